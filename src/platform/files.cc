@@ -1,0 +1,56 @@
+#include "platform/files.h"
+
+namespace platform {
+
+uint64_t File::Length() {
+  seam_->Step("length", name_);
+  return impl_->Length();
+}
+
+std::string File::ReadAt(uint64_t offset, size_t count) {
+  seam_->Step("read", name_);
+  return impl_->ReadAt(offset, count);
+}
+
+void File::WriteAt(uint64_t offset, std::string_view bytes) {
+  seam_->Step("write", name_);
+  impl_->WriteAt(offset, bytes);
+}
+
+void File::Sync() {
+  seam_->Step("sync", name_);
+  impl_->Sync();
+}
+
+std::unique_ptr<File> Files::Open(const std::string& path) {
+  seam_.Step("open", path);
+  return std::make_unique<File>(DoOpen(path, true), seam_, path);
+}
+
+std::unique_ptr<File> Files::OpenExisting(const std::string& path) {
+  seam_.Step("open", path);
+  return std::make_unique<File>(DoOpen(path, false), seam_, path);
+}
+
+bool Files::Exists(const std::string& path) { return DoExists(path); }
+
+void Files::Remove(const std::string& path) {
+  seam_.Step("delete", path);
+  DoRemove(path);
+}
+
+void Files::Rename(const std::string& from, const std::string& to) {
+  seam_.Step("rename", from);
+  DoRename(from, to);
+}
+
+std::vector<std::string> Files::List(const std::string& directory) {
+  seam_.Step("list", directory);
+  return DoList(directory);
+}
+
+std::string Files::HostPath(const std::string& path) {
+  return DoHostPath(path);
+}
+
+}  // namespace platform

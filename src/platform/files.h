@@ -1,0 +1,87 @@
+#ifndef PLATFORM_FILES_H_
+#define PLATFORM_FILES_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/seam.h"
+
+namespace platform {
+
+// An open file, read and written at byte offsets. Closing is destruction
+// and never fails. Every call is one operation of the seam.
+class FileImpl {
+ public:
+  virtual ~FileImpl() = default;
+  virtual uint64_t Length() = 0;
+  // Up to `count` bytes from `offset`; fewer (or none) at the end of file.
+  virtual std::string ReadAt(uint64_t offset, size_t count) = 0;
+  // Writes all of `bytes` at `offset`, growing the file as needed.
+  virtual void WriteAt(uint64_t offset, std::string_view bytes) = 0;
+  // Makes what was written durable before a rename relies on it.
+  virtual void Sync() {}
+};
+
+class File {
+ public:
+  File(std::unique_ptr<FileImpl> impl, Seam& seam, std::string name)
+      : impl_(std::move(impl)), seam_(&seam), name_(std::move(name)) {}
+
+  uint64_t Length();
+  std::string ReadAt(uint64_t offset, size_t count);
+  void WriteAt(uint64_t offset, std::string_view bytes);
+  void Sync();
+  const std::string& name() const { return name_; }
+
+ private:
+  std::unique_ptr<FileImpl> impl_;
+  Seam* seam_;
+  std::string name_;
+};
+
+// The file system, addressed with DOS paths: "\" and "/" both separate, a
+// drive prefix such as "C:" names the root, and every part of a path is
+// found whatever its letter case. A new file gets its name as given.
+// Each operation is one step of the seam; a failing one throws Failure.
+class Files {
+ public:
+  explicit Files(Seam& seam) : seam_(seam) {}
+  virtual ~Files() = default;
+
+  // Opens for reading and writing; a missing file is created empty.
+  std::unique_ptr<File> Open(const std::string& path);
+  // Opens an existing file for reading; a missing file is a failure.
+  std::unique_ptr<File> OpenExisting(const std::string& path);
+  // Whether a regular file is there. A query, not an operation.
+  bool Exists(const std::string& path);
+  // Removes one file; a missing file is a failure.
+  void Remove(const std::string& path);
+  // Renames; a missing old file or an existing new name is a failure.
+  void Rename(const std::string& from, const std::string& to);
+  // The names of the regular files in a directory, as they are stored.
+  std::vector<std::string> List(const std::string& directory);
+  // The host's own absolute path of a file, in its letter case on disk
+  // (parts that do not exist yet keep the case given). Not an operation.
+  std::string HostPath(const std::string& path);
+
+  Seam& seam() { return seam_; }
+
+ protected:
+  virtual std::unique_ptr<FileImpl> DoOpen(const std::string& path,
+                                           bool create) = 0;
+  virtual bool DoExists(const std::string& path) = 0;
+  virtual void DoRemove(const std::string& path) = 0;
+  virtual void DoRename(const std::string& from, const std::string& to) = 0;
+  virtual std::vector<std::string> DoList(const std::string& directory) = 0;
+  virtual std::string DoHostPath(const std::string& path) = 0;
+
+ private:
+  Seam& seam_;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_FILES_H_

@@ -1,0 +1,21 @@
+#ifndef PLATFORM_FIXED_CLOCK_H_
+#define PLATFORM_FIXED_CLOCK_H_
+
+#include "platform/clock.h"
+
+namespace platform {
+
+// A clock that always tells the same moment, for tests.
+class FixedClock : public Clock {
+ public:
+  FixedClock() { now_ = {2004, 3, 5, 14, 5, 9, 0.25}; }
+  DateTime Now() override { return now_; }
+  void Set(const DateTime& now) { now_ = now; }
+
+ private:
+  DateTime now_;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_FIXED_CLOCK_H_

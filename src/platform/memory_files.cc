@@ -1,0 +1,153 @@
+#include "platform/memory_files.h"
+
+#include <algorithm>
+
+#include "platform/failure.h"
+
+namespace platform {
+
+namespace {
+
+std::string Parent(const std::string& key) {
+  size_t slash = key.rfind('\\');
+  if (slash == std::string::npos) return "";
+  return key.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+class MemoryFile : public FileImpl {
+ public:
+  MemoryFile(MemoryFiles& owner, std::shared_ptr<std::string> bytes)
+      : owner_(owner), bytes_(std::move(bytes)) {}
+
+  uint64_t Length() override { return bytes_->size(); }
+
+  std::string ReadAt(uint64_t offset, size_t count) override {
+    if (offset >= bytes_->size()) return "";
+    return bytes_->substr(offset, count);
+  }
+
+  void WriteAt(uint64_t offset, std::string_view bytes) override {
+    size_t end = offset + bytes.size();
+    size_t grow = end > bytes_->size() ? end - bytes_->size() : 0;
+    if (grow > 0 && owner_.used() + grow > owner_.capacity_) {
+      // A full disk takes what fits and then refuses the rest.
+      size_t room = owner_.capacity_ > owner_.used() ? owner_.capacity_ - owner_.used() : 0;
+      size_t fits = bytes.size() - (grow - std::min(grow, room));
+      if (offset + fits > bytes_->size()) bytes_->resize(offset + fits, '\0');
+      std::copy(bytes.begin(), bytes.begin() + fits, bytes_->begin() + offset);
+      throw Failure("write: disk full");
+    }
+    if (end > bytes_->size()) bytes_->resize(end, '\0');
+    std::copy(bytes.begin(), bytes.end(), bytes_->begin() + offset);
+  }
+
+ private:
+  MemoryFiles& owner_;
+  std::shared_ptr<std::string> bytes_;
+};
+
+std::string MemoryFiles::Key(const std::string& path) {
+  std::string key;
+  key.reserve(path.size());
+  for (char c : path) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    key += c;
+  }
+  if (key.size() >= 2 && key[1] == ':') key.erase(0, 2);
+  while (key.size() > 1 && key.back() == '\\') key.pop_back();
+  return key;
+}
+
+void MemoryFiles::Put(const std::string& path, const std::string& bytes) {
+  std::string key = Key(path);
+  files_[key] = std::make_shared<std::string>(bytes);
+  names_.emplace(key, BaseName(path));
+  for (std::string dir = Parent(key); !dir.empty(); dir = Parent(dir)) {
+    directories_.insert(dir);
+  }
+}
+
+std::string MemoryFiles::Get(const std::string& path) const {
+  auto it = files_.find(Key(path));
+  return it == files_.end() ? std::string() : *it->second;
+}
+
+bool MemoryFiles::Has(const std::string& path) const {
+  return files_.count(Key(path)) != 0;
+}
+
+void MemoryFiles::AddDirectory(const std::string& path) {
+  for (std::string dir = Key(path); !dir.empty(); dir = Parent(dir)) {
+    directories_.insert(dir);
+  }
+}
+
+bool MemoryFiles::DirectoryExists(const std::string& key) const {
+  return key.empty() || key == "\\" || directories_.count(key) != 0;
+}
+
+size_t MemoryFiles::used() const {
+  size_t total = 0;
+  for (const auto& [key, bytes] : files_) total += bytes->size();
+  return total;
+}
+
+std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path, bool create) {
+  std::string key = Key(path);
+  auto it = files_.find(key);
+  if (it == files_.end()) {
+    if (!create) throw Failure("open " + path + ": no such file");
+    if (!DirectoryExists(Parent(key))) throw Failure("open " + path + ": path not found");
+    it = files_.emplace(key, std::make_shared<std::string>()).first;
+    names_.emplace(key, BaseName(path));
+  }
+  return std::make_unique<MemoryFile>(*this, it->second);
+}
+
+bool MemoryFiles::DoExists(const std::string& path) { return Has(path); }
+
+void MemoryFiles::DoRemove(const std::string& path) {
+  std::string key = Key(path);
+  if (files_.erase(key) == 0) throw Failure("delete " + path + ": no such file");
+  names_.erase(key);
+}
+
+void MemoryFiles::DoRename(const std::string& from, const std::string& to) {
+  std::string old_key = Key(from);
+  std::string new_key = Key(to);
+  auto it = files_.find(old_key);
+  if (it == files_.end()) throw Failure("rename " + from + ": no such file");
+  if (files_.count(new_key) != 0) throw Failure("rename " + to + ": file exists");
+  if (!DirectoryExists(Parent(new_key))) throw Failure("rename " + to + ": path not found");
+  auto bytes = it->second;
+  files_.erase(it);
+  names_.erase(old_key);
+  files_[new_key] = bytes;
+  names_[new_key] = BaseName(to);
+}
+
+std::vector<std::string> MemoryFiles::DoList(const std::string& directory) {
+  std::string dir = Key(directory);
+  if (!DirectoryExists(dir)) throw Failure("list " + directory + ": path not found");
+  std::vector<std::string> names;
+  for (const auto& [key, bytes] : files_) {
+    if (Parent(key) == dir) names.push_back(names_[key]);
+  }
+  return names;
+}
+
+std::string MemoryFiles::DoHostPath(const std::string& path) {
+  std::string host;
+  for (char c : path) host += c == '\\' ? '/' : c;
+  return host;
+}
+
+}  // namespace platform

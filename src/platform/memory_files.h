@@ -1,0 +1,57 @@
+#ifndef PLATFORM_MEMORY_FILES_H_
+#define PLATFORM_MEMORY_FILES_H_
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// Files held in memory, for tests. Paths are keyed by their DOS form
+// upper-cased with "/" turned into "\", so letter case never matters.
+// Directories exist once a file lies in them or AddDirectory named them;
+// opening a file in a missing directory fails, as on a disk.
+class MemoryFiles : public Files {
+ public:
+  explicit MemoryFiles(Seam& seam) : Files(seam) {}
+
+  // Test vocabulary: put, get and inspect files without counting steps.
+  void Put(const std::string& path, const std::string& bytes);
+  std::string Get(const std::string& path) const;
+  bool Has(const std::string& path) const;
+  void AddDirectory(const std::string& path);
+  // Every file, keyed by normalised path.
+  const std::map<std::string, std::shared_ptr<std::string>>& all() const {
+    return files_;
+  }
+  // Writes beyond this total size fail midway, as on a full disk.
+  void SetCapacity(size_t bytes) { capacity_ = bytes; }
+
+  static std::string Key(const std::string& path);
+
+ protected:
+  std::unique_ptr<FileImpl> DoOpen(const std::string& path, bool create) override;
+  bool DoExists(const std::string& path) override;
+  void DoRemove(const std::string& path) override;
+  void DoRename(const std::string& from, const std::string& to) override;
+  std::vector<std::string> DoList(const std::string& directory) override;
+  std::string DoHostPath(const std::string& path) override;
+
+ private:
+  friend class MemoryFile;
+  bool DirectoryExists(const std::string& key) const;
+  size_t used() const;
+
+  std::map<std::string, std::shared_ptr<std::string>> files_;
+  std::map<std::string, std::string> names_;  // key -> name as first given
+  std::set<std::string> directories_;
+  size_t capacity_ = static_cast<size_t>(-1);
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_MEMORY_FILES_H_

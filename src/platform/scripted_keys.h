@@ -1,0 +1,36 @@
+#ifndef PLATFORM_SCRIPTED_KEYS_H_
+#define PLATFORM_SCRIPTED_KEYS_H_
+
+#include <deque>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace platform {
+
+// Keys from a script, for tests. Type() queues each byte of a text as one
+// key; Extended() queues NUL and a scan code. When the script runs out, a
+// wait throws InputEnded and exhausted() turns true, so a test that forgot
+// a key ends at once instead of hanging, and can say so.
+class ScriptedKeys : public Keys {
+ public:
+  ScriptedKeys& Type(const std::string& bytes);
+  ScriptedKeys& Extended(int scan_code);
+
+  std::string Poll() override;
+  std::string Wait() override;
+  void Pause(int seconds) override { pauses_ += seconds; }
+
+  bool exhausted() const { return exhausted_; }
+  size_t left() const { return queue_.size(); }
+  int pauses() const { return pauses_; }
+
+ private:
+  std::deque<std::string> queue_;
+  bool exhausted_ = false;
+  int pauses_ = 0;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_SCRIPTED_KEYS_H_
