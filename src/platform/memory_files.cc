@@ -62,6 +62,8 @@ std::string MemoryFiles::Key(const std::string& path) {
     key += c;
   }
   if (key.size() >= 2 && key[1] == ':') key.erase(0, 2);
+  if (key == "." ) return "";
+  if (key.rfind(".\\", 0) == 0) key.erase(0, 2);
   while (key.size() > 1 && key.back() == '\\') key.pop_back();
   return key;
 }

@@ -1,0 +1,28 @@
+#ifndef CORE_ADDRESS_H_
+#define CORE_ADDRESS_H_
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// A network address zone:net/node as the parser reads it: each part is a
+// text number, so a point address such as 2:250/1.5 has node 1.5.
+struct Address {
+  double zone = 0;
+  double net = 0;
+  double node = 0;
+};
+
+// Splits an address text at its last ":" and last "/". A text without a
+// "/", or without a ":" before its "/", is malformed: a failure.
+Address ParseAddress(std::string_view text);
+
+// The Node ID of an address text, up to the 6 characters a node_id field
+// keeps (or more: callers store it into a 6-byte field, which cuts it).
+// The text is trimmed right and upper-cased; leading blanks count.
+std::string DeriveNodeId(std::string_view address);
+
+}  // namespace core
+
+#endif  // CORE_ADDRESS_H_

@@ -1,0 +1,112 @@
+#include "core/record_file.h"
+
+#include "core/failure.h"
+#include "core/text.h"
+
+namespace core {
+
+RecordFile::RecordFile(platform::Files& files, const std::string& path,
+                       size_t record_length)
+    : file_(files.Open(path)), record_length_(record_length), path_(path) {}
+
+platform::File& RecordFile::file() {
+  if (!file_) throw Failure("record file " + path_ + " is closed");
+  return *file_;
+}
+
+uint64_t RecordFile::Length() { return file().Length(); }
+
+uint64_t RecordFile::WholeRecords() { return Length() / record_length_; }
+
+std::string RecordFile::Read(uint64_t n, size_t size) {
+  if (n < 1) throw Failure("read " + path_ + ": record number below 1");
+  if (size > record_length_) size = record_length_;
+  std::string bytes = file().ReadAt((n - 1) * record_length_, size);
+  // A record past the end of the file reads as NUL bytes.
+  bytes.resize(size, '\0');
+  return bytes;
+}
+
+void RecordFile::Write(uint64_t n, std::string_view bytes) {
+  if (n < 1) throw Failure("write " + path_ + ": record number below 1");
+  if (bytes.size() > record_length_) {
+    throw Failure("write " + path_ + ": longer than its record");
+  }
+  file().WriteAt((n - 1) * record_length_, bytes);
+}
+
+void RecordFile::WriteRecords(uint64_t n, std::string_view bytes) {
+  if (n < 1) throw Failure("write " + path_ + ": record number below 1");
+  file().WriteAt((n - 1) * record_length_, bytes);
+}
+
+void RecordFile::Sync() { file().Sync(); }
+
+ByteFile::ByteFile(platform::Files& files, const std::string& path)
+    : file_(files.Open(path)) {}
+
+uint64_t ByteFile::Length() { return file_->Length(); }
+
+void ByteFile::WriteAt(uint64_t position, std::string_view text) {
+  if (position < 1) throw Failure("write: byte position below 1");
+  file_->WriteAt(position - 1, text);
+}
+
+TextFile::TextFile(platform::Files& files, const std::string& path) {
+  auto file = files.OpenExisting(path);
+  uint64_t length = file->Length();
+  bytes_ = file->ReadAt(0, static_cast<size_t>(length));
+}
+
+std::string TextFile::ReadLine() {
+  if (AtEnd()) throw Failure("read line: end of file");
+  size_t cr = bytes_.find('\r', next_);
+  std::string line;
+  if (cr == std::string::npos) {
+    line = bytes_.substr(next_);
+    next_ = bytes_.size();
+  } else {
+    line = bytes_.substr(next_, cr - next_);
+    next_ = cr + 1;
+    if (next_ < bytes_.size() && bytes_[next_] == '\n') ++next_;
+  }
+  return line;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  char p = pattern[0];
+  if (p == '*') {
+    for (size_t skip = 0; skip <= name.size(); ++skip) {
+      if (WildcardMatch(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  char a = Upper(std::string(1, p))[0];
+  char b = Upper(std::string(1, name[0]))[0];
+  if (p != '?' && a != b) return false;
+  return WildcardMatch(pattern.substr(1), name.substr(1));
+}
+
+void DeleteFiles(platform::Files& files, const std::string& pattern) {
+  size_t slash = pattern.find_last_of("\\/");
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0                ? pattern.substr(0, 1)
+                                                      : pattern.substr(0, slash);
+  std::string prefix = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+  std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (last.find_first_of("*?") == std::string::npos) {
+    files.Remove(pattern);
+    return;
+  }
+  int deleted = 0;
+  for (const std::string& name : files.List(directory)) {
+    if (!WildcardMatch(last, name)) continue;
+    files.Remove(prefix + name);
+    ++deleted;
+  }
+  if (deleted == 0) throw Failure("delete " + pattern + ": no file matches");
+}
+
+}  // namespace core

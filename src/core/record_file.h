@@ -1,0 +1,88 @@
+#ifndef CORE_RECORD_FILE_H_
+#define CORE_RECORD_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace core {
+
+// A file smaller than this counts as absent (the empty-file test).
+inline constexpr uint64_t kPresentLength = 2;
+
+// A file of fixed-length records numbered from 1. Opening creates a missing
+// file, empty. Bytes read beyond the end come back as NUL and are no
+// failure. Closing (or destruction) never fails.
+class RecordFile {
+ public:
+  RecordFile(platform::Files& files, const std::string& path,
+             size_t record_length = 128);
+
+  uint64_t Length();
+  // Length divided by the record length, rounded down: the whole records.
+  uint64_t WholeRecords();
+  // Whether the file passes the empty-file test (at least 2 bytes).
+  bool Present() { return Length() >= kPresentLength; }
+  // `size` bytes (at most the record length) of record n, NUL-padded.
+  std::string Read(uint64_t n, size_t size);
+  std::string Read(uint64_t n) { return Read(n, record_length_); }
+  // Writes the bytes (at most the record length) at record n.
+  void Write(uint64_t n, std::string_view bytes);
+  // Writes records n, n+1, ... from consecutive bytes in one operation.
+  void WriteRecords(uint64_t n, std::string_view bytes);
+  void Sync();
+  void Close() { file_.reset(); }
+  bool open() const { return file_ != nullptr; }
+
+  size_t record_length() const { return record_length_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  platform::File& file();
+
+  std::unique_ptr<platform::File> file_;
+  size_t record_length_;
+  std::string path_;
+};
+
+// A file addressed by byte positions from 1. Opening creates a missing file.
+class ByteFile {
+ public:
+  ByteFile(platform::Files& files, const std::string& path);
+  uint64_t Length();
+  // Writes the text from position p (from 1) on, growing the file.
+  void WriteAt(uint64_t position, std::string_view text);
+  void Close() { file_.reset(); }
+
+ private:
+  std::unique_ptr<platform::File> file_;
+};
+
+// A text file opened for reading only; lines end with CR LF. A missing file
+// is a failure.
+class TextFile {
+ public:
+  TextFile(platform::Files& files, const std::string& path);
+  // The bytes up to the next CR (or the end of the file); the CR and an LF
+  // right after it are consumed. Reading at the end is a failure.
+  std::string ReadLine();
+  bool AtEnd() const { return next_ >= bytes_.size(); }
+
+ private:
+  std::string bytes_;
+  size_t next_ = 0;
+};
+
+// Deletes every file matching the name; its last part may hold * and ?.
+// No match is a failure.
+void DeleteFiles(platform::Files& files, const std::string& pattern);
+
+// Whether a DOS wildcard pattern (* and ?, any letter case) matches a name.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace core
+
+#endif  // CORE_RECORD_FILE_H_

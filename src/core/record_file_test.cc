@@ -1,0 +1,82 @@
+#include "core/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include "core/failure.h"
+#include "platform/test_platform.h"
+
+namespace core {
+namespace {
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  platform::TestPlatform host;
+  platform::MemoryFiles& files = host.files;
+};
+
+TEST_F(RecordFileTest, ReadsPastTheEndAsNul) {
+  files.Put("A.DAT", std::string(100, 'x'));
+  RecordFile file(files, "A.DAT", 74);
+  EXPECT_EQ(file.Read(2), std::string(26, 'x') + std::string(48, '\0'));
+  EXPECT_EQ(file.Read(5), std::string(74, '\0'));
+  EXPECT_EQ(file.Read(1, 10), std::string(10, 'x'));
+  EXPECT_THROW(file.Read(0), Failure);
+}
+
+TEST_F(RecordFileTest, WritesAtRecordOffsetsAndGrows) {
+  RecordFile file(files, "B.DAT", 4);
+  file.Write(3, "ab");
+  EXPECT_EQ(files.Get("B.DAT"), std::string(8, '\0') + "ab");
+  EXPECT_THROW(file.Write(1, "abcde"), Failure);
+  EXPECT_THROW(file.Write(0, "a"), Failure);
+}
+
+TEST_F(RecordFileTest, OpeningCreatesAnEmptyFileThatStays) {
+  { RecordFile file(files, "NEW.DAT", 74); }
+  EXPECT_TRUE(files.Has("new.dat"));
+  EXPECT_EQ(files.Get("NEW.DAT"), "");
+}
+
+TEST_F(RecordFileTest, EmptyFileTestAndWholeRecords) {
+  struct Row {
+    size_t length;
+    bool present;
+    uint64_t whole;
+  } rows[] = {{0, false, 0}, {1, false, 0}, {2, true, 0}, {150, true, 2}, {148, true, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.length);
+    files.Put("F.DAT", std::string(row.length, 'z'));
+    RecordFile file(files, "F.DAT", 74);
+    EXPECT_EQ(file.Present(), row.present);
+    EXPECT_EQ(file.WholeRecords(), row.whole);
+  }
+}
+
+TEST_F(RecordFileTest, TextFileLines) {
+  files.Put("L.TXT", "one\r\ntwo\rthree\r\n\r\nlast");
+  TextFile text(files, "L.TXT");
+  for (const char* want : {"one", "two", "three", "", "last"}) {
+    ASSERT_FALSE(text.AtEnd());
+    EXPECT_EQ(text.ReadLine(), want);
+  }
+  EXPECT_TRUE(text.AtEnd());
+  EXPECT_THROW(text.ReadLine(), Failure);
+  EXPECT_THROW(TextFile(files, "MISSING.TXT"), Failure);
+}
+
+TEST_F(RecordFileTest, WildcardDelete) {
+  files.Put("D\\TM1.001", "x");
+  files.Put("D\\TM2.002", "x");
+  files.Put("D\\OTHER.001", "x");
+  DeleteFiles(files, "D\\tm*.*");
+  EXPECT_FALSE(files.Has("D\\TM1.001"));
+  EXPECT_FALSE(files.Has("D\\TM2.002"));
+  EXPECT_TRUE(files.Has("D\\OTHER.001"));
+  EXPECT_THROW(DeleteFiles(files, "D\\TM*.*"), Failure);
+  EXPECT_THROW(DeleteFiles(files, "D\\NONE.DAT"), Failure);
+  EXPECT_TRUE(WildcardMatch("TM??????.0?1", "tm123456.001"));
+  EXPECT_FALSE(WildcardMatch("TM?.*", "TM12.1"));
+}
+
+}  // namespace
+}  // namespace core

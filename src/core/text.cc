@@ -1,0 +1,162 @@
+#include "core/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/failure.h"
+
+namespace core {
+
+std::string TrimRight(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string TrimLeft(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  return std::string(text.substr(begin));
+}
+
+std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string Substring(std::string_view text, long start, long count) {
+  if (start < 1) throw Failure("substring: start below 1");
+  if (count < 0) throw Failure("substring: negative count");
+  size_t from = static_cast<size_t>(start - 1);
+  if (from >= text.size()) return "";
+  return std::string(text.substr(from, static_cast<size_t>(count)));
+}
+
+std::string Substring(std::string_view text, long start) {
+  if (start < 1) throw Failure("substring: start below 1");
+  size_t from = static_cast<size_t>(start - 1);
+  if (from >= text.size()) return "";
+  return std::string(text.substr(from));
+}
+
+std::string NumberText(int64_t value) {
+  std::string digits = std::to_string(value);
+  return value >= 0 ? " " + digits : digits;
+}
+
+std::string NumberText(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) &&
+      std::fabs(value) < 1e15) {
+    return NumberText(static_cast<int64_t>(value));
+  }
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  std::string text(buffer);
+  return value >= 0 ? " " + text : text;
+}
+
+double TextNumber(std::string_view text) {
+  // Gather the number's bytes with the skipped white space left out, in a
+  // form strtod reads; the scan rules decide what belongs to it.
+  std::string number;
+  size_t i = 0;
+  auto skip = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' ||
+                               text[i] == '\n' || text[i] == '\r')) {
+      ++i;
+    }
+  };
+  auto digits = [&] {
+    int count = 0;
+    for (skip(); i < text.size() && text[i] >= '0' && text[i] <= '9'; skip()) {
+      number += text[i++];
+      ++count;
+    }
+    return count;
+  };
+  skip();
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  int mantissa = digits();
+  skip();
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    mantissa += digits();
+  }
+  if (mantissa == 0) return 0;
+  skip();
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' ||
+                          text[i] == 'd')) {
+    std::string mark = "e";
+    ++i;
+    skip();
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) mark += text[i++];
+    size_t before = number.size();
+    number += mark;
+    if (digits() == 0) number.resize(before);
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+int16_t ToInt16(double value) {
+  double rounded = RoundHalfEven(value);
+  if (!(rounded >= -32768 && rounded <= 32767)) {
+    throw Failure("overflow: " + NumberText(value) + " does not fit 16 bits");
+  }
+  return static_cast<int16_t>(rounded);
+}
+
+int16_t GetInt16(std::string_view record, size_t offset) {
+  auto byte = [&](size_t k) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(record[offset + k]));
+  };
+  return static_cast<int16_t>(byte(0) | (byte(1) << 8));
+}
+
+int32_t GetInt32(std::string_view record, size_t offset) {
+  uint32_t value = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(record[offset + k]))
+             << (8 * k);
+  }
+  return static_cast<int32_t>(value);
+}
+
+void PutInt16(std::string& record, size_t offset, int16_t value) {
+  uint16_t bits = static_cast<uint16_t>(value);
+  record[offset] = static_cast<char>(bits & 0xFF);
+  record[offset + 1] = static_cast<char>(bits >> 8);
+}
+
+void PutInt32(std::string& record, size_t offset, int32_t value) {
+  uint32_t bits = static_cast<uint32_t>(value);
+  for (size_t k = 0; k < 4; ++k) {
+    record[offset + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+  }
+}
+
+void SetField(std::string& record, size_t offset, size_t width,
+              std::string_view text) {
+  size_t n = text.size() < width ? text.size() : width;
+  record.replace(offset, n, text.substr(0, n));
+  record.replace(offset + n, width - n, width - n, ' ');
+}
+
+std::string GetField(std::string_view record, size_t offset, size_t width) {
+  return std::string(record.substr(offset, width));
+}
+
+std::string Fixed(std::string_view text, size_t width) {
+  std::string field(width, ' ');
+  SetField(field, 0, width, text);
+  return field;
+}
+
+}  // namespace core
