@@ -68,3 +68,25 @@ TEST(ConfigurationTest, WriteKeepsBytesBeyondTheRecord) {
 
 }  // namespace
 }  // namespace core
+
+#include "core/node_record.h"
+
+namespace core {
+namespace {
+
+TEST(NodeRecordTest, Layout) {
+  NodeRecord node;
+  node.zone = 1;
+  node.net = -2;
+  node.node = 300;
+  node.bbs_name = "Far Away BBS";
+  node.node_id = "821151";
+  std::string bytes = node.ToBytes();
+  EXPECT_EQ(bytes, std::string("\x01\x00\xFE\xFF\x2C\x01", 6) + Fixed("Far Away BBS", 35) + "821151");
+  NodeRecord back = NodeRecord::FromBytes(bytes);
+  EXPECT_EQ(back.net, -2);
+  EXPECT_EQ(back.bbs_name, Fixed("Far Away BBS", 35));
+}
+
+}  // namespace
+}  // namespace core

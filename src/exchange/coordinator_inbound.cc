@@ -1,0 +1,5 @@
+#include "exchange/coordinator_inbound.h"
+
+namespace exchange {
+void CoordinatorInbound(core::Run&) {}
+}  // namespace exchange

@@ -1,0 +1,1 @@
+#include "exchange/data_files.h"

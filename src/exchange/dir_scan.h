@@ -1,0 +1,35 @@
+#ifndef EXCHANGE_DIR_SCAN_H_
+#define EXCHANGE_DIR_SCAN_H_
+
+#include <functional>
+#include <string>
+
+#include "core/run.h"
+
+namespace exchange {
+
+// The directory-listing program, run from beside TLM-IBBS or from PATH.
+inline constexpr char kDirlistProgram[] = "DIRLIST";
+inline constexpr char kScanInFile[] = "SCANIN.DAT";
+inline constexpr char kScanOutFile[] = "SCANOUT.DAT";
+inline constexpr char kPacketPrefix[] = "TM";
+
+// Runs "DIRLIST IN <inbound_path trimmed right> TM", which leaves the
+// listing in SCANIN.DAT (current directory).
+void InboundListing(core::Run& run);
+
+// Reads SCANIN.DAT: each line trimmed right whose first two characters,
+// upper-cased, are "TM" goes to the handler as listed (letters as the
+// listing has them). SCANIN.DAT is then closed and deleted. A listing that
+// fails the empty-file test is deleted and gives no names.
+void ReadInboundListing(core::Run& run,
+                        const std::function<void(const std::string&)>& handler);
+
+// Runs "DIRLIST OUT <msg_path trimmed right> TM" (ERROR:031 to ERROR:033),
+// reads and deletes SCANOUT.DAT and sets the run's next message number to
+// one below the free number N it holds.
+void MessageNumberQuery(core::Run& run);
+
+}  // namespace exchange
+
+#endif  // EXCHANGE_DIR_SCAN_H_

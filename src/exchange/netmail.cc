@@ -1,0 +1,5 @@
+#include "exchange/netmail.h"
+
+namespace exchange {
+void WriteNetmail(core::Run&, const PacketOrder&) {}
+}  // namespace exchange

@@ -1,0 +1,5 @@
+#include "setup/reset.h"
+
+namespace setup {
+void Reset(core::Run&) {}
+}  // namespace setup
