@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, what a fresh Debian machine lacks to build and test
+# the project: the compiler and CMake, GoogleTest, python3 (demo and
+# benchmark), tmux (the terminal test), crashmail and binkd (the league over
+# real FidoNet software) and clang with its sanitizer runtime (fuzzing).
+# Does nothing when everything is there; needs root otherwise.
+set -euo pipefail
+
+packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q "${missing[@]}"
