@@ -1,0 +1,13 @@
+#ifndef TOOLS_CFGUPG_H_
+#define TOOLS_CFGUPG_H_
+
+#include <ostream>
+
+#include "platform/platform.h"
+
+// The CFGUPG program: converts TLM-IBBS.CFG in the current directory from
+// the 510-byte layout. Returns 0 when the conversion completed; otherwise 1,
+// after the failure report (on the screen and to `err`).
+int ConfigUpgradeMain(platform::Platform& host, std::ostream& err);
+
+#endif  // TOOLS_CFGUPG_H_
