@@ -1,0 +1,134 @@
+#include "platform/host.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/posix_files.h"
+#include "platform/spawn_runner.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keys.h"
+
+namespace platform {
+
+namespace {
+
+// What a signal handler or an exit path needs to put the terminal back.
+// Plain data set up before the handlers go in, so the handler only reads.
+struct Restore {
+  const AnsiDisplay* display = nullptr;
+  bool has_termios = false;
+  int tty_fd = -1;
+  termios settings{};
+};
+Restore g_restore;
+volatile sig_atomic_t g_armed = 0;
+
+// Async-signal-safe: write(2) and tcsetattr only.
+void RestoreTerminal() {
+  if (!g_armed) return;
+  g_armed = 0;
+  if (g_restore.display != nullptr && g_restore.display->started()) {
+    ssize_t ignored = write(STDOUT_FILENO, kAnsiInterruptRestore,
+                            sizeof kAnsiInterruptRestore - 1);
+    (void)ignored;
+  }
+  if (g_restore.has_termios)
+    tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.settings);
+}
+
+void OnSignal(int signal_number) {
+  RestoreTerminal();
+  // The handler was installed with SA_RESETHAND, so this ends the process
+  // the default way once the handler returns, with the status a shell
+  // expects from the signal.
+  raise(signal_number);
+}
+
+// A std::exit from deep inside skips the Host's destructor.
+void AtExit() {
+  if (!g_armed) return;
+  std::cout.flush();
+  RestoreTerminal();
+}
+
+}  // namespace
+
+struct Host::Parts {
+  Parts()
+      : display(MakeDisplay()),
+        console(display.get()),
+        keys(MakeKeys()),
+        platform{seam, files, console, *keys, runner, clock} {}
+
+  static std::unique_ptr<Display> MakeDisplay() {
+    if (isatty(STDOUT_FILENO)) return std::make_unique<AnsiDisplay>(std::cout);
+    return std::make_unique<PlainDisplay>(std::cout);
+  }
+
+  std::unique_ptr<Keys> MakeKeys() {
+    if (isatty(STDIN_FILENO)) {
+      auto tty_keys = std::make_unique<TtyKeys>(STDIN_FILENO);
+      tty = tty_keys.get();
+      return tty_keys;
+    }
+    return std::make_unique<StreamKeys>(STDIN_FILENO);
+  }
+
+  Seam seam;
+  PosixFiles files{seam};
+  std::unique_ptr<Display> display;
+  Console console;
+  TtyKeys* tty = nullptr;
+  std::unique_ptr<Keys> keys;
+  SpawnRunner runner{seam};
+  SystemClock clock;
+  Platform platform;
+  struct sigaction old_int {};
+  struct sigaction old_term {};
+};
+
+Host::Host() : parts_(std::make_unique<Parts>()) {
+  g_restore = Restore{};
+  g_restore.display = dynamic_cast<const AnsiDisplay*>(parts_->display.get());
+  if (parts_->tty != nullptr) {
+    g_restore.has_termios = true;
+    g_restore.tty_fd = parts_->tty->fd();
+    g_restore.settings = parts_->tty->saved();
+  }
+  g_armed = 1;
+
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (auto [number, old] : {std::pair{SIGINT, &parts_->old_int},
+                             std::pair{SIGTERM, &parts_->old_term}}) {
+    sigaction(number, nullptr, old);
+    // A program started with the signal ignored (nohup, a background job)
+    // keeps ignoring it.
+    if (old->sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
+  }
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(AtExit);
+    at_exit_registered = true;
+  }
+}
+
+Host::~Host() {
+  // The normal way out: the display writes its last screen and leaves the
+  // cursor below it, then the keyboard goes back to cooked mode.
+  parts_->console.Finish();
+  if (parts_->tty != nullptr) parts_->tty->Restore();
+  g_armed = 0;
+  sigaction(SIGINT, &parts_->old_int, nullptr);
+  sigaction(SIGTERM, &parts_->old_term, nullptr);
+}
+
+Platform& Host::platform() { return parts_->platform; }
+
+}  // namespace platform

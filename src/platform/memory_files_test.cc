@@ -1,0 +1,91 @@
+#include "platform/memory_files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/failure.h"
+
+namespace platform {
+namespace {
+
+class MemoryFilesTest : public testing::Test {
+ protected:
+  std::string Read(const std::string& path) {
+    auto file = files_.OpenExisting(path);
+    return file->ReadAt(0, static_cast<size_t>(file->Length()));
+  }
+
+  Seam seam_;
+  MemoryFiles files_{seam_};
+};
+
+TEST_F(MemoryFilesTest, PathsMatchInAnyCaseAndEitherSlash) {
+  files_.Put("C:\\TOLM\\Node.Dat", "node");
+  EXPECT_EQ(Read("/tolm/NODE.DAT"), "node");
+  EXPECT_EQ(Read("\\Tolm\\node.dat"), "node");
+  EXPECT_TRUE(files_.Exists("c:/tolm/node.DAT"));
+  EXPECT_FALSE(files_.Exists("tolm\\node.dat"));  // relative: another file
+  // The name stays as first given.
+  EXPECT_EQ(files_.List("\\TOLM"), std::vector<std::string>{"Node.Dat"});
+}
+
+TEST_F(MemoryFilesTest, ReadsPastTheEndAreShort) {
+  files_.Put("A.DAT", "abcdef");
+  auto file = files_.OpenExisting("a.dat");
+  EXPECT_EQ(file->ReadAt(4, 10), "ef");
+  EXPECT_EQ(file->ReadAt(6, 10), "");
+  EXPECT_EQ(file->ReadAt(100, 1), "");
+}
+
+TEST_F(MemoryFilesTest, RefusesWhatADiskRefuses) {
+  files_.Put("OLD.DAT", "old");
+  files_.Put("NEW.DAT", "new");
+  EXPECT_THROW(files_.Rename("old.dat", "New.Dat"), Failure);
+  EXPECT_EQ(files_.Get("OLD.DAT"), "old");
+  EXPECT_EQ(files_.Get("NEW.DAT"), "new");
+  EXPECT_THROW(files_.Rename("MISSING.DAT", "OTHER.DAT"), Failure);
+  EXPECT_THROW(files_.Rename("OLD.DAT", "NODIR\\OLD.DAT"), Failure);
+  EXPECT_THROW(files_.Remove("MISSING.DAT"), Failure);
+  EXPECT_THROW(files_.OpenExisting("MISSING.DAT"), Failure);
+  EXPECT_THROW(files_.Open("NODIR\\X.DAT"), Failure);
+  files_.AddDirectory("NODIR");
+  EXPECT_NO_THROW(files_.Open("NODIR\\X.DAT"));
+
+  files_.Rename("OLD.DAT", "Moved.Dat");
+  EXPECT_FALSE(files_.Has("OLD.DAT"));
+  EXPECT_EQ(files_.Get("MOVED.DAT"), "old");
+}
+
+TEST_F(MemoryFilesTest, FailAtMakesOnlyTheChosenOperationThrow) {
+  files_.Put("A.DAT", "a");
+  seam_.FailAt(2);
+  auto file = files_.OpenExisting("A.DAT");   // 1
+  EXPECT_THROW(file->ReadAt(0, 1), Failure);  // 2
+  EXPECT_EQ(file->ReadAt(0, 1), "a");         // 3
+  EXPECT_EQ(seam_.operations(), 3);
+}
+
+TEST_F(MemoryFilesTest, CrashAfterStopsTheRunWithWhatWasWrittenKept) {
+  seam_.CrashAfter(2);
+  seam_.KeepTrace();
+  auto file = files_.Open("LOG.TXT");  // 1
+  file->WriteAt(0, "kept");            // 2
+  EXPECT_THROW(file->WriteAt(4, "lost"), Crash);
+  EXPECT_EQ(files_.Get("LOG.TXT"), "kept");
+  EXPECT_EQ(seam_.operations(), 2);
+  EXPECT_EQ(seam_.trace(),
+            (std::vector<std::string>{"open LOG.TXT", "write LOG.TXT"}));
+}
+
+TEST_F(MemoryFilesTest, AFullDiskTakesWhatFitsThenFails) {
+  files_.SetCapacity(10);
+  auto file = files_.Open("A.DAT");
+  file->WriteAt(0, "123456");
+  EXPECT_THROW(file->WriteAt(6, "abcdef"), Failure);
+  EXPECT_EQ(files_.Get("A.DAT"), "123456abcd");
+  // Overwriting in place needs no room.
+  EXPECT_NO_THROW(file->WriteAt(0, "XY"));
+  EXPECT_EQ(files_.Get("A.DAT"), "XY3456abcd");
+}
+
+}  // namespace
+}  // namespace platform

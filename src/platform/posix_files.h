@@ -1,0 +1,35 @@
+#ifndef PLATFORM_POSIX_FILES_H_
+#define PLATFORM_POSIX_FILES_H_
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// The host's file system behind DOS paths. "\" and "/" both separate, a
+// drive prefix ("C:") names the host root, and each part of a path is
+// matched against what is on disk whatever its letter case. The exact name
+// is tried first, so a directory is only read when the case differs. An OS
+// error throws Failure with a note such as "open X: No such file".
+class PosixFiles : public Files {
+ public:
+  explicit PosixFiles(Seam& seam) : Files(seam) {}
+
+  // The host path of a DOS path: parts that exist in their case on disk,
+  // the rest as given. Relative paths stay relative to the current directory.
+  static std::string Resolve(const std::string& path);
+
+ protected:
+  std::unique_ptr<FileImpl> DoOpen(const std::string& path,
+                                   bool create) override;
+  bool DoExists(const std::string& path) override;
+  void DoRemove(const std::string& path) override;
+  void DoRename(const std::string& from, const std::string& to) override;
+  std::vector<std::string> DoList(const std::string& directory) override;
+  std::string DoHostPath(const std::string& path) override;
+};
+
+}  // namespace platform
+
+#endif  // PLATFORM_POSIX_FILES_H_

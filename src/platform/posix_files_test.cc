@@ -1,0 +1,155 @@
+#include "platform/posix_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/failure.h"
+#include "platform/scoped_temp_dir.h"
+
+namespace platform {
+namespace {
+
+class PosixFilesTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+
+  // The DOS form of a path in the temp dir, upper-cased, with a drive and
+  // backslashes, as the programs name their files.
+  std::string Dos(const std::string& relative) const {
+    std::string dos = "C:";
+    for (char c : temp_.path() + "/" + relative) {
+      dos +=
+          c == '/'
+              ? '\\'
+              : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return dos;
+  }
+  std::string Host(const std::string& relative) const {
+    return temp_.path() + "/" + relative;
+  }
+  void MakeDirectory(const std::string& relative) {
+    ASSERT_EQ(mkdir(Host(relative).c_str(), 0777), 0);
+  }
+  void Write(const std::string& relative, const std::string& bytes) {
+    std::ofstream(Host(relative), std::ios::binary) << bytes;
+  }
+  bool OnDisk(const std::string& relative) const {
+    struct stat st;
+    return lstat(Host(relative).c_str(), &st) == 0;
+  }
+  std::string ReadAll(const std::string& path) {
+    auto file = files_.OpenExisting(path);
+    return file->ReadAt(0, static_cast<size_t>(file->Length()));
+  }
+
+  ScopedTempDir temp_;
+  Seam seam_;
+  PosixFiles files_{seam_};
+};
+
+TEST_F(PosixFilesTest, FindsLowerCaseNamesThroughAnUpperCaseDosPath) {
+  MakeDirectory("tolm");
+  MakeDirectory("tolm/data");
+  Write("tolm/data/node.dat", "hello");
+  EXPECT_EQ(ReadAll(Dos("TOLM\\DATA\\NODE.DAT")), "hello");
+  // Either slash, doubled separators and "." parts all name the same file.
+  std::string mixed = Dos("Tolm/Data\\\\.\\Node.Dat");
+  EXPECT_EQ(ReadAll(mixed), "hello");
+  EXPECT_TRUE(files_.Exists(mixed));
+  EXPECT_FALSE(files_.Exists(Dos("TOLM\\DATA")));  // a directory is no file
+}
+
+TEST_F(PosixFilesTest, TheExactNameWinsOverOneInAnotherCase) {
+  Write("x.dat", "lower");
+  Write("X.DAT", "upper");
+  EXPECT_EQ(ReadAll(Host("x.dat")), "lower");
+  EXPECT_EQ(ReadAll(Host("X.DAT")), "upper");
+}
+
+TEST_F(PosixFilesTest, ANewFileKeepsTheNameGivenInsideTheExistingDirectory) {
+  MakeDirectory("tolm");
+  {
+    auto file = files_.Open(Dos("TOLM") + "\\New.Dat");
+    // Writing past the end leaves NULs in the gap.
+    file->WriteAt(4, "xy");
+    EXPECT_EQ(file->Length(), 6u);
+    EXPECT_EQ(file->ReadAt(0, 100), std::string("\0\0\0\0xy", 6));
+    EXPECT_EQ(file->ReadAt(5, 100), "y");
+    EXPECT_EQ(file->ReadAt(6, 100), "");
+  }
+  EXPECT_TRUE(OnDisk("tolm/New.Dat"));
+  // Opening it again in another case finds it rather than making a twin.
+  files_.Open(Dos("TOLM\\NEW.DAT"))->WriteAt(0, "ab");
+  EXPECT_EQ(files_.List(Dos("TOLM")), std::vector<std::string>{"New.Dat"});
+  EXPECT_EQ(ReadAll(Dos("tolm\\new.dat")), std::string("ab\0\0xy", 6));
+}
+
+TEST_F(PosixFilesTest, MissingFilesAndDirectoriesFail) {
+  MakeDirectory("tolm");
+  Write("tolm/a.dat", "a");
+  EXPECT_THROW(files_.OpenExisting(Dos("TOLM\\MISSING.DAT")), Failure);
+  EXPECT_THROW(files_.Open(Dos("NODIR\\A.DAT")), Failure);
+  EXPECT_THROW(files_.Open(Dos("TOLM")), Failure);
+  EXPECT_THROW(files_.Remove(Dos("TOLM\\MISSING.DAT")), Failure);
+  EXPECT_THROW(files_.List(Dos("NODIR")), Failure);
+  try {
+    files_.Remove(Dos("TOLM\\MISSING.DAT"));
+  } catch (const Failure& failure) {
+    EXPECT_EQ(
+        std::string(failure.what()),
+        "delete " + Dos("TOLM\\MISSING.DAT") + ": No such file or directory");
+  }
+  files_.Remove(Dos("TOLM\\A.DAT"));
+  EXPECT_FALSE(OnDisk("tolm/a.dat"));
+}
+
+TEST_F(PosixFilesTest, RenameNeverReplacesAFile) {
+  Write("old.dat", "old");
+  Write("taken.dat", "taken");
+  EXPECT_THROW(files_.Rename(Dos("OLD.DAT"), Dos("TAKEN.DAT")), Failure);
+  EXPECT_THROW(files_.Rename(Dos("MISSING.DAT"), Dos("OTHER.DAT")), Failure);
+  EXPECT_EQ(ReadAll(Host("old.dat")), "old");
+  EXPECT_EQ(ReadAll(Host("taken.dat")), "taken");
+
+  files_.Rename(Dos("OLD.DAT"), Dos("") + "\\Moved.Dat");
+  EXPECT_FALSE(OnDisk("old.dat"));
+  EXPECT_EQ(ReadAll(Host("Moved.Dat")), "old");
+}
+
+TEST_F(PosixFilesTest, ListGivesRegularFilesAsStored) {
+  Write("b.txt", "");
+  Write("A.DAT", "");
+  Write("c.Log", "");
+  MakeDirectory("sub");
+  ASSERT_EQ(symlink(Host("b.txt").c_str(), Host("link.txt").c_str()), 0);
+  ASSERT_EQ(symlink(Host("sub").c_str(), Host("dirlink").c_str()), 0);
+  EXPECT_EQ(files_.List(Dos("")),
+            (std::vector<std::string>{"A.DAT", "b.txt", "c.Log", "link.txt"}));
+}
+
+TEST_F(PosixFilesTest, HostPathUsesTheCaseOnDisk) {
+  MakeDirectory("Tolm");
+  Write("Tolm/Node.Dat", "");
+  EXPECT_EQ(files_.HostPath(Dos("TOLM\\NODE.DAT")), Host("Tolm/Node.Dat"));
+  // Parts that do not exist yet keep the case given.
+  EXPECT_EQ(files_.HostPath(Dos("TOLM") + "\\Out\\New.Pkt"),
+            Host("Tolm/Out/New.Pkt"));
+
+  // Relative paths count from the current directory.
+  std::string before = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(Host("Tolm").c_str()), 0);
+  std::string relative = files_.HostPath("node.dat");
+  std::string here = files_.HostPath(".");
+  ASSERT_EQ(chdir(before.c_str()), 0);
+  EXPECT_EQ(relative, Host("Tolm/Node.Dat"));
+  EXPECT_EQ(here, Host("Tolm"));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,84 @@
+#include "platform/spawn_runner.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/failure.h"
+#include "platform/posix_files.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+bool IsProgram(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+std::string OwnDirectory() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "";
+  std::string path(buffer, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string SpawnRunner::Find(const std::string& program) {
+  if (program.empty()) return "";
+  if (program.find_first_of("\\/") != std::string::npos) {
+    std::string path = PosixFiles::Resolve(program);
+    return IsProgram(path) ? path : "";
+  }
+  // The programs of this system are installed side by side, so one beside
+  // us wins over a namesake elsewhere.
+  std::string own = OwnDirectory();
+  if (!own.empty()) {
+    std::string path = PosixFiles::Resolve(own + program);
+    if (IsProgram(path)) return path;
+  }
+  const char* search = std::getenv("PATH");
+  std::string directories = search ? search : "/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t colon = directories.find(':', start);
+    std::string directory = directories.substr(start, colon - start);
+    std::string path = (directory.empty() ? "." : directory) + "/" + program;
+    if (IsProgram(path)) return path;
+    if (colon == std::string::npos) return "";
+    start = colon + 1;
+  }
+}
+
+void SpawnRunner::DoRun(const std::string& program,
+                        const std::vector<std::string>& args) {
+  std::string path = Find(program);
+  if (path.empty()) throw Failure("run " + program + ": program not found");
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int error =
+      posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) throw Failure("run " + program + ": " + std::strerror(error));
+  int status;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      throw Failure("run " + program + ": wait: " + std::strerror(errno));
+  }
+}
+
+}  // namespace platform
