@@ -1,7 +1,94 @@
 #include "exchange/dir_scan.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/record_file.h"
+#include "core/text.h"
+
 namespace exchange {
-void InboundListing(core::Run&) {}
-void ReadInboundListing(core::Run&, const std::function<void(const std::string&)>&) {}
-void MessageNumberQuery(core::Run&) {}
+
+namespace {
+
+constexpr size_t kScanOutRecordLength = 128;
+
+// The directory argument as the command interpreter would have passed it:
+// the line it split dropped the blanks around each word.
+std::string DirectoryArgument(const std::string& configured) {
+  return core::Trim(configured);
+}
+
+bool IsControl(unsigned char c) { return c < 32 || c == 127; }
+
+// Names come from another BBS. Only a bare file name may be joined to the
+// inbound directory; anything that could reach another directory, or
+// carries bytes a terminal or a log reader would act on, is not.
+bool IsBareName(std::string_view name) {
+  if (name.find_first_of("\\/:") != std::string_view::npos) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  for (unsigned char c : name) {
+    if (IsControl(c)) return false;
+  }
+  return true;
+}
+
+std::string Printable(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (IsControl(static_cast<unsigned char>(c))) c = '?';
+  }
+  return shown;
+}
+
+}  // namespace
+
+void InboundListing(core::Run& run) {
+  run.runner().Run(kDirlistProgram,
+                   {"IN", DirectoryArgument(run.config.inbound_path), kPacketPrefix});
+}
+
+void ReadInboundListing(core::Run& run,
+                        const std::function<void(const std::string&)>& handler) {
+  {
+    core::RecordFile listing(run.files(), kScanInFile);
+    if (!listing.Present()) {
+      listing.Close();
+      run.files().Remove(kScanInFile);
+      return;
+    }
+  }
+  core::TextFile listing(run.files(), kScanInFile);
+  while (!listing.AtEnd()) {
+    const std::string name = core::TrimRight(listing.ReadLine());
+    if (core::Upper(core::Substring(name, 1, 2)) != kPacketPrefix) continue;
+    if (!IsBareName(name)) {
+      run.log.WriteStatus("Skipping File: " + Printable(name));
+      continue;
+    }
+    handler(name);
+  }
+  run.files().Remove(kScanInFile);
+}
+
+void MessageNumberQuery(core::Run& run) {
+  run.SetStage(31);
+  const std::vector<std::string> args{
+      "OUT", DirectoryArgument(run.config.msg_path), kPacketPrefix};
+  run.SetStage(32);
+  run.runner().Run(kDirlistProgram, args);
+  run.SetStage(33);
+  int32_t first_free;
+  {
+    // A missing answer is created empty here and reads as N = 0.
+    core::RecordFile answer(run.files(), kScanOutFile, kScanOutRecordLength);
+    first_free = core::GetInt32(answer.Read(1, 4), 0);
+  }
+  run.files().Remove(kScanOutFile);
+  // 32-bit and wrapping: the writer adds 1 back before each message.
+  run.next_message_number =
+      static_cast<int32_t>(static_cast<uint32_t>(first_free) - 1u);
+}
+
 }  // namespace exchange
