@@ -27,6 +27,12 @@ std::string RecordFile::Read(uint64_t n, size_t size) {
   return bytes;
 }
 
+std::string RecordFile::ReadRecords(uint64_t n, uint64_t count) {
+  if (n < 1) throw Failure("read " + path_ + ": record number below 1");
+  return file().ReadAt((n - 1) * record_length_,
+                       static_cast<size_t>(count * record_length_));
+}
+
 void RecordFile::Write(uint64_t n, std::string_view bytes) {
   if (n < 1) throw Failure("write " + path_ + ": record number below 1");
   if (bytes.size() > record_length_) {

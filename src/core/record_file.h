@@ -29,6 +29,9 @@ class RecordFile {
   // `size` bytes (at most the record length) of record n, NUL-padded.
   std::string Read(uint64_t n, size_t size);
   std::string Read(uint64_t n) { return Read(n, record_length_); }
+  // Records n to n + count - 1 in one operation, as consecutive bytes; only
+  // the bytes the file holds (no NUL padding past its end).
+  std::string ReadRecords(uint64_t n, uint64_t count);
   // Writes the bytes (at most the record length) at record n.
   void Write(uint64_t n, std::string_view bytes);
   // Writes records n, n+1, ... from consecutive bytes in one operation.

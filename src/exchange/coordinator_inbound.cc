@@ -1,5 +1,146 @@
 #include "exchange/coordinator_inbound.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/node_record.h"
+#include "core/record_file.h"
+#include "core/run_screens.h"
+#include "core/text.h"
+#include "exchange/bbs_index.h"
+#include "exchange/data_files.h"
+#include "exchange/dir_scan.h"
+
 namespace exchange {
-void CoordinatorInbound(core::Run&) {}
+
+namespace {
+
+constexpr char kModeText[] = " CO-ORDINATOR INBOUND ";
+constexpr int kCaptionColumn = 28;
+constexpr size_t kPrefixLength = 8;  // "TM" and six Node ID characters
+constexpr uint64_t kPacketLength = kPacketRecords * kScoreRecordLength;
+
+// The state of one -IBBSIN run on the co-ordinator. The node list, the BBS
+// index and the status table are read once and kept, so each packet costs
+// the same however large the league is.
+class Filing {
+ public:
+  explicit Filing(core::Run& run)
+      : run_(run), index_(run.files()), status_table_(run.files()) {}
+
+  void FilePacket(const std::string& listed);
+
+ private:
+  void LoadNodeList();
+  void FileFor(const std::string& listed);
+
+  core::Run& run_;
+  bool node_list_loaded_ = false;
+  // Packet prefix -> how many node records of the list carry it, in the
+  // list's order; each of them takes its turn at the packet.
+  std::unordered_map<std::string, int> members_;
+  BbsIndex index_;
+  StatusTable status_table_;
+  std::unique_ptr<core::RecordFile> database_;
+};
+
+void Filing::LoadNodeList() {
+  // Opening creates a missing node list, which then has no records.
+  core::RecordFile nodes(run_.files(), core::kNodeFile, core::kNodeRecordLength);
+  uint64_t count = nodes.WholeRecords();
+  std::string bytes = count == 0 ? std::string() : nodes.ReadRecords(1, count);
+  const std::string& own_id = run_.config.node_id;
+  const bool multi_coord = run_.config.multi_coord_flag != 0;
+  for (uint64_t r = 0; r < count; ++r) {
+    core::NodeRecord node = core::NodeRecord::FromBytes(
+        std::string_view(bytes).substr(r * core::kNodeRecordLength,
+                                       core::kNodeRecordLength));
+    // The co-ordinator's own entry files nothing unless it also runs as a
+    // member of another league's co-ordinator.
+    if (node.node_id == core::Fixed(own_id, 6) && !multi_coord) continue;
+    ++members_[PacketPrefix(node.node_id)];
+  }
+  node_list_loaded_ = true;
+}
+
+void Filing::FilePacket(const std::string& listed) {
+  core::PaintModeCaption(run_.console(), kModeText, kCaptionColumn);
+  core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Scanning");
+  run_.SetStage(7);
+  if (!node_list_loaded_) LoadNodeList();
+  auto member = members_.find(core::Substring(listed, 1, kPrefixLength));
+  if (member != members_.end()) {
+    for (int turn = 0; turn < member->second; ++turn) FileFor(listed);
+  }
+  core::PaintProgressMark(run_.console(), core::kDatabaseRow, 14, "Completed");
+  core::PaintProgressMark(run_.console(), core::kGlobalRow, 14, "Completed");
+}
+
+void Filing::FileFor(const std::string& listed) {
+  const std::string path = JoinPath(core::TrimRight(run_.config.inbound_path), listed);
+  const std::string shown = core::Upper(path);
+  run_.log.WriteStatus("Scanning File: " + shown);
+
+  run_.SetStage(8);
+  std::string packet;
+  {
+    core::RecordFile file(run_.files(), path, kScoreRecordLength);
+    uint64_t length = file.Length();
+    if (length < core::kPresentLength) {
+      file.Close();
+      run_.files().Remove(path);
+      return;
+    }
+    // Only a whole packet is filed: a damaged or odd-sized one stays in the
+    // inbound for the sysop to look at.
+    if (length != kPacketLength) {
+      run_.log.WriteStatus("Refused File: " + shown);
+      return;
+    }
+    core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Sorting");
+    // The packet is read once; its first record, its scores and its status
+    // record all come from this one read.
+    run_.SetStage(10);
+    packet = file.ReadRecords(1, kPacketRecords);
+    packet.resize(kPacketLength, '\0');
+  }
+  const std::string sender =
+      core::Upper(std::string_view(packet).substr(10, 25));
+
+  {
+    core::RecordFile flag(run_.files(),
+                          JoinPath(run_.working.game_directory, kSendFlagFile),
+                          kSendFlagRecordLength);
+    flag.Write(1, kSendFlagRecord);
+  }
+  core::PaintProgressMark(run_.console(), core::kDatabaseRow, 15, "Processing");
+
+  run_.SetStage(9);
+  const uint64_t slot = index_.Lookup(sender);
+
+  run_.SetStage(11);
+  run_.SetStage(12);
+  if (!database_) {
+    database_ = std::make_unique<core::RecordFile>(run_.files(), kScoreDatabase,
+                                                   kScoreRecordLength);
+  }
+  database_->WriteRecords((slot - 1) * kScoresPerSlot + 1,
+                          std::string_view(packet).substr(
+                              0, kScoresPerSlot * kScoreRecordLength));
+  status_table_.Store(std::string_view(packet).substr(
+      (kPacketRecords - 1) * kScoreRecordLength, kStatusRecordLength));
+  run_.files().Remove(path);
+}
+
+}  // namespace
+
+void CoordinatorInbound(core::Run& run) {
+  run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
+  Filing filing(run);
+  ReadInboundListing(run, [&filing](const std::string& listed) {
+    filing.FilePacket(core::Upper(core::TrimRight(listed)));
+  });
+}
+
 }  // namespace exchange

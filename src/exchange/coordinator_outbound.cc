@@ -1,5 +1,206 @@
 #include "exchange/coordinator_outbound.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/node_record.h"
+#include "core/record_file.h"
+#include "core/run_screens.h"
+#include "core/text.h"
+#include "exchange/data_files.h"
+#include "exchange/dir_scan.h"
+#include "exchange/netmail.h"
+#include "exchange/node_outbound.h"
+#include "exchange/top_ten.h"
+
 namespace exchange {
-void CoordinatorOutbound(core::Run&) {}
+
+namespace {
+
+constexpr char kModeText[] = " CO-ORDINATOR OUTBOUND ";
+constexpr int kCaptionColumn = 28;
+// Records of the score database read per operation while ranking.
+constexpr uint64_t kRankingChunk = 4096;
+
+// Whether the file passes the empty-file test; a file that does not is
+// deleted again, since opening it has just created it.
+bool PresentOrRemoved(core::Run& run, const std::string& path,
+                      size_t record_length) {
+  core::RecordFile file(run.files(), path, record_length);
+  if (file.Present()) return true;
+  file.Close();
+  run.files().Remove(path);
+  return false;
+}
+
+// Copies the game export into the scratch packet and files up to ten of
+// its records into the co-ordinator's own slot. Gives the export version
+// text for the status records.
+std::string FileOwnScores(core::Run& run) {
+  run.SetStage(16);
+  ExportCopyResult copied;
+  {
+    core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
+    run.SetStage(17);
+    copied = CopyExport(run, scratch);
+  }
+  core::PaintProgressMark(run.console(), core::kDatabaseRow, 15, "Updating");
+  run.SetStage(18);
+  const uint64_t slot = SlotLookup(run.files(), run.config.bbs_name);
+
+  run.SetStage(19);
+  core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
+  run.SetStage(20);
+  core::RecordFile database(run.files(), kScoreDatabase, kScoreRecordLength);
+  // Records of the slot beyond the export keep what they held.
+  const uint64_t filed = std::min<uint64_t>(copied.records, kScoresPerSlot);
+  std::string scores;
+  for (uint64_t j = 1; j <= filed; ++j) scores += scratch.Read(j);
+  if (!scores.empty()) {
+    database.WriteRecords((slot - 1) * kScoresPerSlot + 1, scores);
+  }
+  return copied.version_text;
+}
+
+// Ranks every record of the score database, in file order.
+TopTen RankDatabase(core::Run& run) {
+  run.SetStage(21);
+  core::RecordFile database(run.files(), kScoreDatabase, kScoreRecordLength);
+  const uint64_t count = database.WholeRecords();
+  TopTen top_ten;
+  for (uint64_t first = 1; first <= count; first += kRankingChunk) {
+    const uint64_t records = std::min(kRankingChunk, count - first + 1);
+    const std::string bytes = database.ReadRecords(first, records);
+    for (uint64_t i = 0; i < records; ++i) {
+      std::string_view record = std::string_view(bytes).substr(
+          i * kScoreRecordLength, kScoreRecordLength);
+      // Most records cannot beat the last place; skip building their entry.
+      if (core::GetInt32(record, 70) <= top_ten.at(TopTen::kPlaces).score) continue;
+      top_ten.Insert(TopTenEntry::FromScoreRecord(record));
+    }
+  }
+  return top_ten;
+}
+
+// The scratch packet's records 1 to 11: the top-ten, then the all-time high
+// (kept up to date in TLM-IBBS.GHS) under the number one's game_data.
+void WriteTopTen(core::Run& run, const TopTen& top_ten) {
+  run.SetStage(26);
+  {
+    core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
+    scratch.WriteRecords(1, top_ten.ToRecords());
+  }
+  const TopTenEntry& first = top_ten.at(1);
+  AllTimeHigh high;
+  {
+    core::RecordFile file(run.files(), kAllTimeHighFile, kAllTimeHighLength);
+    high = AllTimeHigh::FromBytes(file.Read(1));
+    // An equal score hands the all-time high to the current number one.
+    if (high.score <= first.score) {
+      high.bbs_name = core::Fixed(first.bbs_name, 25);
+      high.player_name = core::Fixed(first.player_name, 35);
+      high.score = first.score;
+    }
+    file.Write(1, high.ToBytes());
+  }
+  core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
+  scratch.Write(TopTen::kPlaces + 1, core::Fixed(first.game_data, 10) + high.ToBytes());
+}
+
+// zone:net/node of a node record, the numbers without blanks.
+std::string AddressText(const core::NodeRecord& node) {
+  auto part = [](int16_t value) {
+    return core::TrimLeft(core::NumberText(static_cast<int64_t>(value)));
+  };
+  return part(node.zone) + ":" + part(node.net) + "/" + part(node.node);
+}
+
+// One packet of the scratch packet to every node record but the
+// co-ordinator's own address.
+void SendToNodes(core::Run& run, const std::string& export_version) {
+  run.SetStage(22);
+  core::RecordFile nodes(run.files(), core::kNodeFile, core::kNodeRecordLength);
+  const uint64_t count = nodes.WholeRecords();
+  const std::string bytes = count == 0 ? std::string() : nodes.ReadRecords(1, count);
+  nodes.Close();
+  for (uint64_t r = 0; r < count; ++r) {
+    const core::NodeRecord node = core::NodeRecord::FromBytes(
+        std::string_view(bytes).substr(r * core::kNodeRecordLength,
+                                       core::kNodeRecordLength));
+    // A member may share the co-ordinator's node number in another net or
+    // zone; only the co-ordinator's own full address gets nothing.
+    if (node.zone == run.config.own_zone && node.net == run.config.own_net &&
+        node.node == run.config.own_node) {
+      continue;
+    }
+    run.SetStage(22);
+    PacketOrder order;
+    order.sequence = NextSequenceNumber(run.files());
+    order.node_id = node.node_id;
+    order.destination.zone = node.zone;
+    order.destination.net = node.net;
+    order.destination.node = node.node;
+    order.destination.address_text = AddressText(node);
+    order.export_version = export_version;
+    run.SetStage(23);
+    WriteNetmail(run, order);
+  }
+}
+
+// Replaces the co-ordinator's own TOP-IBBS.DAT with the scratch packet.
+void RefreshOwnTopTen(core::Run& run) {
+  run.SetStage(24);
+  core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
+  run.SetStage(25);
+  const std::string path = JoinPath(run.working.game_directory, kTopTenFile);
+  {
+    core::RecordFile old(run.files(), path, kScoreRecordLength);
+    // A longer old file would keep stray records behind the new ones.
+    if (old.Length() > 10) {
+      old.Close();
+      run.files().Remove(path);
+    }
+  }
+  core::RecordFile top(run.files(), path, kScoreRecordLength);
+  const uint64_t count = scratch.WholeRecords();
+  if (count > 0) top.WriteRecords(1, scratch.ReadRecords(1, count));
+}
+
+}  // namespace
+
+void CoordinatorOutbound(core::Run& run) {
+  run.log.WriteStatus(std::string("Starting TLM-IBBS in") + kModeText + "Mode");
+  core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
+
+  run.SetStage(15);
+  const std::string send_flag = JoinPath(run.working.game_directory, kSendFlagFile);
+  if (!PresentOrRemoved(run, send_flag, kSendFlagRecordLength)) return;
+  // Without an export the flag stays, so the next run tries again.
+  if (!PresentOrRemoved(run, JoinPath(run.working.game_directory, kExportFile),
+                        kScoreRecordLength)) {
+    return;
+  }
+
+  core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
+  MessageNumberQuery(run);
+  core::PaintProgressMark(run.console(), core::kLocalRow, 15, "Sorting");
+  const std::string export_version = FileOwnScores(run);
+  core::PaintProgressMark(run.console(), core::kDatabaseRow, 14, "Completed");
+  core::PaintProgressMark(run.console(), core::kLocalRow, 14, "Completed");
+  run.files().Remove(kScratchFile);
+
+  core::PaintProgressMark(run.console(), core::kGlobalRow, 10, "Scanning");
+  // The second answer is the one the messages are numbered from.
+  MessageNumberQuery(run);
+  core::PaintProgressMark(run.console(), core::kGlobalRow, 15, "Sorting");
+  const TopTen top_ten = RankDatabase(run);
+  WriteTopTen(run, top_ten);
+  core::PaintProgressMark(run.console(), core::kGlobalRow, 14, "Completed");
+
+  SendToNodes(run, export_version);
+  RefreshOwnTopTen(run);
+  run.files().Remove(kScratchFile);
+  run.files().Remove(send_flag);
+}
+
 }  // namespace exchange

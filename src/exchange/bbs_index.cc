@@ -1,0 +1,66 @@
+#include "exchange/bbs_index.h"
+
+#include "core/text.h"
+#include "exchange/data_files.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr size_t kNodeIdWidth = 6;
+
+// The whole records of an open record file, read in one operation.
+std::string WholeRecordBytes(core::RecordFile& file, uint64_t records) {
+  if (records == 0) return {};
+  return file.ReadRecords(1, records);
+}
+
+}  // namespace
+
+uint64_t BbsIndex::Lookup(std::string_view bbs_name) {
+  if (!file_) {
+    file_ = std::make_unique<core::RecordFile>(files_, kBbsIndexFile,
+                                               kIndexRecordLength);
+    records_ = file_->WholeRecords();
+    std::string bytes = WholeRecordBytes(*file_, records_);
+    for (uint64_t n = 1; n <= records_; ++n) {
+      std::string name = core::TrimRight(std::string_view(bytes).substr(
+          (n - 1) * kIndexRecordLength, kIndexRecordLength));
+      slots_.emplace(std::move(name), n);  // the first record of a name wins
+    }
+  }
+  std::string key = core::TrimRight(core::Upper(bbs_name).substr(0, kIndexRecordLength));
+  auto found = slots_.find(key);
+  if (found != slots_.end()) return found->second;
+  // A stray partial record at the end is written over, as an append at the
+  // whole-record count would do.
+  uint64_t slot = ++records_;
+  file_->Write(slot, core::Fixed(key, kIndexRecordLength));
+  slots_.emplace(std::move(key), slot);
+  return slot;
+}
+
+void StatusTable::Store(std::string_view status_record) {
+  if (!file_) {
+    file_ = std::make_unique<core::RecordFile>(files_, kStatusTable,
+                                               kStatusRecordLength);
+    records_ = file_->WholeRecords();
+    std::string bytes = WholeRecordBytes(*file_, records_);
+    for (uint64_t n = 1; n <= records_; ++n) {
+      records_by_id_.emplace(
+          bytes.substr((n - 1) * kStatusRecordLength, kNodeIdWidth), n);
+    }
+  }
+  std::string node_id(status_record.substr(0, kNodeIdWidth));
+  node_id.resize(kNodeIdWidth, '\0');
+  auto found = records_by_id_.find(node_id);
+  if (found != records_by_id_.end()) {
+    file_->Write(found->second, status_record);
+    return;
+  }
+  uint64_t n = ++records_;
+  file_->Write(n, status_record);
+  records_by_id_.emplace(std::move(node_id), n);
+}
+
+}  // namespace exchange

@@ -1,0 +1,117 @@
+#ifndef EXCHANGE_COORDINATOR_FIXTURE_H_
+#define EXCHANGE_COORDINATOR_FIXTURE_H_
+
+// A co-ordinator installation on the fakes, for the co-ordinator flow tests:
+// co-ordinator 1:234/5 "Hub Board", game in GAME, packets to DATA, messages
+// to MAIL, received files in IN, the log in LOGS.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/address.h"
+#include "core/configuration.h"
+#include "core/failure.h"
+#include "core/node_record.h"
+#include "core/run.h"
+#include "core/text.h"
+#include "exchange/fake_dirlist.h"
+#include "platform/test_platform.h"
+
+namespace exchange {
+
+// A 74-byte score record.
+inline std::string Score(const std::string& player, int32_t points,
+                         const std::string& bbs = "Some BBS",
+                         const std::string& game_data = "GAMEDATA01") {
+  std::string record(74, '\0');
+  core::SetField(record, 0, 10, game_data);
+  core::SetField(record, 10, 25, bbs);
+  core::SetField(record, 35, 35, player);
+  core::PutInt32(record, 70, points);
+  return record;
+}
+
+// The score of record n (from 1) of a file's bytes.
+inline int32_t ScoreAt(const std::string& bytes, int n) {
+  return core::GetInt32(bytes, (n - 1) * 74 + 70);
+}
+inline std::string PlayerAt(const std::string& bytes, int n) {
+  return core::TrimRight(core::GetField(bytes, (n - 1) * 74 + 35, 35));
+}
+
+class CoordinatorSite {
+ public:
+  CoordinatorSite() {
+    config.network_address = "1:234/5";
+    config.own_zone = 1;
+    config.own_net = 234;
+    config.own_node = 5;
+    config.node_id = core::DeriveNodeId("1:234/5");
+    config.coordinator_flag = 5;
+    config.attach_flag = 5;
+    config.direct_flag = 5;
+    config.bbs_name = "Hub Board";
+    config.game_path = "GAME";
+    config.data_path = "DATA";
+    config.msg_path = "MAIL";
+    config.inbound_path = "IN";
+    config.logs_path = "LOGS";
+    for (const char* directory : {"GAME", "DATA", "MAIL", "IN", "LOGS"}) {
+      host.files.AddDirectory(directory);
+    }
+    host.runner.SetProgram([this](const std::string&, const std::vector<std::string>& args) {
+      FakeDirlist(host.files, args);
+    });
+  }
+
+  // Node records for the addresses, in order, with their derived Node IDs.
+  void PutNodes(const std::vector<std::string>& addresses) {
+    std::string bytes;
+    for (const std::string& address : addresses) bytes += Node(address).ToBytes();
+    host.files.Put("TLM-NODE.DAT", bytes);
+  }
+  static core::NodeRecord Node(const std::string& address) {
+    core::Address parsed = core::ParseAddress(address);
+    core::NodeRecord node;
+    node.zone = core::ToInt16(parsed.zone);
+    node.net = core::ToInt16(parsed.net);
+    node.node = core::ToInt16(parsed.node);
+    node.bbs_name = "Board " + address;
+    node.node_id = core::DeriveNodeId(address);
+    return node;
+  }
+
+  // Loads the configuration and runs the flow on the fakes; gives the stage
+  // marker when the run failed, else "".
+  std::string RunFlow(const std::function<void(core::Run&)>& flow) {
+    host.files.Put("TLM-IBBS.CFG", config.ToBytes());
+    core::Run run(host.platform);
+    try {
+      core::LoadConfiguration(run);
+      flow(run);
+    } catch (const core::Failure&) {
+      return run.stage();
+    }
+    return "";
+  }
+
+  std::string Get(const std::string& path) const { return host.files.Get(path); }
+  bool Has(const std::string& path) const { return host.files.Has(path); }
+  std::string Log() const { return Get("LOGS\\TLM-IBBS.LOG"); }
+  // The files of a directory, by upper-cased name.
+  std::vector<std::string> Names(const std::string& directory) const {
+    std::vector<std::string> names;
+    for (const auto& [key, bytes] : host.files.all()) {
+      if (key.rfind(directory + "\\", 0) == 0) names.push_back(key.substr(directory.size() + 1));
+    }
+    return names;
+  }
+
+  platform::TestPlatform host;
+  core::Configuration config;
+};
+
+}  // namespace exchange
+
+#endif  // EXCHANGE_COORDINATOR_FIXTURE_H_
