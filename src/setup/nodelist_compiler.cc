@@ -1,1 +1,154 @@
-// Written with the compiler.
+#include "setup/nodelist_compiler.h"
+
+#include <cstdint>
+
+#include "core/address.h"
+#include "core/configuration.h"
+#include "core/keyboard.h"
+#include "core/node_record.h"
+#include "core/record_file.h"
+#include "core/text.h"
+
+namespace setup {
+
+namespace {
+
+constexpr char kListFile[] = "TLM-NODE.LST";
+// Clash lines fit between the count on row 8 and the closing prompt.
+constexpr size_t kClashLinesShown = 10;
+
+// The list directory is ibbs_path as configured. A record read from a
+// missing or empty TLM-IBBS.CFG holds NUL bytes there, which name no
+// directory at all: the list then counts as not found.
+bool UsableDirectory(const std::string& directory) {
+  return directory.find('\0') == std::string::npos;
+}
+
+// Whether the list is there and passes the empty-file test. A list of one
+// byte is removed, as the compiler has always done with what it opened.
+bool ListPresent(platform::Files& files, const std::string& path) {
+  if (!files.Exists(path)) return false;
+  core::ByteFile list(files, path);
+  const uint64_t length = list.Length();
+  list.Close();
+  if (length >= core::kPresentLength) return true;
+  files.Remove(path);
+  return false;
+}
+
+void ShowField(platform::Console& console, int row, const std::string& value) {
+  console.Locate(row, 15);
+  console.Print(std::string(40, ' '));
+  console.Locate(row, 15);
+  console.SetColour(15);
+  console.Print(value);
+}
+
+void ShowClashes(platform::Console& console, const std::vector<NodeIdClash>& clashes) {
+  if (clashes.empty()) return;
+  console.SetColour(12);
+  console.PrintLine();
+  for (size_t i = 0; i < clashes.size() && i < kClashLinesShown; ++i) {
+    const NodeIdClash& c = clashes[i];
+    console.PrintLine("Warning: entries " + std::to_string(c.first) + " and " +
+                      std::to_string(c.second) + " share Node ID " + c.node_id);
+  }
+  if (clashes.size() > kClashLinesShown) {
+    console.PrintLine("... and " + std::to_string(clashes.size() - kClashLinesShown) +
+                      " more");
+  }
+}
+
+// Writes one node record per pair of lines; gives the Node IDs as stored.
+std::vector<std::string> Compile(core::Run& run, const std::string& list_path,
+                                 const std::string& node_path) {
+  platform::Console& console = run.console();
+  core::TextFile list(run.files(), list_path);
+  run.SetStage(37);
+  core::RecordFile nodes(run.files(), node_path, core::kNodeRecordLength);
+  std::vector<std::string> node_ids;
+  uint64_t r = 1;
+  while (!list.AtEnd()) {
+    const std::string address_line = list.ReadLine();
+    const std::string name_line = list.ReadLine();
+    const std::string address = core::TrimRight(address_line);
+    const std::string bbs_name = core::TrimRight(name_line);
+    const std::string node_id = core::DeriveNodeId(address_line);
+    ShowField(console, 4, address);
+    ShowField(console, 5, bbs_name);
+    ShowField(console, 6, node_id);
+
+    const core::Address parsed = core::ParseAddress(address);
+    core::NodeRecord record;
+    record.zone = core::ToInt16(parsed.zone);
+    record.net = core::ToInt16(parsed.net);
+    record.node = core::ToInt16(parsed.node);
+    record.bbs_name = core::Fixed(bbs_name, 35);
+    record.node_id = core::Fixed(node_id, 6);
+    nodes.Write(r, record.ToBytes());
+    node_ids.push_back(core::TrimRight(record.node_id));
+    ++r;
+  }
+  return node_ids;
+}
+
+}  // namespace
+
+std::vector<NodeIdClash> FindNodeIdClashes(const std::vector<std::string>& node_ids) {
+  std::vector<NodeIdClash> clashes;
+  for (size_t i = 0; i < node_ids.size(); ++i) {
+    for (size_t j = i + 1; j < node_ids.size(); ++j) {
+      if (node_ids[i] == node_ids[j]) {
+        clashes.push_back({static_cast<int>(i + 1), static_cast<int>(j + 1), node_ids[i]});
+      }
+    }
+  }
+  return clashes;
+}
+
+void CompileNodelist(core::Run& run) {
+  platform::Console& console = run.console();
+  console.Clear();
+  console.SetColour(10);
+  console.Locate(2, 1);
+
+  const core::Configuration config = core::ReadConfiguration(run.files());
+  const std::string directory = core::TrimRight(config.ibbs_path);
+  const std::string list_path = directory + "\\" + kListFile;
+  const std::string node_path = directory + "\\" + core::kNodeFile;
+
+  if (!UsableDirectory(directory) || !ListPresent(run.files(), list_path)) {
+    console.PrintLine("File Not Found");
+  } else {
+    console.PrintLine("Compiling Nodelist.... Please Wait");
+    console.SetColour(14);
+    console.Locate(4, 2);
+    console.Print("Processing : ");
+    console.Locate(5, 2);
+    console.Print("BBS Name   : ");
+    console.Locate(6, 2);
+    console.Print("Node ID    : ");
+
+    run.SetStage(36);
+    {
+      // A file of up to 2 bytes is simply written over.
+      core::RecordFile old_nodes(run.files(), node_path, core::kNodeRecordLength);
+      const bool remove = old_nodes.Length() > 2;
+      old_nodes.Close();
+      if (remove) run.files().Remove(node_path);
+    }
+
+    const std::vector<std::string> node_ids = Compile(run, list_path, node_path);
+    console.Locate(8, 1);
+    console.SetColour(11);
+    console.PrintLine(core::NumberText(static_cast<int64_t>(node_ids.size())) +
+                      " Entries Processed");
+    ShowClashes(console, FindNodeIdClashes(node_ids));
+  }
+  console.SetColour(14);
+  console.PrintLine();
+  console.Print("Press Any Key to Continue");
+  core::WaitKey(run.platform);
+}
+
+}  // namespace setup

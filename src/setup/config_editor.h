@@ -1,0 +1,22 @@
+#ifndef SETUP_CONFIG_EDITOR_H_
+#define SETUP_CONFIG_EDITOR_H_
+
+#include "core/configuration.h"
+#include "core/run.h"
+
+namespace setup {
+
+// The settings a new installation starts from when TLM-IBBS.CFG is missing
+// or shorter than 2 bytes; reserved and the derived fields are 0 or empty.
+core::Configuration DefaultConfiguration();
+
+// The full-screen configuration editor. Works on a copy of TLM-IBBS.CFG
+// (or the defaults) and returns when the sysop leaves it: Q writes the
+// record with own_zone, own_net, own_node and node_id derived from the
+// network address, X writes nothing. A malformed network address, or one
+// with a part outside 16 bits, throws Failure before anything is written.
+void EditConfiguration(core::Run& run);
+
+}  // namespace setup
+
+#endif  // SETUP_CONFIG_EDITOR_H_

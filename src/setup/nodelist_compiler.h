@@ -1,0 +1,32 @@
+#ifndef SETUP_NODELIST_COMPILER_H_
+#define SETUP_NODELIST_COMPILER_H_
+
+#include <string>
+#include <vector>
+
+#include "core/run.h"
+
+namespace setup {
+
+// Turns TLM-NODE.LST (pairs of lines: network address, BBS name) in the
+// ibbs_path directory into TLM-NODE.DAT beside it, one node record per pair
+// with its Node ID, showing each entry as it goes. Sets ERROR:036 while the
+// old node file is removed and ERROR:037 while compiling; an odd line count
+// or a malformed address throws Failure, leaving the records before it.
+// Returns to the setup menu after a key.
+void CompileNodelist(core::Run& run);
+
+// Two entries (numbered from 1) whose Node IDs are the same text.
+struct NodeIdClash {
+  int first;
+  int second;
+  std::string node_id;
+};
+
+// Every pair of entries that share a Node ID, in entry order. Packets are
+// named by Node ID, so such members cannot be told apart.
+std::vector<NodeIdClash> FindNodeIdClashes(const std::vector<std::string>& node_ids);
+
+}  // namespace setup
+
+#endif  // SETUP_NODELIST_COMPILER_H_
