@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/failure.h"
 #include "core/text.h"
+#include "platform/terminal_display.h"
 #include "platform/test_platform.h"
 
 namespace setup {
@@ -106,13 +109,18 @@ TEST_F(ConnectedGamesTest, NextPageOnEnterAndStopOnN) {
   EXPECT_EQ(host.keys.left(), 0u);
 }
 
-TEST_F(ConnectedGamesTest, ControlBytesFromAnotherBbsStayCellsOnTheirRow) {
+exchange::StatusRecord Hostile() {
   exchange::StatusRecord hostile;
   hostile.node_id = std::string(6, '\x1b');
   hostile.bbs_name = "\x1b[2J\x1b[1;1H\r\n\b\x07" + std::string(24, '\x1b');
   hostile.last_date = std::string(10, '\x1b');
   hostile.last_time = "\x1b" "c\r\n\r\n\r\n";
   hostile.filler = "   ";
+  return hostile;
+}
+
+TEST_F(ConnectedGamesTest, ControlBytesFromAnotherBbsStayCellsOnTheirRow) {
+  const exchange::StatusRecord hostile = Hostile();
   host.files.Put("TLM-IBBS.PKS", hostile.ToBytes());
   ASSERT_TRUE(Show(" "));
   EXPECT_EQ(host.Row(1).substr(0, 78), kHeading);
@@ -121,6 +129,27 @@ TEST_F(ConnectedGamesTest, ControlBytesFromAnotherBbsStayCellsOnTheirRow) {
   EXPECT_EQ(Text(3), "");
   EXPECT_EQ(Text(4), "Press Any Key to Continue");
   EXPECT_EQ(host.console.screen().LastUsedRow(), 4);
+}
+
+TEST_F(ConnectedGamesTest, TerminalGetsGlyphsNotControls) {
+  host.files.Put("TLM-IBBS.PKS", Hostile().ToBytes());
+  std::ostringstream terminal;
+  platform::AnsiDisplay display(terminal);
+  platform::Console console(&display);
+  platform::Platform shown{host.seam, host.files, console, host.keys, host.runner, host.clock};
+  core::Run shown_run(shown);
+  host.keys.Type(" ");
+  ShowConnectedGames(shown_run);
+  const std::string out = terminal.str();
+  EXPECT_NE(out.find("\xE2\x86\x90\xE2\x86\x90\xE2\x86\x90"), std::string::npos);  // ESC as arrows
+  // Every ESC that reaches the terminal starts one of the display's own
+  // sequences; no line feed, backspace or bell gets through.
+  for (size_t at = out.find('\x1b'); at != std::string::npos; at = out.find('\x1b', at + 1)) {
+    ASSERT_EQ(out[at + 1], '[') << "at " << at;
+  }
+  for (char control : {'\r', '\n', '\b', '\x07'}) {
+    EXPECT_EQ(out.find(control), std::string::npos) << int(control);
+  }
 }
 
 }  // namespace
