@@ -1,6 +1,117 @@
 #include "exchange/node_outbound.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/address.h"
+#include "core/record_file.h"
+#include "core/run_screens.h"
+#include "core/text.h"
+#include "exchange/data_files.h"
+#include "exchange/dir_scan.h"
+#include "exchange/netmail.h"
+
 namespace exchange {
-ExportCopyResult CopyExport(core::Run&, core::RecordFile&) { return {}; }
-void NodeOutbound(core::Run&) {}
+
+namespace {
+
+constexpr char kModeText[] = " OUTBOUND ";
+constexpr int kCaptionColumn = 34;
+
+struct ExportRecords {
+  std::string bytes;  // the records as they go into a packet
+  uint64_t records = 0;
+  std::string version_text;
+};
+
+// Reads up to `limit` whole records of TOLM.IBT and puts the own BBS name
+// where the game keeps its version text.
+ExportRecords ReadExport(core::Run& run, uint64_t limit) {
+  core::RecordFile game_export(run.files(),
+                               JoinPath(run.working.game_directory, kExportFile),
+                               kScoreRecordLength);
+  ExportRecords copied;
+  copied.records = std::min(game_export.WholeRecords(), limit);
+  if (copied.records == 0) return copied;
+  copied.bytes = game_export.ReadRecords(1, copied.records);
+  const std::string own_name = core::Fixed(core::TrimRight(run.config.bbs_name), 25);
+  for (uint64_t i = 0; i < copied.records; ++i) {
+    const size_t field = i * kScoreRecordLength + 10;
+    copied.version_text = copied.bytes.substr(field, 25);
+    copied.bytes.replace(field, 25, own_name);
+  }
+  return copied;
+}
+
+// Whether the file passes the empty-file test; one that does not is
+// removed again, since opening it has just created it.
+bool PresentOrRemoved(core::Run& run, const std::string& path, size_t record_length) {
+  core::RecordFile file(run.files(), path, record_length);
+  if (file.Present()) return true;
+  file.Close();
+  run.files().Remove(path);
+  return false;
+}
+
+// A place of the packet that the export did not fill: blanks, score 0.
+std::string EmptyScoreRecord() {
+  return std::string(kScoreRecordLength - 4, ' ') + std::string(4, '\0');
+}
+
+}  // namespace
+
+ExportCopyResult CopyExport(core::Run& run, core::RecordFile& scratch) {
+  ExportRecords copied = ReadExport(run, UINT64_MAX);
+  if (copied.records > 0) scratch.WriteRecords(1, copied.bytes);
+  return {copied.records, copied.version_text};
+}
+
+void NodeOutbound(core::Run& run) {
+  run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
+  core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
+
+  run.SetStage(13);
+  const std::string& game = run.working.game_directory;
+  if (!PresentOrRemoved(run, JoinPath(game, kSendFlagFile), kSendFlagRecordLength)) return;
+  // Without an export there is nothing to send; the send flag stays.
+  if (!PresentOrRemoved(run, JoinPath(game, kExportFile), kScoreRecordLength)) return;
+
+  core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
+  MessageNumberQuery(run);
+
+  run.SetStage(3);
+  // Opening does not empty a file: a scratch packet left by a broken run
+  // could hold records past the ones written now.
+  if (run.files().Exists(kScratchFile)) run.files().Remove(kScratchFile);
+  core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
+  run.SetStage(4);
+  // The co-ordinator reads a packet by position, so a node always sends
+  // ten score records: a short export is filled up with empty places, a
+  // long one keeps its first ten. Every packet is then twelve records.
+  ExportRecords copied = ReadExport(run, kScoresPerSlot);
+  std::string records = copied.bytes;
+  for (uint64_t i = copied.records; i < static_cast<uint64_t>(kScoresPerSlot); ++i) {
+    records += EmptyScoreRecord();
+  }
+  records += BlankRecord();
+  scratch.WriteRecords(1, records);
+  scratch.Close();
+
+  PacketOrder order;
+  order.sequence = NextSequenceNumber(run.files());
+  order.node_id = core::Fixed(run.config.node_id, 6);
+  const core::Address route_to = core::ParseAddress(run.working.route_to_address);
+  order.destination = {run.working.route_to_address, core::ToInt16(route_to.zone),
+                       core::ToInt16(route_to.net), core::ToInt16(route_to.node)};
+  order.export_version = copied.version_text;
+
+  core::PaintProgressMark(run.console(), core::kLocalRow, 15, "Updating");
+  run.SetStage(14);
+  WriteNetmail(run, order);
+
+  run.files().Remove(kScratchFile);
+  run.files().Remove(JoinPath(game, kSendFlagFile));
+  core::PaintProgressMark(run.console(), core::kLocalRow, 14, "Complete");
+}
+
 }  // namespace exchange
