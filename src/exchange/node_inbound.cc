@@ -1,5 +1,78 @@
 #include "exchange/node_inbound.h"
 
+#include <string>
+
+#include "core/record_file.h"
+#include "core/run_screens.h"
+#include "core/text.h"
+#include "exchange/data_files.h"
+#include "exchange/dir_scan.h"
+
 namespace exchange {
-void NodeInbound(core::Run&) {}
+
+namespace {
+
+constexpr char kModeText[] = " INBOUND ";
+constexpr int kCaptionColumn = 34;
+constexpr size_t kPrefixLength = 8;  // "TM" and six Node ID characters
+constexpr uint64_t kPacketLength = kPacketRecords * kScoreRecordLength;
+// A top-ten file longer than this is deleted before it is written, so no
+// record of an older, longer file survives behind the new eleven.
+constexpr uint64_t kTopTenKeepLength = 10;
+
+// Copies records 1 to 11 of a packet for this node into the game's
+// TOP-IBBS.DAT and deletes the packet.
+void TakeTopTen(core::Run& run, const std::string& path) {
+  run.SetStage(5);
+  std::string top_ten;
+  {
+    core::RecordFile packet(run.files(), path, kScoreRecordLength);
+    const uint64_t length = packet.Length();
+    if (length < core::kPresentLength) {
+      packet.Close();
+      run.files().Remove(path);
+      return;
+    }
+    // A damaged or odd-sized packet would hand the game a top-ten made of
+    // whatever lies at those offsets; it stays for the sysop to look at.
+    if (length != kPacketLength) {
+      run.log.WriteStatus("Refused File: " + core::Upper(path));
+      return;
+    }
+    top_ten = packet.ReadRecords(1, kTopTenRecords);
+  }
+
+  core::PaintProgressMark(run.console(), core::kDatabaseRow, 15, "Updating");
+  run.SetStage(6);
+  const std::string top_ten_path = JoinPath(run.working.game_directory, kTopTenFile);
+  {
+    core::RecordFile file(run.files(), top_ten_path, kScoreRecordLength);
+    if (file.Length() > kTopTenKeepLength) {
+      file.Close();
+      run.files().Remove(top_ten_path);
+      file = core::RecordFile(run.files(), top_ten_path, kScoreRecordLength);
+    }
+    file.WriteRecords(1, top_ten);
+  }
+  run.files().Remove(path);
+  core::PaintProgressMark(run.console(), core::kDatabaseRow, 14, "Completed");
+}
+
+}  // namespace
+
+void NodeInbound(core::Run& run) {
+  run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
+  const std::string inbound = core::TrimRight(run.config.inbound_path);
+  const std::string own_prefix = PacketPrefix(run.config.node_id);
+  ReadInboundListing(run, [&](const std::string& listed) {
+    const std::string path = JoinPath(inbound, listed);
+    run.log.WriteStatus("Scanning File: " + core::Upper(path));
+    core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
+    core::PaintProgressMark(run.console(), core::kGlobalRow, 10, "Scanning");
+    // Letters as listed: a packet named in lower case is not taken.
+    if (core::Substring(listed, 1, kPrefixLength) == own_prefix) TakeTopTen(run, path);
+    core::PaintProgressMark(run.console(), core::kGlobalRow, 14, "Completed");
+  });
+}
+
 }  // namespace exchange
