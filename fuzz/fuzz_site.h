@@ -1,0 +1,222 @@
+#ifndef FUZZ_FUZZ_SITE_H_
+#define FUZZ_FUZZ_SITE_H_
+
+// An installation on the fakes for the fuzz targets: a node 1:234/6 "Tolm
+// Board" or the co-ordinator 1:234/5 "Hub Board", game in GAME, packets to
+// DATA, messages to MAIL, received files in IN, the log in LOGS, the
+// module's own files in the current directory. The directory-listing
+// program is played by a stand-in that lists the inbound directory and
+// answers the free message number, unless a target hands it the bytes to
+// leave instead.
+//
+// A property the programs promise that does not hold stops the fuzzer
+// (Broken), just as a crash or a sanitizer report does.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/address.h"
+#include "core/configuration.h"
+#include "core/node_record.h"
+#include "core/text.h"
+#include "exchange/fake_dirlist.h"
+#include "ibbs.h"
+#include "platform/memory_files.h"
+#include "platform/test_platform.h"
+
+namespace fuzz {
+
+inline constexpr char kNodeAddress[] = "1:234/6";
+inline constexpr char kHubAddress[] = "1:234/5";
+inline constexpr const char* kDirectories[] = {"GAME", "DATA", "MAIL", "IN", "LOGS"};
+
+[[noreturn]] inline void Broken(const std::string& what) {
+  std::fprintf(stderr, "broken: %s\n", what.c_str());
+  std::abort();
+}
+
+inline void Expect(bool holds, const std::string& what) {
+  if (!holds) Broken(what);
+}
+
+// The input as a text, cut to `limit` bytes so one run stays small.
+inline std::string Input(const uint8_t* data, size_t size, size_t limit) {
+  return std::string(reinterpret_cast<const char*>(data), size < limit ? size : limit);
+}
+
+// A 74-byte score record.
+inline std::string Score(const std::string& player, int32_t points,
+                         const std::string& bbs = "Some BBS") {
+  std::string record(74, '\0');
+  core::SetField(record, 0, 10, "GAMEDATA01");
+  core::SetField(record, 10, 25, bbs);
+  core::SetField(record, 35, 35, player);
+  core::PutInt32(record, 70, points);
+  return record;
+}
+
+// Ten scores with the export version text of game 1.5.0 in their BBS name.
+inline std::string GameExport() {
+  std::string bytes;
+  for (int i = 1; i <= 10; ++i) {
+    bytes += Score("Player " + std::to_string(i), 1000 * (11 - i), "TOLMV 1.5.0");
+  }
+  return bytes;
+}
+
+inline core::NodeRecord Node(const std::string& address, const std::string& name) {
+  core::Address parsed = core::ParseAddress(address);
+  core::NodeRecord node;
+  node.zone = core::ToInt16(parsed.zone);
+  node.net = core::ToInt16(parsed.net);
+  node.node = core::ToInt16(parsed.node);
+  node.bbs_name = core::Fixed(name, 35);
+  node.node_id = core::Fixed(core::DeriveNodeId(address), 6);
+  return node;
+}
+
+// A 74-byte status record of a sender with that Node ID.
+inline std::string Status(const std::string& node_id, const std::string& bbs) {
+  std::string record(74, ' ');
+  core::SetField(record, 0, 6, node_id);
+  core::SetField(record, 6, 35, bbs);
+  for (int i = 0; i < 3; ++i) core::PutInt16(record, 41 + 2 * i, static_cast<int16_t>(i + 1));
+  for (int i = 0; i < 3; ++i) core::PutInt16(record, 47 + 2 * i, i == 0 ? 3 : 0);
+  core::SetField(record, 53, 10, "03-05-2004");
+  core::SetField(record, 63, 8, "14:05:09");
+  return record;
+}
+
+// A node's packet of twelve records: ten scores, the blank record and the
+// status record.
+inline std::string NodePacket(const std::string& node_id, const std::string& bbs) {
+  std::string bytes;
+  for (int i = 1; i <= 10; ++i) bytes += Score("Member " + std::to_string(i), 500 * i, bbs);
+  return bytes + std::string(74, ' ') + Status(node_id, bbs);
+}
+
+class Site {
+ public:
+  explicit Site(bool coordinator) {
+    config.network_address = coordinator ? kHubAddress : kNodeAddress;
+    config.route_to_address = kHubAddress;
+    core::Address own = core::ParseAddress(config.network_address);
+    config.own_zone = core::ToInt16(own.zone);
+    config.own_net = core::ToInt16(own.net);
+    config.own_node = core::ToInt16(own.node);
+    config.node_id = core::DeriveNodeId(config.network_address);
+    config.coordinator_flag = coordinator ? core::kFlagOn : 0;
+    config.attach_flag = core::kFlagOn;
+    config.direct_flag = core::kFlagOn;
+    config.bbs_name = coordinator ? "Hub Board" : "Tolm Board";
+    config.sysop_name = "Sysop";
+    config.game_path = "GAME";
+    config.ibbs_path = ".";
+    config.data_path = "DATA";
+    config.msg_path = "MAIL";
+    config.inbound_path = "IN";
+    config.logs_path = "LOGS";
+    for (const char* directory : kDirectories) host.files.AddDirectory(directory);
+    host.runner.SetProgram(
+        [this](const std::string&, const std::vector<std::string>& args) {
+          if (!args.empty() && args[0] == "IN" && scan_in) {
+            host.files.Put("SCANIN.DAT", *scan_in);
+          } else if (!args.empty() && args[0] == "OUT" && scan_out) {
+            host.files.Put("SCANOUT.DAT", *scan_out);
+          } else {
+            exchange::FakeDirlist(host.files, args);
+          }
+        });
+    host.seam.KeepTrace();
+  }
+
+  // What a league in full swing has lying around: the game's export and
+  // send flag, the node list of hub and node, and in the inbound a packet
+  // named with the node's Node ID (a member's packet to the hub, and the
+  // hub's packet to the node).
+  void Furnish() {
+    host.files.Put("GAME\\TOLM.IBT", GameExport());
+    host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
+    host.files.Put("TLM-NODE.DAT", Node(kHubAddress, "Hub Board").ToBytes() +
+                                       Node(kNodeAddress, "Tolm Board").ToBytes());
+    const std::string node_id = core::DeriveNodeId(kNodeAddress);
+    host.files.Put("IN\\TM" + node_id + ".001", NodePacket(node_id, "Tolm Board"));
+  }
+
+  // Writes the configuration and runs TLM-IBBS with the command word.
+  int Run(const std::string& command) { return Run(command, config.ToBytes()); }
+  // The same with TLM-IBBS.CFG holding these bytes.
+  int Run(const std::string& command, const std::string& configuration) {
+    host.files.Put(core::kConfigurationFile, configuration);
+    std::ostringstream diagnostics;
+    int code = IbbsMain(host.platform, {command}, diagnostics);
+    Expect(code == 0 || code == 1, "exit code " + std::to_string(code));
+    return code;
+  }
+
+  // Every file the run opened, deleted, renamed or listed, and every file
+  // left behind, lies in one of the site's directories or is one of the
+  // module's own files: a name from another BBS never reaches elsewhere.
+  void CheckPaths() const {
+    for (const std::string& line : host.seam.trace()) {
+      size_t blank = line.find(' ');
+      std::string verb = line.substr(0, blank);
+      if (verb != "open" && verb != "delete" && verb != "rename" && verb != "list") continue;
+      if (verb == "list") continue;  // directories, named by the configuration
+      CheckPath(line.substr(blank + 1), line);
+    }
+    for (const auto& [key, bytes] : host.files.all()) CheckPath(key, "left " + key);
+  }
+
+  // The log holds printable bytes and CR LF line ends only, so reading it
+  // in a terminal shows what is there and does nothing else.
+  void CheckLog() const {
+    const std::string log = host.files.Get("LOGS\\TLM-IBBS.LOG");
+    for (size_t i = 0; i < log.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(log[i]);
+      if (c == '\r' && i + 1 < log.size() && log[i + 1] == '\n') {
+        ++i;
+        continue;
+      }
+      Expect(c >= 32 && c != 127, "control byte " + std::to_string(c) + " in the log");
+    }
+  }
+
+  platform::TestPlatform host;
+  core::Configuration config;
+  std::optional<std::string> scan_in;
+  std::optional<std::string> scan_out;
+
+ private:
+  static void CheckPath(const std::string& path, const std::string& what) {
+    static const std::set<std::string> kOwnFiles = {
+        "TLM-IBBS.CFG", "TLM-IBBS.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS",
+        "TLM-IBBS.GHS", "TLM-IBBS.TMP", "TLM-NODE.DAT", "PACKET.CTL",
+        "SCANIN.DAT",   "SCANOUT.DAT"};
+    const std::string key = platform::MemoryFiles::Key(path);
+    size_t separator = key.find('\\');
+    if (separator == std::string::npos) {
+      Expect(kOwnFiles.count(key) == 1, "own file " + what);
+      return;
+    }
+    const std::string directory = key.substr(0, separator);
+    const std::string name = key.substr(separator + 1);
+    bool known = false;
+    for (const char* d : kDirectories) known = known || directory == d;
+    Expect(known, "directory of " + what);
+    Expect(!name.empty() && name.find_first_of("\\:") == std::string::npos &&
+               name != "." && name != "..",
+           "bare name in " + what);
+  }
+};
+
+}  // namespace fuzz
+
+#endif  // FUZZ_FUZZ_SITE_H_

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+The seeds are small valid (and a few nearly valid) inputs: the fuzzer
+starts from them and mutates. Run again after changing a record layout;
+the generated files are committed.
+"""
+
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+
+
+def node_id(address):
+    """Node ID of an address text: trimmed right, upper-cased, 32-bit wrapping."""
+    s = address.rstrip(" ").upper().encode("latin-1")
+    length, total, product = len(s), 0, 0
+    for c in s:
+        total = (total + c) & 0xFFFFFFFF
+        product = (length * c * total) & 0xFFFFFFFF
+    d = (999999 - product) & 0xFFFFFFFF
+    if d >= 0x80000000:
+        d -= 0x100000000
+    return str(d)
+
+
+def fixed(text, width):
+    data = text.encode("latin-1") if isinstance(text, str) else text
+    return data[:width].ljust(width, b" ")
+
+
+def configuration(address, coordinator=False, multi=0, bbs="Tolm Board", old=False):
+    """A configuration record of the fuzz site: 516 bytes, or the old 510."""
+    zone, rest = address.split(":")
+    net, node = rest.split("/")
+    record = b"".join([
+        fixed(address, 35), fixed("1:234/5", 35), fixed("GAME", 60), fixed(".", 60),
+        fixed("DATA", 60), fixed("MAIL", 60), fixed("IN", 60), fixed("LOGS", 60),
+        bytes([5, 0, 5, 5 if coordinator else 0]),
+        struct.pack("<hhh", int(zone), int(net), int(float(node))),
+        fixed("Sysop", 35),
+    ])
+    if old:
+        return record + fixed(bbs, 35)
+    return record + fixed(bbs, 34) + bytes([multi]) + fixed(node_id(address), 6)
+
+
+def score(player, points, bbs="Some BBS", game_data="GAMEDATA01"):
+    return fixed(game_data, 10) + fixed(bbs, 25) + fixed(player, 35) + struct.pack("<i", points)
+
+
+def status(ident, bbs):
+    return (fixed(ident, 6) + fixed(bbs, 35) + struct.pack("<hhhhhh", 1, 5, 0, 3, 0, 0)
+            + b"03-05-2004" + b"14:05:09" + b"   ")
+
+
+def node_packet(ident, bbs):
+    scores = b"".join(score("Member %d" % i, 500 * i, bbs) for i in range(1, 11))
+    return scores + b" " * 74 + status(ident, bbs)
+
+
+def hub_packet(ident):
+    scores = b"".join(score("Champ %d" % i, 9000 - 100 * i, "Board %d" % i) for i in range(1, 11))
+    return scores + score("Champ 1", 12345, "Hub Board") + status(ident, "Hub Board")
+
+
+def main():
+    node = node_id("1:234/6")
+    hub = node_id("1:234/5")
+    seeds = {
+        "text_number": {
+            "whole": b"12", "negative": b"  -3", "inner_blank": b"1 2", "fraction": b"1.5",
+            "exponent": b"2E2", "d_exponent": b"1d-3", "letters_after": b"12abc",
+            "empty": b"", "half_even": b"2.5", "above_16_bits": b"32767.5",
+            "below_16_bits": b"-32768.5", "huge": b"1E400",
+        },
+        "address": {
+            "plain": b"1:234/56", "point": b"2:250/1.5",
+            "widest": b"65535:65535/65535.65535", "zero": b"0:0/0",
+            "leading_blank": b" 1:234/56", "trailing_blanks": b"1:234/56   ",
+            "no_slash": b"1:234", "no_colon": b"234/56", "twice": b"1:2:3/4/5",
+            "lower_case": b"a:b/c",
+        },
+        "prompted_input": {
+            "plain": b"Tolm Board\r", "comma_refused": b"a,b\r\"a,b\"\r",
+            "blanks": b"   \r", "backspace": b"ab\x08c\r", "extended": b"\x00\x3bx\r",
+            "open_quote": b"\"abc, def\r", "two_lines": b"one\rtwo\n",
+        },
+        "configuration": {
+            "node": configuration("1:234/6"),
+            "coordinator": configuration("1:234/5", coordinator=True),
+            "multi_coordinator": configuration("1:234/5", coordinator=True, multi=1),
+            "flag_one": configuration("1:234/6")[:433] + b"\x01" + configuration("1:234/6")[434:],
+            "old_layout": configuration("1:234/6", old=True),
+            "short": configuration("1:234/5", coordinator=True)[:200],
+        },
+        "nodelist": {
+            "three_pairs": b"1:234/5\r\nHub Board\r\n1:234/6\r\nTolm Board\r\n2:250/1.5\r\nPoint BBS\r\n",
+            "blanks": b" 1:234/7  \r\nLeading Blank   \r\n",
+            "odd_lines": b"1:234/5\r\nHub Board\r\n1:234/6\r\n",
+            "malformed": b"1:234\r\nNo Slash\r\n",
+            "long_name": b"1:1/1\r\n" + b"N" * 40 + b"\r\n",
+            "too_wide": b"70000:1/1\r\nOverflow\r\n",
+        },
+        "scanin": {
+            "listing": ("TM%s.001\r\nTM%s.002\r\nREADME.TXT\r\n" % (node, hub)).encode(),
+            "lower_case": ("tm%s.001\r\nTm%s.003  \r\n" % (node, node)).encode(),
+            "paths": b"TM..\\TLM-IBBS.CFG\r\nTM\\X\r\nTM:\r\nTM\x1b[2J\r\n",
+            "no_line_end": ("TM%s.XYZ" % node).encode(),
+            "one_byte": b"T",
+        },
+        "scanout": {
+            "two": struct.pack("<i", 2), "zero": struct.pack("<i", 0),
+            "minus_one": struct.pack("<i", -1), "highest": struct.pack("<i", 2**31 - 1),
+            "lowest": struct.pack("<i", -2**31), "short": b"\x07\x00",
+            "long": struct.pack("<i", 57) + b"x" * 130,
+        },
+        "packet": {
+            "node_packet": node_packet(node, "Tolm Board"),
+            "hub_packet": hub_packet(node),
+            "nine_records": node_packet(node, "Tolm Board")[:9 * 74],
+            "thirteen_records": node_packet(node, "Tolm Board") + score("Extra", 1),
+            "one_byte": b"x",
+        },
+        "gameupg": {
+            "both": bytes([88, 0]) + score("Global", 7) + b"G" * 14
+                    + b"".join(fixed("User %d" % i, 35) + b"0123456789" + bytes(range(14)) for i in range(2)),
+            "stray_bytes": bytes([88, 0]) + b"\x01" * 88 + b"u" * 130,
+            "leftovers": bytes([88, 7]) + b"\x02" * 88 + b"v" * 59,
+            "converted": bytes([92, 0]) + b"\x03" * 92 + b"w" * 88,
+            "no_global": bytes([0, 0]) + b"z" * 59,
+        },
+        "cfgupg": {
+            "old": configuration("1:234/6", old=True),
+            "converted": configuration("1:234/6"),
+            "longer": configuration("1:234/6", old=True) + b"tail" * 30,
+            "short": configuration("1:234/6", old=True)[:100],
+        },
+    }
+    for target, files in seeds.items():
+        directory = os.path.join(CORPUS, target)
+        shutil.rmtree(directory, ignore_errors=True)
+        os.makedirs(directory)
+        for name, data in files.items():
+            with open(os.path.join(directory, name), "wb") as out:
+                out.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,52 @@
+// SCANOUT.DAT of any bytes: the free message number MessageNumberQuery
+// takes from it, and the whole -IBBSOUT run of a node and of the
+// co-ordinator (which asks twice) with the stand-in leaving the input.
+
+#include <cstdint>
+#include <string>
+
+#include "core/failure.h"
+#include "core/run.h"
+#include "core/text.h"
+#include "exchange/dir_scan.h"
+#include "fuzz_site.h"
+
+namespace {
+
+void Query(const std::string& answer) {
+  fuzz::Site site(false);
+  site.scan_out = answer;
+  site.host.files.Put(core::kConfigurationFile, site.config.ToBytes());
+  core::Run run(site.host.platform);
+  try {
+    core::LoadConfiguration(run);
+    exchange::MessageNumberQuery(run);
+  } catch (const core::Failure&) {
+    return;
+  }
+  std::string first(4, '\0');
+  first.replace(0, answer.size() < 4 ? answer.size() : 4, answer.substr(0, 4));
+  fuzz::Expect(static_cast<uint32_t>(run.next_message_number) + 1u ==
+                   static_cast<uint32_t>(core::GetInt32(first, 0)),
+               "next message number is not one below N");
+  fuzz::Expect(!site.host.files.Has(exchange::kScanOutFile), "SCANOUT.DAT left behind");
+}
+
+void RunOutbound(bool coordinator, const std::string& answer) {
+  fuzz::Site site(coordinator);
+  site.Furnish();
+  site.scan_out = answer;
+  site.Run("-IBBSOUT");
+  site.CheckPaths();
+  site.CheckLog();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string answer = fuzz::Input(data, size, 512);
+  Query(answer);
+  RunOutbound(false, answer);
+  RunOutbound(true, answer);
+  return 0;
+}
