@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <unordered_map>
 
 #include "platform/failure.h"
 
@@ -24,15 +26,6 @@ namespace {
 
 char Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// DOS names compare without regard to the case of ASCII letters only.
-bool SameName(const char* a, const std::string& b) {
-  size_t i = 0;
-  for (; a[i] != '\0'; ++i) {
-    if (i >= b.size() || Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return i == b.size();
 }
 
 std::string UpperName(const std::string& name) {
@@ -77,19 +70,102 @@ DosPath Split(const std::string& path) {
   return dos;
 }
 
+// What a directory held when it was last read, by upper-cased name, with
+// the stamp (device, inode, modification time) it had just before. Looking
+// for a name that exists in no case would otherwise read the whole
+// directory every time, which makes writing many new files into one
+// directory quadratic. The stamp is checked on every use, so a change by
+// another program makes the next look-up read the directory again; the
+// program's own changes are applied to a listing that was current.
+struct Listing {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  std::unordered_map<std::string, std::set<std::string>> names;
+};
+
+std::unordered_map<std::string, Listing>& Listings() {
+  static std::unordered_map<std::string, Listing> listings;
+  return listings;
+}
+
+bool StampOf(const std::string& directory, struct stat& st) {
+  return stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Current(const Listing& listing, const struct stat& st) {
+  return listing.device == st.st_dev && listing.inode == st.st_ino &&
+         listing.modified.tv_sec == st.st_mtim.tv_sec &&
+         listing.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
 // The name in `directory` that matches `name` in any case, or "" when none
 // does. Of several, the first in byte order, so the choice is stable.
-std::string FindAnyCase(const std::string& directory, const std::string& name) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return "";
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (!SameName(entry->d_name, name)) continue;
-    if (found.empty() || found > entry->d_name) found = entry->d_name;
+std::string FindAnyCase(const std::string& directory, const std::string& name,
+                        const struct stat* known = nullptr) {
+  struct stat st;
+  if (known != nullptr) {
+    st = *known;
+  } else if (!StampOf(directory, st)) {
+    return "";
   }
-  closedir(dir);
-  return found;
+  auto& listings = Listings();
+  auto cached = listings.find(directory);
+  if (cached == listings.end() || !Current(cached->second, st)) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return "";
+    Listing listing;
+    listing.device = st.st_dev;
+    listing.inode = st.st_ino;
+    listing.modified = st.st_mtim;
+    while (dirent* entry = readdir(dir)) {
+      listing.names[UpperName(entry->d_name)].insert(entry->d_name);
+    }
+    closedir(dir);
+    cached = listings.insert_or_assign(directory, std::move(listing)).first;
+  }
+  auto found = cached->second.names.find(UpperName(name));
+  return found == cached->second.names.end() ? "" : *found->second.begin();
 }
+
+// Keeps the listing of a host path's directory in step with a change this
+// program makes there: taken before the change, applied after it.
+class ListingChange {
+ public:
+  explicit ListingChange(const std::string& host) {
+    size_t slash = host.rfind('/');
+    directory_ = slash == std::string::npos ? "" : slash == 0 ? "/" : host.substr(0, slash);
+    name_ = slash == std::string::npos ? host : host.substr(slash + 1);
+    auto cached = Listings().find(directory_);
+    struct stat st;
+    current_ = cached != Listings().end() && StampOf(directory_, st) && Current(cached->second, st);
+  }
+  void Added() { Apply(true); }
+  void Removed() { Apply(false); }
+
+ private:
+  void Apply(bool added) {
+    auto cached = Listings().find(directory_);
+    if (cached == Listings().end()) return;
+    struct stat st;
+    if (!current_ || !StampOf(directory_, st)) {
+      Listings().erase(cached);
+      return;
+    }
+    std::set<std::string>& variants = cached->second.names[UpperName(name_)];
+    if (added) {
+      variants.insert(name_);
+    } else {
+      variants.erase(name_);
+      if (variants.empty()) cached->second.names.erase(UpperName(name_));
+    }
+    cached->second.modified = st.st_mtim;
+  }
+
+  std::string directory_;
+  std::string name_;
+  bool current_ = false;
+};
 
 bool IsRegular(const std::string& host) {
   struct stat st;
@@ -166,6 +242,18 @@ std::string PosixFiles::Resolve(const std::string& path) {
   struct stat st;
   if (lstat(exact.c_str(), &st) == 0) return exact;
 
+  // Usually only the last part is new (a file about to be created): its
+  // directory exists as given, so only that directory is searched.
+  if (!dos.parts.empty()) {
+    std::string parent = root;
+    for (size_t i = 0; i + 1 < dos.parts.size(); ++i) parent = Append(parent, dos.parts[i]);
+    if (parent.empty() ||
+        (lstat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+      std::string found = FindAnyCase(parent, dos.parts.back(), parent.empty() ? nullptr : &st);
+      return Append(parent, found.empty() ? dos.parts.back() : found);
+    }
+  }
+
   // Some part differs in case or does not exist: walk the parts, reading a
   // directory only for a part whose exact name is not there.
   std::string resolved = root;
@@ -189,11 +277,13 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
                                              bool create) {
   std::string host = Resolve(path);
   int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
+  ListingChange change(host);
   int fd;
   do {
     fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail("open", path, errno);
+  if (create) change.Added();
   struct stat st;
   if (fstat(fd, &st) != 0) {
     int error = errno;
@@ -212,7 +302,10 @@ bool PosixFiles::DoExists(const std::string& path) {
 }
 
 void PosixFiles::DoRemove(const std::string& path) {
-  if (unlink(Resolve(path).c_str()) != 0) Fail("delete", path, errno);
+  std::string host = Resolve(path);
+  ListingChange change(host);
+  if (unlink(host.c_str()) != 0) Fail("delete", path, errno);
+  change.Removed();
 }
 
 void PosixFiles::DoRename(const std::string& from, const std::string& to) {
@@ -223,9 +316,23 @@ void PosixFiles::DoRename(const std::string& from, const std::string& to) {
   // the refusal below covers it too.
   std::string new_host = Resolve(to);
   std::string note = from + " to " + to;
+  ListingChange gone(old_host), added(new_host);
+  // Whichever way the rename succeeds, both listings follow it.
+  struct Applied {
+    ListingChange& gone;
+    ListingChange& added;
+    bool done = false;
+    ~Applied() {
+      if (done) {
+        gone.Removed();
+        added.Added();
+      }
+    }
+  } applied{gone, added};
 #ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, old_host.c_str(), AT_FDCWD, new_host.c_str(),
                 RENAME_NOREPLACE) == 0) {
+    applied.done = true;
     return;
   }
   if (errno != EINVAL && errno != ENOSYS) Fail("rename", note, errno);
@@ -234,6 +341,7 @@ void PosixFiles::DoRename(const std::string& from, const std::string& to) {
   // as atomically; a file system without links gets a check first.
   if (link(old_host.c_str(), new_host.c_str()) == 0) {
     if (unlink(old_host.c_str()) != 0) Fail("rename", note, errno);
+    applied.done = true;
     return;
   }
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP &&

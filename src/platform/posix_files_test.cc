@@ -90,6 +90,25 @@ TEST_F(PosixFilesTest, ANewFileKeepsTheNameGivenInsideTheExistingDirectory) {
   EXPECT_EQ(ReadAll(Dos("tolm\\new.dat")), std::string("ab\0\0xy", 6));
 }
 
+// The directory's listing is kept between look-ups; changes by another
+// program, and this program's own, must still be seen by the next one.
+TEST_F(PosixFilesTest, LooksUpAgainAfterTheDirectoryChanges) {
+  MakeDirectory("box");
+  EXPECT_FALSE(files_.Exists(Dos("BOX\\A.MSG")));  // listing read and kept
+  Write("box/a.msg", "theirs");                    // another program's file
+  EXPECT_EQ(ReadAll(Dos("BOX\\A.MSG")), "theirs");
+  files_.Open(Dos("BOX") + "\\b.pkt")->WriteAt(0, "ours");
+  EXPECT_EQ(ReadAll(Dos("BOX\\B.PKT")), "ours");
+  files_.Rename(Dos("BOX\\B.PKT"), Dos("BOX") + "\\c.pkt");
+  EXPECT_FALSE(files_.Exists(Dos("BOX\\B.PKT")));
+  EXPECT_EQ(ReadAll(Dos("BOX\\C.PKT")), "ours");
+  ASSERT_EQ(unlink(Host("box/a.msg").c_str()), 0);
+  EXPECT_FALSE(files_.Exists(Dos("BOX\\A.MSG")));
+  files_.Remove(Dos("BOX\\C.PKT"));
+  files_.Open(Dos("BOX") + "\\C.pkt")->WriteAt(0, "new");
+  EXPECT_EQ(files_.List(Dos("BOX")), std::vector<std::string>{"C.pkt"});
+}
+
 TEST_F(PosixFilesTest, MissingFilesAndDirectoriesFail) {
   MakeDirectory("tolm");
   Write("tolm/a.dat", "a");
