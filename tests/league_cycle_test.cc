@@ -146,7 +146,7 @@ class LeagueCycleTest : public ::testing::Test {
       EXPECT_NE(to, nullptr);
       EXPECT_TRUE(from.host.files.Has(subject)) << subject;
       if (to == nullptr || !from.host.files.Has(subject)) continue;
-      const std::string base = subject.substr(subject.find_last_of('\\') + 1);
+      const std::string base = subject.substr(subject.find_last_of("\\/") + 1);
       to->host.files.Put("IN\\" + base, from.host.files.Get(subject));
       from.host.files.Remove(subject);
       from.host.files.Remove("MAIL\\" + name);
@@ -173,6 +173,7 @@ TEST_F(LeagueCycleTest, EveryMemberGetsTheLeaguesTopTenAndAllTimeHigh) {
   }
   EXPECT_EQ(hub_->Names("IN").size(), 2u);
   hub_->Command("-IBBSIN");
+
   hub_->Command("-IBBSOUT");
   EXPECT_EQ(CarryMail(*hub_), 2);
   for (Bbs* member : members_) member->Command("-IBBSIN");

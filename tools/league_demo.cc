@@ -1,0 +1,271 @@
+// A whole league cycle on this machine, for a first look: a co-ordinator
+// and two members as real directories under /tmp, the real TLM-IBBS (and
+// the DIRLIST beside it) run headless for every step, and this program as
+// each game and as the mail program between the boards.
+
+#include "league_demo.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/address.h"
+#include "core/configuration.h"
+#include "core/node_record.h"
+#include "core/text.h"
+#include "exchange/data_files.h"
+#include "platform/posix_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Board {
+  std::string address;
+  std::string name;
+  bool coordinator;
+  std::vector<std::pair<std::string, int32_t>> scores;  // the game's local list
+  fs::path root;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+core::Address Parsed(const std::string& address) { return core::ParseAddress(address); }
+
+void SetUp(const Board& board, const std::string& hub_address) {
+  for (const char* directory : {"ibbs", "game", "data", "netmail", "inbound", "logs"}) {
+    fs::create_directories(board.root / directory);
+  }
+  core::Address own = Parsed(board.address);
+  core::Configuration config;
+  config.network_address = board.address;
+  config.route_to_address = hub_address;
+  config.own_zone = core::ToInt16(own.zone);
+  config.own_net = core::ToInt16(own.net);
+  config.own_node = core::ToInt16(own.node);
+  config.node_id = core::DeriveNodeId(board.address);
+  config.coordinator_flag = board.coordinator ? core::kFlagOn : 0;
+  config.attach_flag = core::kFlagOn;
+  config.sysop_name = "Demo Sysop";
+  config.bbs_name = board.name;
+  config.game_path = (board.root / "game").string();
+  config.ibbs_path = (board.root / "ibbs").string();
+  config.data_path = (board.root / "data").string();
+  config.msg_path = (board.root / "netmail").string();
+  config.inbound_path = (board.root / "inbound").string();
+  config.logs_path = (board.root / "logs").string();
+  WriteFile(board.root / "ibbs" / core::kConfigurationFile, config.ToBytes());
+}
+
+// The game's part: its ten local scores as the export, and the send flag.
+void PlayGame(const Board& board) {
+  std::string export_bytes;
+  int n = 0;
+  for (const auto& [player, points] : board.scores) {
+    exchange::ScoreRecord record;
+    record.game_data = "GAME" + std::to_string(++n);
+    record.bbs_name = "TOLM v1.5.0";  // version digits at 7, 9 and 11
+    record.player_name = player;
+    record.score = points;
+    export_bytes += record.ToBytes();
+  }
+  WriteFile(board.root / "game" / exchange::kExportFile, export_bytes);
+  WriteFile(board.root / "game" / exchange::kSendFlagFile, exchange::kSendFlagRecord);
+}
+
+void WriteNodeList(const Board& hub, const std::vector<Board>& boards) {
+  std::string bytes;
+  for (const Board& board : boards) {
+    core::Address parsed = Parsed(board.address);
+    core::NodeRecord node;
+    node.zone = core::ToInt16(parsed.zone);
+    node.net = core::ToInt16(parsed.net);
+    node.node = core::ToInt16(parsed.node);
+    node.bbs_name = board.name;
+    node.node_id = core::DeriveNodeId(board.address);
+    bytes += node.ToBytes();
+  }
+  WriteFile(hub.root / "ibbs" / core::kNodeFile, bytes);
+}
+
+// Runs TLM-IBBS with one command word in the board's module directory,
+// its plain-text screens kept in logs/screen.txt. Gives the exit code.
+int RunModule(const fs::path& program, const Board& board, const std::string& word) {
+  const fs::path screen = board.root / "logs" / "screen.txt";
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in < 0 || out < 0 || chdir((board.root / "ibbs").c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(program.c_str(), program.c_str(), word.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// The mail program's part: each message the board has written names its
+// packet in the subject and its destination in the header; the packet goes
+// into that board's inbound and the message is done with.
+int CarryMail(const Board& from, const std::vector<Board>& boards) {
+  platform::Seam seam;
+  platform::PosixFiles files(seam);
+  int carried = 0;
+  for (const auto& entry : fs::directory_iterator(from.root / "netmail")) {
+    std::string name = core::Upper(entry.path().filename().string());
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".MSG") continue;
+    const std::string message = ReadFile(entry.path());
+    if (message.size() < 190) throw std::runtime_error("short message " + name);
+    const std::string subject = message.substr(72, message.find('\0', 72) - 72);
+    const int16_t zone = core::GetInt16(message, 176);
+    const int16_t net = core::GetInt16(message, 174);
+    const int16_t node = core::GetInt16(message, 166);
+    const Board* to = nullptr;
+    for (const Board& board : boards) {
+      core::Address a = Parsed(board.address);
+      if (a.zone == zone && a.net == net && a.node == node) to = &board;
+    }
+    if (to == nullptr) throw std::runtime_error("no board for message " + name);
+    // The subject is a DOS path in upper case; find the file as it is on disk.
+    const fs::path packet = files.HostPath(subject);
+    fs::rename(packet, to->root / "inbound" / packet.filename());
+    fs::remove(entry.path());
+    std::cout << "    mail: " << packet.filename().string() << "  " << from.name << " -> "
+              << to->name << "\n";
+    ++carried;
+  }
+  return carried;
+}
+
+bool Step(const fs::path& program, const Board& board, const std::string& word) {
+  std::cout << "  " << std::left << std::setw(12) << board.name << " TLM-IBBS " << word;
+  const int code = RunModule(program, board, word);
+  std::cout << "  (exit " << code << ")\n";
+  if (code == 0) return true;
+  std::cout << "\nThe run failed; its screen:\n" << ReadFile(board.root / "logs" / "screen.txt");
+  return false;
+}
+
+void PrintTopTen(const Board& board) {
+  const std::string top = ReadFile(board.root / "game" / exchange::kTopTenFile);
+  std::cout << "\nInterBBS top-ten, as " << board.name << "'s game shows it:\n\n"
+            << "  Rank  Player                BBS                       Score\n"
+            << "  ----  --------------------  ------------------------  ---------\n";
+  for (int place = 1; place <= 10; ++place) {
+    exchange::ScoreRecord record =
+        exchange::ScoreRecord::FromBytes(core::Substring(top, (place - 1) * 74 + 1, 74));
+    if (record.score == 0) continue;
+    std::cout << "  " << std::right << std::setw(4) << place << "  " << std::left
+              << std::setw(20) << core::TrimRight(record.player_name) << "  " << std::setw(24)
+              << core::TrimRight(record.bbs_name) << "  " << std::right << std::setw(9)
+              << record.score << "\n";
+  }
+  exchange::ScoreRecord high =
+      exchange::ScoreRecord::FromBytes(core::Substring(top, 10 * 74 + 1, 74));
+  std::cout << "\nAll-time high: " << core::TrimRight(high.player_name) << " of "
+            << core::TrimRight(high.bbs_name) << ", " << high.score << "\n";
+}
+
+}  // namespace
+
+int LeagueDemoMain(const std::string& program_path) {
+  const fs::path bin = fs::canonical(fs::path(program_path)).parent_path();
+  const fs::path module = bin / "TLM-IBBS";
+  if (!fs::exists(module) || !fs::exists(bin / "DIRLIST")) {
+    std::cerr << "league_demo: TLM-IBBS and DIRLIST must be built beside it in " << bin << "\n";
+    return 1;
+  }
+  char scratch[] = "/tmp/tlm-demo.XXXXXX";
+  if (mkdtemp(scratch) == nullptr) {
+    std::cerr << "league_demo: cannot make a scratch folder under /tmp\n";
+    return 1;
+  }
+  const fs::path root = scratch;
+  const std::string hub_address = "1:234/5";
+  std::vector<Board> boards = {
+      {hub_address, "Hub Board", true,
+       {{"Ada", 4200}, {"Brook", 1800}, {"Cyd", 950}, {"Dee", 700}, {"Eli", 640},
+        {"Fay", 510}, {"Gus", 400}, {"Hal", 320}, {"Ivy", 200}, {"Jo", 90}},
+       root / "hub"},
+      {"1:234/6", "Alpha BBS", false,
+       {{"Kim", 5100}, {"Lou", 3300}, {"Max", 1200}, {"Ned", 880}, {"Oz", 600},
+        {"Pam", 450}, {"Quin", 300}, {"Rex", 150}, {"Sue", 80}, {"Tim", 40}},
+       root / "alpha"},
+      {"2:300/5", "Beta Board", false,
+       {{"Uma", 3900}, {"Vic", 2500}, {"Wes", 990}, {"Xia", 760}, {"Yul", 520},
+        {"Zed", 330}, {"Abe", 220}, {"Bea", 110}, {"Cal", 60}, {"Dot", 10}},
+       root / "beta"},
+  };
+  Board& hub = boards[0];
+
+  std::cout << "A league cycle in " << root.string() << "\n"
+            << "  co-ordinator " << hub.name << " (" << hub.address << "), members "
+            << boards[1].name << " (" << boards[1].address << ") and " << boards[2].name
+            << " (" << boards[2].address << ")\n\n";
+  for (const Board& board : boards) {
+    SetUp(board, hub_address);
+    PlayGame(board);
+  }
+  WriteNodeList(hub, boards);
+
+  std::cout << "1. The members send their scores:\n";
+  for (size_t i = 1; i < boards.size(); ++i) {
+    if (!Step(module, boards[i], "-IBBSOUT")) return 1;
+    CarryMail(boards[i], boards);
+  }
+  std::cout << "2. The co-ordinator files them and sends the league's result:\n";
+  if (!Step(module, hub, "-IBBSIN") || !Step(module, hub, "-IBBSOUT")) return 1;
+  CarryMail(hub, boards);
+  std::cout << "3. The members take the result to their games:\n";
+  for (size_t i = 1; i < boards.size(); ++i) {
+    if (!Step(module, boards[i], "-IBBSIN")) return 1;
+  }
+
+  const std::string top = ReadFile(hub.root / "game" / exchange::kTopTenFile);
+  for (const Board& board : boards) {
+    if (top.size() != 11 * exchange::kScoreRecordLength ||
+        ReadFile(board.root / "game" / exchange::kTopTenFile) != top) {
+      std::cout << "\n" << board.name << "'s game did not get the league's top-ten; see "
+                << (board.root / "logs").string() << "\n";
+      return 1;
+    }
+  }
+  PrintTopTen(boards[1]);
+  std::cout << "\nWhere the files are (each board: ibbs/ module, game/, data/, netmail/,"
+               " inbound/, logs/):\n";
+  for (const Board& board : boards) {
+    std::cout << "  " << std::left << std::setw(12) << board.name << " " << board.root.string()
+              << "\n";
+  }
+  std::cout << "  top-ten files: <board>/game/TOP-IBBS.DAT; activity logs: "
+               "<board>/logs/TLM-IBBS.LOG; screens: <board>/logs/screen.txt\n"
+            << "  co-ordinator's database: " << (hub.root / "ibbs").string()
+            << "/TLM-IBBS.{DAT,IDX,PKS,GHS}\n";
+  return 0;
+}
