@@ -71,6 +71,16 @@ std::string StatusRecordFor(core::Run& run, const PacketOrder& order) {
   return status.ToBytes();
 }
 
+// Opens a file that must start empty. Opening does not empty a file, so
+// one left behind by a broken run is deleted and created anew.
+core::RecordFile OpenEmpty(core::Run& run, const std::string& path, size_t record_length) {
+  core::RecordFile file(run.files(), path, record_length);
+  if (file.Length() == 0) return file;
+  file.Close();
+  run.files().Remove(path);
+  return core::RecordFile(run.files(), path, record_length);
+}
+
 // Copies the scratch packet and the status record into the packet file.
 void WritePacket(core::Run& run, const PacketOrder& order,
                  const std::string& data_directory, const std::string& packet_path) {
@@ -85,10 +95,8 @@ void WritePacket(core::Run& run, const PacketOrder& order,
   // The status record goes behind the last whole record, in the same write.
   bytes += StatusRecordFor(run, order);
   const std::string scratch_path = JoinPath(data_directory, kPacketScratch);
-  // Opening does not empty a file; a scratch left by a broken run goes first.
-  if (run.files().Exists(scratch_path)) run.files().Remove(scratch_path);
   {
-    core::RecordFile packet(run.files(), scratch_path, kScoreRecordLength);
+    core::RecordFile packet = OpenEmpty(run, scratch_path, kScoreRecordLength);
     packet.WriteRecords(1, bytes);
   }
   if (run.files().Exists(packet_path)) run.files().Remove(packet_path);
@@ -140,11 +148,14 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   const std::string packet_name = PacketName(order.node_id, order.sequence);
   const std::string data_directory = core::TrimRight(run.config.data_path);
   const std::string packet_path = JoinPath(data_directory, packet_name);
-  CheckSubject(run.files().HostPath(packet_path));
+  // The packet is renamed into place under the name given here, so its
+  // host path is its directory's and this name.
+  const std::string subject =
+      data_directory.empty() ? run.files().HostPath(packet_path)
+                             : run.files().HostPath(data_directory) + "/" + packet_name;
+  CheckSubject(subject);
 
   WritePacket(run, order, data_directory, packet_path);
-  // Taken after the rename, so it names the file as it now lies on disk.
-  const std::string subject = run.files().HostPath(packet_path);
 
   // A number whose message is still there (in any case) is passed over:
   // overwriting it would lose a message the mail program has not sent.
@@ -168,8 +179,7 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   if (!direct) attribute &= ~kKillSent;
 
   run.SetStage(29);
-  if (run.files().Exists(scratch_path)) run.files().Remove(scratch_path);
-  core::RecordFile message(run.files(), scratch_path, kHeaderLength);
+  core::RecordFile message = OpenEmpty(run, scratch_path, kHeaderLength);
   message.Write(1, Header(run, order, subject, attribute));
 
   const std::string& destination = order.destination.address_text;

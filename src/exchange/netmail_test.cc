@@ -105,6 +105,9 @@ TEST_F(NetmailTest, AttributeAndFlagsFollowTheTwoFlags) {
 TEST_F(NetmailTest, PacketIsTheScratchPacketAndTheStatusRecord) {
   // An older, longer file of the packet's name must not leave its tail.
   site.host.files.Put(PacketFile(), std::string(1000, 'o'));
+  // So must scratch files left by a broken run.
+  site.host.files.Put("DATA\\TLM-PACK.TMP", std::string(1000, 's'));
+  site.host.files.Put("MAIL\\57.tmp", std::string(1000, 'm'));
   ASSERT_EQ(Write(), "");
   const std::string packet = site.Get(PacketFile());
   ASSERT_EQ(packet.size(), 12 * kScoreRecordLength);
@@ -117,6 +120,7 @@ TEST_F(NetmailTest, PacketIsTheScratchPacketAndTheStatusRecord) {
       + "03-05-2004" + "14:05:09" + "   ";                      // date, time, filler
   EXPECT_EQ(packet.substr(11 * kScoreRecordLength), expected_status);
   EXPECT_FALSE(site.Has("DATA\\TLM-PACK.TMP"));
+  EXPECT_EQ(site.Get("MAIL\\57.MSG").size(), 190u + 84u);
 }
 
 TEST_F(NetmailTest, DoorVersionIsZeroWithoutDigits) {
@@ -188,13 +192,15 @@ TEST_F(NetmailTest, EachFailingStepShowsItsMarker) {
   const std::vector<std::string> steps(first, trace.end());
   const std::vector<std::string> expected_steps = {
       "open TLM-IBBS.TMP",       "length TLM-IBBS.TMP",     "read TLM-IBBS.TMP",
-      "open DATA\\TLM-PACK.TMP", "write DATA\\TLM-PACK.TMP", "rename DATA\\TLM-PACK.TMP",
-      "open MAIL\\57.tmp",       "write MAIL\\57.tmp",      "write LOGS\\TLM-IBBS.LOG",
-      "write MAIL\\57.tmp",      "rename MAIL\\57.tmp"};
+      "open DATA\\TLM-PACK.TMP", "length DATA\\TLM-PACK.TMP", "write DATA\\TLM-PACK.TMP",
+      "rename DATA\\TLM-PACK.TMP", "open MAIL\\57.tmp",       "length MAIL\\57.tmp",
+      "write MAIL\\57.tmp",      "write LOGS\\TLM-IBBS.LOG", "write MAIL\\57.tmp",
+      "rename MAIL\\57.tmp"};
   ASSERT_EQ(steps, expected_steps);
   const char* markers[] = {"ERROR:027", "ERROR:027", "ERROR:027", "ERROR:028",
-                           "ERROR:028", "ERROR:028", "ERROR:029", "ERROR:029",
-                           "ERROR:029", "ERROR:030", "ERROR:030"};
+                           "ERROR:028", "ERROR:028", "ERROR:028", "ERROR:029",
+                           "ERROR:029", "ERROR:029", "ERROR:029", "ERROR:030",
+                           "ERROR:030"};
   for (size_t k = 1; k <= steps.size(); ++k) {
     SCOPED_TRACE(steps[k - 1]);
     Packet fresh;
