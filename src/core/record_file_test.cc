@@ -23,6 +23,17 @@ TEST_F(RecordFileTest, ReadsPastTheEndAsNul) {
   EXPECT_THROW(file.Read(0), Failure);
 }
 
+TEST_F(RecordFileTest, ReadsConsecutiveRecordsInOneOperation) {
+  files.Put("A.DAT", "aaaabbbbccccdd");
+  RecordFile file(files, "A.DAT", 4);
+  long before = host.seam.operations();
+  EXPECT_EQ(file.ReadRecords(2, 2), "bbbbcccc");
+  EXPECT_EQ(host.seam.operations(), before + 1);
+  // Only what the file holds: no NUL padding behind its end.
+  EXPECT_EQ(file.ReadRecords(3, 5), "ccccdd");
+  EXPECT_THROW(file.ReadRecords(0, 1), Failure);
+}
+
 TEST_F(RecordFileTest, WritesAtRecordOffsetsAndGrows) {
   RecordFile file(files, "B.DAT", 4);
   file.Write(3, "ab");

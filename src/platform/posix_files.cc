@@ -238,7 +238,7 @@ std::string PosixFiles::Resolve(const std::string& path) {
   std::string root = dos.absolute ? "/" : "";
   std::string exact = root;
   for (const std::string& part : dos.parts) exact = Append(exact, part);
-  if (exact.empty()) exact = ".";
+  if (exact.empty()) exact.push_back('.');
   struct stat st;
   if (lstat(exact.c_str(), &st) == 0) return exact;
 
