@@ -234,6 +234,8 @@ done
 stop_servers
 log "3 hub packets arrived byte-identical, one in another zone"
 ls "$W/hub"/netmail/*.msg >/dev/null 2>&1 && fail "hub: a message was left in netmail/"
+[ -z "$(ls -A "$W/hub"/outbound* "$W/hub/fido/attach" "$W/hub/data" 2>/dev/null | grep -v ':$' | grep .)" ] ||
+  fail "hub: something is left where it would be sent again"
 
 # ---------------------------------------------------------------- members show the result
 for name in alpha beta gamma; do
