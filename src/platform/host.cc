@@ -57,8 +57,8 @@ void AtExit() {
 
 }  // namespace
 
-struct Host::Parts {
-  Parts()
+struct Host::Devices {
+  Devices()
       : display(MakeDisplay()),
         console(display.get()),
         keys(MakeKeys()),
@@ -91,13 +91,13 @@ struct Host::Parts {
   struct sigaction old_term {};
 };
 
-Host::Host() : parts_(std::make_unique<Parts>()) {
+Host::Host() : devices_(std::make_unique<Devices>()) {
   g_restore = Restore{};
-  g_restore.display = dynamic_cast<const AnsiDisplay*>(parts_->display.get());
-  if (parts_->tty != nullptr) {
+  g_restore.display = dynamic_cast<const AnsiDisplay*>(devices_->display.get());
+  if (devices_->tty != nullptr) {
     g_restore.has_termios = true;
-    g_restore.tty_fd = parts_->tty->fd();
-    g_restore.settings = parts_->tty->saved();
+    g_restore.tty_fd = devices_->tty->fd();
+    g_restore.settings = devices_->tty->saved();
   }
   g_armed = 1;
 
@@ -105,8 +105,8 @@ Host::Host() : parts_(std::make_unique<Parts>()) {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
-  for (auto [number, old] : {std::pair{SIGINT, &parts_->old_int},
-                             std::pair{SIGTERM, &parts_->old_term}}) {
+  for (auto [number, old] : {std::pair{SIGINT, &devices_->old_int},
+                             std::pair{SIGTERM, &devices_->old_term}}) {
     sigaction(number, nullptr, old);
     // A program started with the signal ignored (nohup, a background job)
     // keeps ignoring it.
@@ -122,13 +122,13 @@ Host::Host() : parts_(std::make_unique<Parts>()) {
 Host::~Host() {
   // The normal way out: the display writes its last screen and leaves the
   // cursor below it, then the keyboard goes back to cooked mode.
-  parts_->console.Finish();
-  if (parts_->tty != nullptr) parts_->tty->Restore();
+  devices_->console.Finish();
+  if (devices_->tty != nullptr) devices_->tty->Restore();
   g_armed = 0;
-  sigaction(SIGINT, &parts_->old_int, nullptr);
-  sigaction(SIGTERM, &parts_->old_term, nullptr);
+  sigaction(SIGINT, &devices_->old_int, nullptr);
+  sigaction(SIGTERM, &devices_->old_term, nullptr);
 }
 
-Platform& Host::platform() { return parts_->platform; }
+Platform& Host::platform() { return devices_->platform; }
 
 }  // namespace platform

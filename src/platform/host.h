@@ -23,8 +23,8 @@ class Host {
   Platform& platform();
 
  private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+  struct Devices;
+  std::unique_ptr<Devices> devices_;
 };
 
 }  // namespace platform
