@@ -56,6 +56,44 @@ std::string CommandText(const std::vector<std::string>& args) {
   return core::Upper(core::TrimLeft(tail));
 }
 
+bool NeedsRunLock(const std::string& command) {
+  const std::string word = core::TrimRight(command);
+  return word == "-IBBSOUT" || word == "-IBBSIN" || word == "-SETUP" ||
+         word == "-RESET";
+}
+
+int IbbsMainExclusive(platform::Platform& host, platform::RunLock& lock,
+                      std::chrono::milliseconds wait,
+                      const std::vector<std::string>& args,
+                      std::ostream& diagnostics) {
+  if (!NeedsRunLock(CommandText(args))) return IbbsMain(host, args, diagnostics);
+  platform::RunLock::Outcome outcome = lock.Try();
+  if (outcome == platform::RunLock::Outcome::kBusy) {
+    // Shown while waiting; the run's own first screen clears it away.
+    host.console.Clear();
+    host.console.PrintLine("Waiting for another TLM-IBBS run in this directory to end...");
+    outcome = lock.Acquire(wait);
+  }
+  if (outcome == platform::RunLock::Outcome::kBusy) {
+    const std::string message =
+        "Another TLM-IBBS run still uses this directory after " +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
+        " s; nothing was done.";
+    host.console.Clear();
+    host.console.SetColour(7);
+    host.console.PrintLine(message);
+    host.console.Finish();
+    diagnostics << "TLM-IBBS: " << message << "\n";
+    return 1;
+  }
+  if (outcome == platform::RunLock::Outcome::kUnavailable) {
+    // A directory that cannot be locked (no read permission, a file system
+    // without locks) still gets its run, unguarded, as before the lock.
+    diagnostics << "TLM-IBBS: running without the run lock: " << lock.reason() << "\n";
+  }
+  return IbbsMain(host, args, diagnostics);
+}
+
 int IbbsMain(platform::Platform& host, const std::vector<std::string>& args,
              std::ostream& diagnostics) {
   // Built before the one catch, so the error exit still has its console

@@ -1,0 +1,60 @@
+#include "platform/run_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace platform {
+
+RunLock::~RunLock() { Release(); }
+
+RunLock::Outcome RunLock::Try() {
+  if (held_) return Outcome::kHeld;
+  if (fd_ < 0) {
+    // Close-on-exec: a DIRLIST still running after this process has gone
+    // must not keep the directory locked.
+    fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+      reason_ = "open " + directory_ + ": " + std::strerror(errno);
+      return Outcome::kUnavailable;
+    }
+  }
+  int result;
+  do {
+    result = flock(fd_, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    held_ = true;
+    return Outcome::kHeld;
+  }
+  if (errno == EWOULDBLOCK) return Outcome::kBusy;
+  reason_ = "lock " + directory_ + ": " + std::strerror(errno);
+  return Outcome::kUnavailable;
+}
+
+RunLock::Outcome RunLock::Acquire(std::chrono::milliseconds wait,
+                                  std::chrono::milliseconds poll) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const Outcome outcome = Try();
+    if (outcome != Outcome::kBusy) return outcome;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return Outcome::kBusy;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        poll, deadline - now));
+  }
+}
+
+void RunLock::Release() {
+  if (fd_ < 0) return;
+  // Closing the descriptor drops the lock with it.
+  close(fd_);
+  fd_ = -1;
+  held_ = false;
+}
+
+}  // namespace platform
