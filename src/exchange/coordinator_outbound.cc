@@ -152,18 +152,10 @@ void RefreshOwnTopTen(core::Run& run) {
   run.SetStage(24);
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
   run.SetStage(25);
-  const std::string path = JoinPath(run.working.game_directory, kTopTenFile);
-  {
-    core::RecordFile old(run.files(), path, kScoreRecordLength);
-    // A longer old file would keep stray records behind the new ones.
-    if (old.Length() > 10) {
-      old.Close();
-      run.files().Remove(path);
-    }
-  }
-  core::RecordFile top(run.files(), path, kScoreRecordLength);
   const uint64_t count = scratch.WholeRecords();
-  if (count > 0) top.WriteRecords(1, scratch.ReadRecords(1, count));
+  const std::string records = count == 0 ? std::string() : scratch.ReadRecords(1, count);
+  scratch.Close();
+  ReplaceTopTenFile(run.files(), run.working.game_directory, records);
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ TEST_F(CoordinatorOutboundTest, StageMarkerOfTheFailingStep) {
       {"open TLM-NODE.DAT", 1, "ERROR:022"},
       {"open PACKET.CTL", 2, "ERROR:022"},  // the second node's sequence number
       {"open DATA\\", 2, "ERROR:028"},      // the second node's packet
-      {"write GAME\\TOP-IBBS.DAT", 1, "ERROR:025"},
+      {"write GAME\\TOP-IBBS.TMP", 1, "ERROR:025"},
+      {"rename GAME\\TOP-IBBS.TMP", 1, "ERROR:025"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
+#include "exchange/top_ten.h"
 
 namespace exchange {
 
@@ -16,44 +17,32 @@ constexpr char kModeText[] = " INBOUND ";
 constexpr int kCaptionColumn = 34;
 constexpr size_t kPrefixLength = 8;  // "TM" and six Node ID characters
 constexpr uint64_t kPacketLength = kPacketRecords * kScoreRecordLength;
-// A top-ten file longer than this is deleted before it is written, so no
-// record of an older, longer file survives behind the new eleven.
-constexpr uint64_t kTopTenKeepLength = 10;
 
 // Copies records 1 to 11 of a packet for this node into the game's
-// TOP-IBBS.DAT and deletes the packet.
+// TOP-IBBS.DAT and deletes the packet, only once the new top-ten is in
+// place.
 void TakeTopTen(core::Run& run, const std::string& path) {
   run.SetStage(5);
-  std::string top_ten;
-  {
-    core::RecordFile packet(run.files(), path, kScoreRecordLength);
-    const uint64_t length = packet.Length();
-    if (length < core::kPresentLength) {
-      packet.Close();
-      run.files().Remove(path);
-      return;
-    }
-    // A damaged or odd-sized packet would hand the game a top-ten made of
-    // whatever lies at those offsets; it stays for the sysop to look at.
-    if (length != kPacketLength) {
-      run.log.WriteStatus("Refused File: " + core::Upper(path));
-      return;
-    }
-    top_ten = packet.ReadRecords(1, kTopTenRecords);
+  core::RecordFile packet(run.files(), path, kScoreRecordLength);
+  const uint64_t length = packet.Length();
+  if (length < core::kPresentLength) {
+    packet.Close();
+    run.files().Remove(path);
+    return;
+  }
+  // A damaged or odd-sized packet would hand the game a top-ten made of
+  // whatever lies at those offsets; it stays for the sysop to look at.
+  if (length != kPacketLength) {
+    run.log.WriteStatus("Refused File: " + core::Upper(path));
+    return;
   }
 
   core::PaintProgressMark(run.console(), core::kDatabaseRow, 15, "Updating");
+  // Reading the packet's records belongs to replacing the top-ten file.
   run.SetStage(6);
-  const std::string top_ten_path = JoinPath(run.working.game_directory, kTopTenFile);
-  {
-    core::RecordFile file(run.files(), top_ten_path, kScoreRecordLength);
-    if (file.Length() > kTopTenKeepLength) {
-      file.Close();
-      run.files().Remove(top_ten_path);
-      file = core::RecordFile(run.files(), top_ten_path, kScoreRecordLength);
-    }
-    file.WriteRecords(1, top_ten);
-  }
+  const std::string top_ten = packet.ReadRecords(1, kTopTenRecords);
+  packet.Close();
+  ReplaceTopTenFile(run.files(), run.working.game_directory, top_ten);
   run.files().Remove(path);
   core::PaintProgressMark(run.console(), core::kDatabaseRow, 14, "Completed");
 }

@@ -51,10 +51,13 @@ TEST_F(NodeInboundTest, AnOldTopTenFileNeverLeavesARecordBehind) {
     SCOPED_TRACE(old_length);
     Member fresh;
     fresh.site.host.files.Put("GAME\\TOP-IBBS.DAT", std::string(old_length, 'o'));
+    // A longer scratch top-ten left by a broken run is written over too.
+    fresh.site.host.files.Put("GAME\\TOP-IBBS.TMP", std::string(old_length + 74, 's'));
     fresh.site.host.files.Put("IN\\" + fresh.Own(), Packet(12));
     fresh.site.List({fresh.Own()});
     ASSERT_EQ(fresh.Receive(), "");
     EXPECT_EQ(fresh.TopTen(), Packet(11));
+    EXPECT_FALSE(fresh.site.Has("GAME\\TOP-IBBS.TMP"));
   }
 }
 
@@ -117,9 +120,9 @@ TEST_F(NodeInboundTest, FailuresShowTheMarkerAndKeepThePacket) {
     const char* marker;
   };
   const Row rows[] = {{"open IN\\" + probe.Own(), "ERROR:005"},
-                      {"read IN\\" + probe.Own(), "ERROR:005"},
-                      {"open GAME\\TOP-IBBS.DAT", "ERROR:006"},
-                      {"write GAME\\TOP-IBBS.DAT", "ERROR:006"},
+                      {"read IN\\" + probe.Own(), "ERROR:006"},
+                      {"write GAME\\TOP-IBBS.TMP", "ERROR:006"},
+                      {"rename GAME\\TOP-IBBS.TMP", "ERROR:006"},
                       {"delete IN\\" + probe.Own(), "ERROR:006"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.op);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
 
@@ -41,6 +42,28 @@ std::string TopTen::ToRecords() const {
   records.reserve(kPlaces * kScoreRecordLength);
   for (const TopTenEntry& entry : entries_) records += entry.ToScoreRecord();
   return records;
+}
+
+void ReplaceTopTenFile(platform::Files& files, const std::string& game_directory,
+                       std::string_view records) {
+  const std::string path = JoinPath(game_directory, kTopTenFile);
+  const std::string scratch_path = JoinPath(game_directory, kTopTenScratch);
+  {
+    core::RecordFile scratch(files, scratch_path, kScoreRecordLength);
+    // Opening does not empty a file: a scratch file left by a broken run
+    // could hold more than the records written now.
+    if (scratch.Length() != 0) {
+      scratch.Close();
+      files.Remove(scratch_path);
+      scratch = core::RecordFile(files, scratch_path, kScoreRecordLength);
+    }
+    if (!records.empty()) scratch.WriteRecords(1, records);
+    scratch.Sync();
+  }
+  // The new name may not exist for the rename; between the two steps the
+  // complete new contents wait under the scratch name.
+  if (files.Exists(path)) files.Remove(path);
+  files.Rename(scratch_path, path);
 }
 
 }  // namespace exchange

@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace exchange {
+
+// The scratch name under which a new TOP-IBBS.DAT is written in the game
+// directory before it is renamed into place.
+inline constexpr char kTopTenScratch[] = "TOP-IBBS.TMP";
 
 // One place of the InterBBS top-ten. Texts are held trimmed right;
 // game_data keeps the game's ten bytes unchanged.
@@ -44,6 +50,16 @@ class TopTen {
  private:
   std::array<TopTenEntry, kPlaces> entries_{};
 };
+
+// Replaces the game's TOP-IBBS.DAT in `game_directory` with `records`.
+// The new file is written whole under TOP-IBBS.TMP, made durable, and
+// renamed into place after the old one is deleted, so the game never reads
+// an empty or half-written top-ten. A run that stops between the delete and
+// the rename leaves the new contents complete under the scratch name; the
+// packet or send flag it came from is still there, so the next run writes
+// it again. A TOP-IBBS.TMP left by a broken run is written over.
+void ReplaceTopTenFile(platform::Files& files, const std::string& game_directory,
+                       std::string_view records);
 
 }  // namespace exchange
 
