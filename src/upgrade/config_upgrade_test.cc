@@ -110,32 +110,8 @@ TEST(ConfigUpgradeTest, RefusesWithNothingChanged) {
   }
 }
 
-// Wherever the run stops, the file holds either the old record or the new.
-TEST(ConfigUpgradeTest, NoFailingStepLeavesAHalfWrittenFile) {
-  const std::string old = OldConfiguration();
-  const std::string converted = ConvertConfiguration(old).ToBytes();
-  long operations = 0;
-  {
-    platform::TestPlatform host;
-    host.files.Put(kName, old);
-    Progress progress;
-    Convert(host, progress);
-    operations = host.seam.operations();
-  }
-  for (long k = 1; k <= operations; ++k) {
-    SCOPED_TRACE(k);
-    platform::TestPlatform host;
-    host.files.Put(kName, old);
-    host.seam.FailAt(k);
-    Progress progress;
-    EXPECT_THROW(Convert(host, progress), core::Failure);
-    const std::string after = host.files.Get(kName);
-    EXPECT_TRUE(after == old || after == converted);
-    if (!progress.changes_follow()) {
-      EXPECT_EQ(after, old);
-    }
-  }
-}
+// Every failing step, and a run stopped after each, is swept in
+// tools/step_sweep_test.cc.
 
 }  // namespace
 }  // namespace upgrade

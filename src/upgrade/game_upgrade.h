@@ -57,8 +57,11 @@ std::string ConvertUserRecord(std::string_view old_record);
 // Converts TOLM.GBL and TOLM.DAT of the current directory to the 1.5.0
 // layouts, keeping the old files as TOLMGBL.OLD and TOLMDAT.OLD, and shows
 // its progress on the console. Before anything changes it refuses a missing
-// TOLM.GBL and a file whose length shows it is already converted. Throws
-// Failure at the first step that fails; `progress` then names that step.
+// TOLM.GBL and a file whose length shows it is already converted. A run
+// that stopped part way is finished: a converted TOLM.GBL beside its backup
+// goes on with TOLM.DAT, and a file found only under its backup name with
+// the converted one in TOLM.NEW gets its last rename. Throws Failure at the
+// first step that fails; `progress` then names that step.
 void UpgradeGameData(platform::Files& files, platform::Console& console,
                      core::Random& random, Progress& progress);
 

@@ -284,34 +284,35 @@ TEST_F(GameUpgradeTest, TakenUserBackupLeavesTheGlobalFileConverted) {
   EXPECT_EQ(Get("TOLM.NEW"), ConvertUserRecord(user));
 }
 
-// Wherever the run stops, each file's old bytes are still under its own
-// name or its backup name.
-TEST_F(GameUpgradeTest, NoFailingStepLosesTheOldData) {
-  const std::string users = OldUser("One", "", 1, 1, 1, 1) + OldUser("Two", "", 2, 2, 2, 2);
-  auto seed = [&](platform::TestPlatform& host) {
-    host.files.Put("TOLM.GBL", OldGlobal());
-    host.files.Put("TOLM.DAT", users);
-  };
-  long operations = 0;
-  {
-    platform::TestPlatform host;
-    seed(host);
-    Progress progress;
-    Convert(host, progress);
-    operations = host.seam.operations();
-  }
-  for (long k = 1; k <= operations; ++k) {
-    SCOPED_TRACE(k);
-    platform::TestPlatform host;
-    seed(host);
-    host.seam.FailAt(k);
-    Progress progress;
-    EXPECT_THROW(Convert(host, progress), core::Failure);
-    EXPECT_TRUE(host.files.Get("TOLM.GBL") == OldGlobal() ||
-                host.files.Get("TOLMGBL.OLD") == OldGlobal());
-    EXPECT_TRUE(host.files.Get("TOLM.DAT") == users ||
-                host.files.Get("TOLMDAT.OLD") == users);
-  }
+// Stopping part way through is covered operation by operation in
+// tools/step_sweep_test.cc; these are the states a sysop meets afterwards.
+TEST_F(GameUpgradeTest, RunAgainOnceTheTakenUserBackupIsGone) {
+  const std::string user = OldUser("Player", "", 1, 2, 3, 4);
+  Put("TOLM.GBL", OldGlobal());
+  Put("TOLM.DAT", user);
+  Put("TOLMDAT.OLD", "earlier");
+  EXPECT_FALSE(Run());
+  const std::string global = Get("TOLM.GBL");
+  host_.files.Remove("TOLMDAT.OLD");
+  progress_ = Progress();
+  ASSERT_TRUE(Run()) << progress_.step();
+  EXPECT_EQ(Get("TOLM.GBL"), global);
+  EXPECT_EQ(Get("TOLMGBL.OLD"), OldGlobal());
+  EXPECT_EQ(Get("TOLM.DAT"), ConvertUserRecord(user));
+  EXPECT_EQ(Get("TOLMDAT.OLD"), user);
+  EXPECT_FALSE(Has("TOLM.NEW"));
+}
+
+TEST_F(GameUpgradeTest, SecondRunAfterACompletedOneChangesNothing) {
+  Put("TOLM.GBL", OldGlobal());
+  Put("TOLM.DAT", "");  // no user yet: the converted file is empty as well
+  ASSERT_TRUE(Run());
+  const auto before = Contents(host_.files);
+  progress_ = Progress();
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(progress_.step(), "check TOLM.DAT");
+  EXPECT_FALSE(progress_.changes_follow());
+  EXPECT_EQ(Contents(host_.files), before);
 }
 
 }  // namespace
