@@ -45,6 +45,29 @@ class Filing {
   std::unique_ptr<core::RecordFile> database_;
 };
 
+// Whether the packet's records agree about who sent it, as every packet of
+// a member does: the status record carries the Node ID the packet is named
+// with, and every filled score place names one BBS (empty places are
+// blank). A packet named with the co-ordinator's own Node ID comes from
+// the co-ordinator above it and holds a league's top-ten, so it is taken
+// as it is.
+bool SenderAgrees(std::string_view packet, const std::string& prefix,
+                  const std::string& own_id) {
+  if (prefix == PacketPrefix(core::Fixed(own_id, 6))) return true;
+  const std::string_view status =
+      packet.substr((kPacketRecords - 1) * kScoreRecordLength, kStatusRecordLength);
+  if (PacketPrefix(status.substr(0, 6)) != prefix) return false;
+  const std::string blank(25, ' ');
+  std::string_view named;
+  for (size_t i = 0; i < kScoresPerSlot; ++i) {
+    const std::string_view name = packet.substr(i * kScoreRecordLength + 10, 25);
+    if (name == blank) continue;
+    if (named.empty()) named = name;
+    if (name != named) return false;
+  }
+  return true;
+}
+
 void Filing::LoadNodeList() {
   // Opening creates a missing node list, which then has no records.
   core::RecordFile nodes(run_.files(), core::kNodeFile, core::kNodeRecordLength);
@@ -104,6 +127,12 @@ void Filing::FileFor(const std::string& listed) {
     run_.SetStage(10);
     packet = file.ReadRecords(1, kPacketRecords);
     packet.resize(kPacketLength, '\0');
+    // Filed, it would overwrite another member's slot or status line.
+    if (!SenderAgrees(packet, core::Substring(listed, 1, kPrefixLength),
+                      run_.config.node_id)) {
+      run_.log.WriteStatus("Refused File: " + shown);
+      return;
+    }
   }
   const std::string sender =
       core::Upper(std::string_view(packet).substr(10, 25));

@@ -36,12 +36,16 @@ bool ListPresent(platform::Files& files, const std::string& path) {
   return false;
 }
 
+// Shown whole up to the screen's right edge: a longer line from the list
+// would wrap over the rows below and scroll the screen away.
+constexpr size_t kFieldShown = 80 - 15 + 1;
+
 void ShowField(platform::Console& console, int row, const std::string& value) {
   console.Locate(row, 15);
   console.Print(std::string(40, ' '));
   console.Locate(row, 15);
   console.SetColour(15);
-  console.Print(value);
+  console.Print(value.substr(0, kFieldShown));
 }
 
 void ShowClashes(platform::Console& console, const std::vector<NodeIdClash>& clashes) {
