@@ -70,18 +70,27 @@ DosPath Split(const std::string& path) {
   return dos;
 }
 
-// What a directory held when it was last read, by upper-cased name, with
-// the stamp (device, inode, modification time) it had just before. Looking
-// for a name that exists in no case would otherwise read the whole
-// directory every time, which makes writing many new files into one
-// directory quadratic. The stamp is checked on every use, so a change by
-// another program makes the next look-up read the directory again; the
-// program's own changes are applied to a listing that was current.
+// What a directory held when it was last read, by upper-cased name (the
+// variants of one name in byte order), with the stamp (device, inode,
+// modification time to the nanosecond) it had then. Looking for a name
+// that exists in no case would otherwise read the whole directory every
+// time, which makes writing many new files into one directory quadratic.
+//
+// The rule that keeps it sound: a listing is used only while one stat of
+// the directory, taken for that very look-up, still shows the same stamp.
+// Any file made, removed or renamed there, by this program or another (a
+// mailer adding packets), moves the directory's modification time, so the
+// next look-up reads the directory again. The kernel gives a directory a
+// fresh fine-grained time on the first change after its time was read, so
+// two changes cannot share a stamp that was seen in between. This
+// program's own change is applied to the listing, and the stamp taken
+// right after it adopted, only when the listing was current just before
+// the change; otherwise the listing is dropped and read again when needed.
 struct Listing {
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified{};
-  std::unordered_map<std::string, std::set<std::string>> names;
+  std::unordered_map<std::string, std::vector<std::string>> names;
 };
 
 std::unordered_map<std::string, Listing>& Listings() {
@@ -89,8 +98,29 @@ std::unordered_map<std::string, Listing>& Listings() {
   return listings;
 }
 
+// Where each directory named in a path (as given, parts joined exactly) was
+// found on disk, with the identity it had. It is used while the directory
+// found still stats as the same directory (device and inode), so a
+// directory removed, replaced or seen from another working directory is
+// looked up afresh; a twin in another case made after the look-up is not
+// preferred to the one already found.
+struct KnownDirectory {
+  std::string host;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+std::unordered_map<std::string, KnownDirectory>& KnownDirectories() {
+  static std::unordered_map<std::string, KnownDirectory> known;
+  return known;
+}
+
+const char* DirectoryName(const std::string& directory) {
+  return directory.empty() ? "." : directory.c_str();
+}
+
 bool StampOf(const std::string& directory, struct stat& st) {
-  return stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(DirectoryName(directory), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Current(const Listing& listing, const struct stat& st) {
@@ -99,89 +129,195 @@ bool Current(const Listing& listing, const struct stat& st) {
          listing.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The name in `directory` that matches `name` in any case, or "" when none
-// does. Of several, the first in byte order, so the choice is stable.
-std::string FindAnyCase(const std::string& directory, const std::string& name,
-                        const struct stat* known = nullptr) {
-  struct stat st;
-  if (known != nullptr) {
-    st = *known;
-  } else if (!StampOf(directory, st)) {
-    return "";
-  }
+bool SameStamp(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The listing of `directory`, read again unless `st` (a stat of it taken
+// just now) shows it unchanged. Null when the directory cannot be read.
+Listing* CurrentListing(const std::string& directory, const struct stat& st) {
   auto& listings = Listings();
   auto cached = listings.find(directory);
-  if (cached == listings.end() || !Current(cached->second, st)) {
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return "";
-    Listing listing;
-    listing.device = st.st_dev;
-    listing.inode = st.st_ino;
-    listing.modified = st.st_mtim;
-    while (dirent* entry = readdir(dir)) {
-      listing.names[UpperName(entry->d_name)].insert(entry->d_name);
-    }
-    closedir(dir);
-    cached = listings.insert_or_assign(directory, std::move(listing)).first;
+  if (cached != listings.end() && Current(cached->second, st)) return &cached->second;
+  DIR* dir = opendir(DirectoryName(directory));
+  if (dir == nullptr) {
+    if (cached != listings.end()) listings.erase(cached);
+    return nullptr;
   }
-  auto found = cached->second.names.find(UpperName(name));
-  return found == cached->second.names.end() ? "" : *found->second.begin();
+  Listing listing;
+  listing.device = st.st_dev;
+  listing.inode = st.st_ino;
+  listing.modified = st.st_mtim;
+  while (dirent* entry = readdir(dir)) {
+    listing.names[UpperName(entry->d_name)].push_back(entry->d_name);
+  }
+  closedir(dir);
+  for (auto& [upper, variants] : listing.names) std::sort(variants.begin(), variants.end());
+  return &listings.insert_or_assign(directory, std::move(listing)).first->second;
 }
 
-// Keeps the listing of a host path's directory in step with a change this
-// program makes there: taken before the change, applied after it.
-class ListingChange {
- public:
-  explicit ListingChange(const std::string& host) {
-    size_t slash = host.rfind('/');
-    directory_ = slash == std::string::npos ? "" : slash == 0 ? "/" : host.substr(0, slash);
-    name_ = slash == std::string::npos ? host : host.substr(slash + 1);
-    auto cached = Listings().find(directory_);
-    struct stat st;
-    current_ = cached != Listings().end() && StampOf(directory_, st) && Current(cached->second, st);
-  }
-  void Added() { Apply(true); }
-  void Removed() { Apply(false); }
+// The name in the listing that matches `name`: the exact one if present,
+// else the first in byte order of those equal in any case, so the choice is
+// stable; "" when none does.
+std::string Pick(const Listing& listing, const std::string& name) {
+  auto found = listing.names.find(UpperName(name));
+  if (found == listing.names.end()) return "";
+  const std::vector<std::string>& variants = found->second;
+  if (std::binary_search(variants.begin(), variants.end(), name)) return name;
+  return variants.front();
+}
 
- private:
-  void Apply(bool added) {
-    auto cached = Listings().find(directory_);
-    if (cached == Listings().end()) return;
-    struct stat st;
-    if (!current_ || !StampOf(directory_, st)) {
-      Listings().erase(cached);
-      return;
-    }
-    std::set<std::string>& variants = cached->second.names[UpperName(name_)];
-    if (added) {
-      variants.insert(name_);
-    } else {
-      variants.erase(name_);
-      if (variants.empty()) cached->second.names.erase(UpperName(name_));
-    }
-    cached->second.modified = st.st_mtim;
-  }
+// The name in `directory` that matches `name` in any case, or "".
+std::string FindAnyCase(const std::string& directory, const std::string& name) {
+  struct stat st;
+  if (!StampOf(directory, st)) return "";
+  Listing* listing = CurrentListing(directory, st);
+  return listing == nullptr ? "" : Pick(*listing, name);
+}
 
-  std::string directory_;
-  std::string name_;
-  bool current_ = false;
+// A directory of a path as found on disk, with the stamp it had when its
+// listing was last checked for this operation.
+struct Place {
+  std::string directory;  // host path of the directory ("" for the current one)
+  bool listed = false;    // whether the listing was current at `checked`
+  timespec checked{};
 };
 
-bool IsRegular(const std::string& host) {
+// A path resolved to the host, with where its last part lives.
+struct Located {
+  std::string host;
+  std::string name;  // the last part as it is (or will be) on disk
+  Place place;
+};
+
+// The walk of the parts of `dos` before `end`: each part that exists in
+// its case is taken as it is, a directory is read only for a part whose
+// exact name is not there, and parts missing in every case stay as given.
+std::string Walk(const DosPath& dos, size_t end, bool* complete) {
+  std::string resolved = dos.absolute ? "/" : "";
+  bool missing = false;
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  for (size_t i = 0; i < end; ++i) {
+    const std::string& part = dos.parts[i];
+    std::string candidate = Append(resolved, part);
+    if (!missing && lstat(candidate.c_str(), &st) != 0) {
+      std::string found = FindAnyCase(resolved, part);
+      if (found.empty()) {
+        missing = true;
+      } else {
+        candidate = Append(resolved, found);
+      }
+    }
+    resolved = candidate;
+  }
+  if (complete != nullptr) *complete = !missing;
+  return resolved;
 }
 
+// The exact join of the parts before the last: the key of the directory.
+std::string DirectoryKey(const DosPath& dos) {
+  std::string key = dos.absolute ? "/" : "";
+  for (size_t i = 0; i + 1 < dos.parts.size(); ++i) key = Append(key, dos.parts[i]);
+  return key;
+}
+
+// Finds the directory holding the last part of `dos` and checks its
+// listing with one stat. Without a directory there (missing, or no
+// directory) the place is not listed.
+Place FindPlace(const DosPath& dos) {
+  Place place;
+  const std::string key = DirectoryKey(dos);
+  struct stat st;
+  auto& known = KnownDirectories();
+  auto entry = known.find(key);
+  if (entry != known.end() && StampOf(entry->second.host, st) &&
+      st.st_dev == entry->second.device && st.st_ino == entry->second.inode) {
+    place.directory = entry->second.host;
+  } else {
+    if (entry != known.end()) known.erase(entry);
+    bool complete = false;
+    if (StampOf(key, st)) {
+      place.directory = key;  // it exists as given
+    } else {
+      place.directory = Walk(dos, dos.parts.size() - 1, &complete);
+      if (!complete || !StampOf(place.directory, st)) return place;
+    }
+    known.insert_or_assign(key, KnownDirectory{place.directory, st.st_dev, st.st_ino});
+  }
+  Listing* listing = CurrentListing(place.directory, st);
+  place.listed = listing != nullptr;
+  place.checked = st.st_mtim;
+  return place;
+}
+
+// The last part of `dos` in `place`: as it is on disk in any case, or as
+// given when it is new.
+Located LocateIn(const DosPath& dos, const Place& place) {
+  Located located;
+  located.place = place;
+  const std::string& given = dos.parts.back();
+  auto cached = place.listed ? Listings().find(place.directory) : Listings().end();
+  if (cached != Listings().end()) located.name = Pick(cached->second, given);
+  if (located.name.empty()) located.name = given;
+  located.host = Append(place.directory, located.name);
+  return located;
+}
+
+Located Locate(const std::string& path) {
+  DosPath dos = Split(path);
+  if (dos.parts.empty()) {
+    Located located;
+    located.host.push_back(dos.absolute ? '/' : '.');
+    return located;
+  }
+  return LocateIn(dos, FindPlace(dos));
+}
+
+// Brings the listing of a place in step with changes this program has just
+// made there: applied when the listing is still the one checked before the
+// change, with the stamp the directory has now; dropped otherwise.
+void Adopt(const Place& place,
+           std::initializer_list<std::pair<const std::string*, bool>> changes) {
+  auto& listings = Listings();
+  auto cached = listings.find(place.directory);
+  if (cached == listings.end()) return;
+  Listing& listing = cached->second;
+  struct stat st;
+  if (!place.listed || !SameStamp(listing.modified, place.checked) ||
+      !StampOf(place.directory, st) || st.st_dev != listing.device ||
+      st.st_ino != listing.inode) {
+    listings.erase(cached);
+    return;
+  }
+  for (const auto& [name, added] : changes) {
+    std::vector<std::string>& variants = listing.names[UpperName(*name)];
+    auto at = std::lower_bound(variants.begin(), variants.end(), *name);
+    bool present = at != variants.end() && *at == *name;
+    if (added && !present) variants.insert(at, *name);
+    if (!added && present) variants.erase(at);
+    if (variants.empty()) listing.names.erase(UpperName(*name));
+  }
+  listing.modified = st.st_mtim;
+}
+
+bool Listed(const Located& located) {
+  if (!located.place.listed) return false;
+  auto cached = Listings().find(located.place.directory);
+  return cached != Listings().end() && !Pick(cached->second, located.name).empty();
+}
+
+// An open file. Its length is taken when it is opened and follows this
+// program's own writes, so asking for it costs no call to the system: the
+// files of a run are held open only by the run itself (the run lock keeps a
+// second one out), and a file another program is still writing is no file
+// to read yet.
 class PosixFile : public FileImpl {
  public:
-  PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixFile(int fd, std::string name, uint64_t length)
+      : fd_(fd), name_(std::move(name)), length_(length) {}
   ~PosixFile() override { close(fd_); }
 
-  uint64_t Length() override {
-    struct stat st;
-    if (fstat(fd_, &st) != 0) Fail("length", name_, errno);
-    return static_cast<uint64_t>(st.st_size);
-  }
+  uint64_t Length() override { return length_; }
 
   std::string ReadAt(uint64_t offset, size_t count) override {
     std::string bytes(count, '\0');
@@ -212,6 +348,7 @@ class PosixFile : public FileImpl {
       // A write that takes nothing will not take more on a retry.
       if (n == 0) Fail("write", name_, ENOSPC);
       done += static_cast<size_t>(n);
+      length_ = std::max<uint64_t>(length_, offset + done);
     }
   }
 
@@ -229,61 +366,27 @@ class PosixFile : public FileImpl {
 
   int fd_;
   std::string name_;
+  uint64_t length_;
 };
 
 }  // namespace
 
 std::string PosixFiles::Resolve(const std::string& path) {
-  DosPath dos = Split(path);
-  std::string root = dos.absolute ? "/" : "";
-  std::string exact = root;
-  for (const std::string& part : dos.parts) exact = Append(exact, part);
-  if (exact.empty()) exact.push_back('.');
-  struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return exact;
-
-  // Usually only the last part is new (a file about to be created): its
-  // directory exists as given, so only that directory is searched.
-  if (!dos.parts.empty()) {
-    std::string parent = root;
-    for (size_t i = 0; i + 1 < dos.parts.size(); ++i) parent = Append(parent, dos.parts[i]);
-    if (parent.empty() ||
-        (lstat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-      std::string found = FindAnyCase(parent, dos.parts.back(), parent.empty() ? nullptr : &st);
-      return Append(parent, found.empty() ? dos.parts.back() : found);
-    }
-  }
-
-  // Some part differs in case or does not exist: walk the parts, reading a
-  // directory only for a part whose exact name is not there.
-  std::string resolved = root;
-  bool missing = false;
-  for (const std::string& part : dos.parts) {
-    std::string candidate = Append(resolved, part);
-    if (!missing && lstat(candidate.c_str(), &st) != 0) {
-      std::string found = FindAnyCase(resolved, part);
-      if (found.empty()) {
-        missing = true;
-      } else {
-        candidate = Append(resolved, found);
-      }
-    }
-    resolved = candidate;
-  }
-  return resolved.empty() ? "." : resolved;
+  return Locate(path).host;
 }
 
 std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
                                              bool create) {
-  std::string host = Resolve(path);
+  const Located located = Locate(path);
+  // Opening a name the listing holds makes nothing new in the directory.
+  const bool may_add = create && !Listed(located);
   int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
-  ListingChange change(host);
   int fd;
   do {
-    fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(located.host.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail("open", path, errno);
-  if (create) change.Added();
+  if (may_add) Adopt(located.place, {{&located.name, true}});
   struct stat st;
   if (fstat(fd, &st) != 0) {
     int error = errno;
@@ -294,63 +397,79 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
     close(fd);
     Fail("open", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
-  return std::make_unique<PosixFile>(fd, path);
+  return std::make_unique<PosixFile>(fd, path, static_cast<uint64_t>(st.st_size));
 }
 
 bool PosixFiles::DoExists(const std::string& path) {
-  return IsRegular(Resolve(path));
+  const Located located = Locate(path);
+  // A name the current listing does not hold is in no case there.
+  if (located.place.listed && !Listed(located)) return false;
+  struct stat st;
+  return stat(located.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void PosixFiles::DoRemove(const std::string& path) {
-  std::string host = Resolve(path);
-  ListingChange change(host);
-  if (unlink(host.c_str()) != 0) Fail("delete", path, errno);
-  change.Removed();
+  const Located located = Locate(path);
+  if (unlink(located.host.c_str()) != 0) Fail("delete", path, errno);
+  Adopt(located.place, {{&located.name, false}});
 }
 
 void PosixFiles::DoRename(const std::string& from, const std::string& to) {
-  std::string old_host = Resolve(from);
-  struct stat st;
-  if (lstat(old_host.c_str(), &st) != 0) Fail("rename", from, errno);
+  const DosPath old_dos = Split(from);
+  const DosPath new_dos = Split(to);
+  if (old_dos.parts.empty()) Fail("rename", from, EINVAL);
+  if (new_dos.parts.empty()) Fail("rename", from + " to " + to, EEXIST);
+  const Located old_file = LocateIn(old_dos, FindPlace(old_dos));
+  // Both in one directory: the listing just checked serves the new name.
   // An existing file of the new name in any case resolves to that file, so
   // the refusal below covers it too.
-  std::string new_host = Resolve(to);
-  std::string note = from + " to " + to;
-  ListingChange gone(old_host), added(new_host);
+  const bool one_directory = DirectoryKey(old_dos) == DirectoryKey(new_dos);
+  const Located new_file =
+      LocateIn(new_dos, one_directory ? old_file.place : FindPlace(new_dos));
+  const std::string note = from + " to " + to;
   // Whichever way the rename succeeds, both listings follow it.
-  struct Applied {
-    ListingChange& gone;
-    ListingChange& added;
-    bool done = false;
-    ~Applied() {
-      if (done) {
-        gone.Removed();
-        added.Added();
-      }
+  auto renamed = [&] {
+    if (old_file.place.directory == new_file.place.directory) {
+      Adopt(old_file.place, {{&old_file.name, false}, {&new_file.name, true}});
+    } else {
+      Adopt(old_file.place, {{&old_file.name, false}});
+      Adopt(new_file.place, {{&new_file.name, true}});
     }
-  } applied{gone, added};
+  };
+  auto fail = [&](int error) {
+    // A missing old file is named alone, as there is nothing to move.
+    struct stat st;
+    if (error == ENOENT && lstat(old_file.host.c_str(), &st) != 0) Fail("rename", from, ENOENT);
+    Fail("rename", note, error);
+  };
+  const char* old_host = old_file.host.c_str();
+  const char* new_host = new_file.host.c_str();
 #ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, old_host.c_str(), AT_FDCWD, new_host.c_str(),
-                RENAME_NOREPLACE) == 0) {
-    applied.done = true;
+  if (renameat2(AT_FDCWD, old_host, AT_FDCWD, new_host, RENAME_NOREPLACE) == 0) {
+    renamed();
     return;
   }
-  if (errno != EINVAL && errno != ENOSYS) Fail("rename", note, errno);
+  if (errno != EINVAL && errno != ENOSYS) fail(errno);
 #endif
   // Without the no-replace flag, a hard link refuses an existing name just
   // as atomically; a file system without links gets a check first.
-  if (link(old_host.c_str(), new_host.c_str()) == 0) {
-    if (unlink(old_host.c_str()) != 0) Fail("rename", note, errno);
-    applied.done = true;
+  if (link(old_host, new_host) == 0) {
+    if (unlink(old_host) != 0) {
+      int error = errno;
+      Adopt(new_file.place, {{&new_file.name, true}});
+      Fail("rename", note, error);
+    }
+    renamed();
     return;
   }
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP &&
       errno != EMLINK) {
-    Fail("rename", note, errno);
+    fail(errno);
   }
-  if (lstat(new_host.c_str(), &st) == 0) Fail("rename", note, EEXIST);
-  if (rename(old_host.c_str(), new_host.c_str()) != 0)
-    Fail("rename", note, errno);
+  struct stat st;
+  if (lstat(new_host, &st) == 0) Fail("rename", note, EEXIST);
+  if (rename(old_host, new_host) != 0) fail(errno);
+  renamed();
 }
 
 std::vector<std::string> PosixFiles::DoList(const std::string& directory) {
