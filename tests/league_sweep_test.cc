@@ -203,10 +203,13 @@ std::string Differences(const std::map<std::string, std::string>& expected,
 // order of the flow. The marker in force before a step is the one a
 // failure shows: an operation not in the table (a log line, the listing
 // read, the final deletes) belongs to the step before it. Rows that keep
-// the marker in force pin the place of the row after them.
+// the marker in force pin the place of the row after them. A pattern may
+// name alternatives, split by "|". A row that may be absent names a step
+// whose operation the run may have done already for an earlier packet.
 struct Row {
   std::string operation;
   int marker;
+  bool may_be_absent = false;
 };
 using Rows = std::vector<Row>;
 
@@ -225,6 +228,13 @@ const Rows kMessageNumberQuery = {{"run DIRLIST", 32}, {"open SCANOUT.DAT", 33}}
 const Rows kNetmail = {{"open TLM-IBBS.TMP", 27}, {"open DATA\\*", 28},
                        {"open MAIL\\*", 29},      {"write MAIL\\*", 29},
                        {"write MAIL\\*", 30}};
+// The writer's later packets of one run: the scratch packet read for the
+// first may be kept.
+Rows LaterNetmail() {
+  Rows rows = kNetmail;
+  rows.front().may_be_absent = true;
+  return rows;
+}
 
 Rows NodeOutboundRows() {
   return kLoad + Rows{{"open GAME\\TOLM.PLK", 13}} + kMessageNumberQuery +
@@ -261,11 +271,11 @@ Rows CoordinatorOutboundRows() {
                    {"open TLM-IBBS.TMP", 26},  // then TLM-IBBS.GHS
                    {"open TLM-NODE.DAT", 22}};
   for (int node = 1; node <= 2; ++node) {
-    rows = rows + Rows{{"open PACKET.CTL", 22}} + kNetmail;
+    rows = rows + Rows{{"open PACKET.CTL", 22}} + (node == 1 ? kNetmail : LaterNetmail());
   }
   // The copy into the game's top-ten file starts by reading the scratch.
   return rows + Rows{{"open TLM-IBBS.TMP", 24},
-                     {"length TLM-IBBS.TMP", 25},
+                     {"length TLM-IBBS.TMP|read TLM-IBBS.TMP", 25},
                      {"open GAME\\TOP-IBBS.*", 25}};
 }
 
@@ -280,18 +290,35 @@ Rows RowsFor(const CycleRun& run, int cycle) {
   return run.command == "-IBBSIN" ? NodeInboundRows() : NodeOutboundRows();
 }
 
+bool Matches(const Row& row, const std::string& operation) {
+  size_t from = 0;
+  while (from <= row.operation.size()) {
+    size_t bar = row.operation.find('|', from);
+    if (bar == std::string::npos) bar = row.operation.size();
+    const std::string pattern = row.operation.substr(from, bar - from);
+    if (fnmatch(pattern.c_str(), operation.c_str(), FNM_NOESCAPE) == 0) return true;
+    from = bar + 1;
+  }
+  return false;
+}
+
 // The marker expected when each operation of the trace fails.
 std::vector<int> Markers(const std::vector<std::string>& trace, const Rows& rows) {
   std::vector<int> markers;
   size_t next = 0;
   int in_force = 0;
   for (const std::string& operation : trace) {
-    if (next < rows.size() &&
-        fnmatch(rows[next].operation.c_str(), operation.c_str(), FNM_NOESCAPE) == 0) {
-      in_force = rows[next++].marker;
+    for (size_t row = next; row < rows.size(); ++row) {
+      if (Matches(rows[row], operation)) {
+        in_force = rows[row].marker;
+        next = row + 1;
+        break;
+      }
+      if (!rows[row].may_be_absent) break;
     }
     markers.push_back(in_force);
   }
+  while (next < rows.size() && rows[next].may_be_absent) ++next;
   EXPECT_EQ(next, rows.size()) << "not in the run: " << rows[std::min(next, rows.size() - 1)].operation;
   return markers;
 }
