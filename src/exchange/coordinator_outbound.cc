@@ -1,6 +1,7 @@
 #include "exchange/coordinator_outbound.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/node_record.h"
@@ -123,6 +124,8 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
   const uint64_t count = nodes.WholeRecords();
   const std::string bytes = count == 0 ? std::string() : nodes.ReadRecords(1, count);
   nodes.Close();
+  // The scratch packet does not change while it is sent: read it once.
+  std::optional<std::string> scratch_records;
   for (uint64_t r = 0; r < count; ++r) {
     const core::NodeRecord node = core::NodeRecord::FromBytes(
         std::string_view(bytes).substr(r * core::kNodeRecordLength,
@@ -142,6 +145,7 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
     order.destination.node = node.node;
     order.destination.address_text = AddressText(node);
     order.export_version = export_version;
+    order.scratch_records = &scratch_records;
     run.SetStage(23);
     WriteNetmail(run, order);
   }

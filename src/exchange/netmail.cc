@@ -86,10 +86,13 @@ void WritePacket(core::Run& run, const PacketOrder& order,
                  const std::string& data_directory, const std::string& packet_path) {
   run.SetStage(27);
   std::string bytes;
-  {
+  if (order.scratch_records != nullptr && order.scratch_records->has_value()) {
+    bytes = **order.scratch_records;
+  } else {
     core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
     const uint64_t count = scratch.WholeRecords();
     if (count > 0) bytes = scratch.ReadRecords(1, count);
+    if (order.scratch_records != nullptr) *order.scratch_records = bytes;
   }
   run.SetStage(28);
   // The status record goes behind the last whole record, in the same write.

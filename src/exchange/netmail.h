@@ -2,6 +2,7 @@
 #define EXCHANGE_NETMAIL_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/run.h"
@@ -22,6 +23,10 @@ struct PacketOrder {
   std::string node_id;         // the six bytes of a node_id field, whole
   Destination destination;
   std::string export_version;  // the export version text
+  // A caller that sends one scratch packet to many nodes keeps its records
+  // here: read from TLM-IBBS.TMP for the first packet, reused for the rest.
+  // Without it every packet reads the scratch packet afresh.
+  std::optional<std::string>* scratch_records = nullptr;
 };
 
 // Copies TLM-IBBS.TMP into the data directory as the packet file, appends
