@@ -123,6 +123,10 @@ def main():
             "hub_packet": hub_packet(node),
             "nine_records": node_packet(node, "Tolm Board")[:9 * 74],
             "thirteen_records": node_packet(node, "Tolm Board") + score("Extra", 1),
+            "other_case": node_packet(node, "tOLM bOARD"),
+            "other_member": node_packet(node, "Other BBS"),
+            "two_names": node_packet(node, "Tolm Board")[:74] + node_packet(node, "Other BBS")[74:],
+            "wrong_status": node_packet(node, "Tolm Board")[:11 * 74] + status(hub, "Tolm Board"),
             "one_byte": b"x",
         },
         "gameupg": {
