@@ -113,6 +113,8 @@ CycleOutcome RunCycle(League& league, Disturbance disturbance, size_t target = 0
       outcome.top_ten_left = Find(*run.bbs, "GAME\\TOP-IBBS.DAT");
       outcome.scratch_left = Find(*run.bbs, "GAME\\TOP-IBBS.TMP");
       if (recovery == Recovery::kBySchedule) {
+        outcome.traces.emplace_back();
+        outcome.top_ten_after.emplace_back();
         league.AfterRun(run);
         continue;
       }
@@ -413,8 +415,9 @@ TEST(LeagueSweepTest, ARunStoppedAfterAnyOperationLosesAndDuplicatesNothing) {
   Print("stop after every operation:", report);
 }
 
-// The undisturbed cycles the sweeps compare with: the marker table matches
-// their runs, and the second cycle keeps the first cycle's all-time high.
+// The second undisturbed cycle, which the sweeps take as their reference:
+// a new top-ten everywhere, while the all-time high keeps the first cycle's
+// score and names under the new number one's game_data.
 TEST(LeagueSweepTest, TheSecondCycleKeepsTheAllTimeHighOfTheFirst) {
   auto league = LeagueAt(2);
   RunCycle(*league, Disturbance::kNone);
