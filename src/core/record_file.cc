@@ -66,15 +66,17 @@ TextFile::TextFile(platform::Files& files, const std::string& path) {
 
 std::string TextFile::ReadLine() {
   if (AtEnd()) throw Failure("read line: end of file");
-  size_t cr = bytes_.find('\r', next_);
+  // A file written on this host ends its lines with LF alone; that ends a
+  // line as CR LF does.
+  size_t end = bytes_.find_first_of("\r\n", next_);
   std::string line;
-  if (cr == std::string::npos) {
+  if (end == std::string::npos) {
     line = bytes_.substr(next_);
     next_ = bytes_.size();
   } else {
-    line = bytes_.substr(next_, cr - next_);
-    next_ = cr + 1;
-    if (next_ < bytes_.size() && bytes_[next_] == '\n') ++next_;
+    line = bytes_.substr(next_, end - next_);
+    next_ = end + 1;
+    if (bytes_[end] == '\r' && next_ < bytes_.size() && bytes_[next_] == '\n') ++next_;
   }
   return line;
 }

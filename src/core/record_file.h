@@ -69,8 +69,9 @@ class ByteFile {
 class TextFile {
  public:
   TextFile(platform::Files& files, const std::string& path);
-  // The bytes up to the next CR (or the end of the file); the CR and an LF
-  // right after it are consumed. Reading at the end is a failure.
+  // The bytes up to the next CR or LF (or the end of the file); the CR and
+  // an LF right after it, or a lone LF, are consumed. Reading at the end is
+  // a failure.
   std::string ReadLine();
   bool AtEnd() const { return next_ >= bytes_.size(); }
 

@@ -64,9 +64,10 @@ TEST_F(RecordFileTest, EmptyFileTestAndWholeRecords) {
 }
 
 TEST_F(RecordFileTest, TextFileLines) {
-  files.Put("L.TXT", "one\r\ntwo\rthree\r\n\r\nlast");
+  // CR LF, a lone CR and a lone LF (as written on this host) each end a line.
+  files.Put("L.TXT", "one\r\ntwo\rthree\r\n\r\nfour\nfive\n\nlast");
   TextFile text(files, "L.TXT");
-  for (const char* want : {"one", "two", "three", "", "last"}) {
+  for (const char* want : {"one", "two", "three", "", "four", "five", "", "last"}) {
     ASSERT_FALSE(text.AtEnd());
     EXPECT_EQ(text.ReadLine(), want);
   }
