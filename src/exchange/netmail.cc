@@ -21,9 +21,6 @@ constexpr int kValueColumn = 59;
 constexpr int kDestinationRow = 13;
 constexpr int kCountRow = 15;
 constexpr int kValueColour = 14;
-// Written under this name in the data directory, then renamed into place,
-// so a packet file is never a mixture of an old one and a new one.
-constexpr char kPacketScratch[] = "TLM-PACK.TMP";
 
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -82,8 +79,12 @@ core::RecordFile OpenEmpty(core::Run& run, const std::string& path, size_t recor
 }
 
 // Copies the scratch packet and the status record into the packet file.
-void WritePacket(core::Run& run, const PacketOrder& order,
-                 const std::string& data_directory, const std::string& packet_path) {
+// The packet is written under its own name, whole in one write: the mail
+// program takes a packet only through the message that attaches it, and
+// that message is written after the packet is complete. An older file of
+// the name goes first, so a packet is never a mixture of an old one and a
+// new one.
+void WritePacket(core::Run& run, const PacketOrder& order, const std::string& packet_path) {
   run.SetStage(27);
   std::string bytes;
   if (order.scratch_records != nullptr && order.scratch_records->has_value()) {
@@ -97,13 +98,9 @@ void WritePacket(core::Run& run, const PacketOrder& order,
   run.SetStage(28);
   // The status record goes behind the last whole record, in the same write.
   bytes += StatusRecordFor(run, order);
-  const std::string scratch_path = JoinPath(data_directory, kPacketScratch);
-  {
-    core::RecordFile packet = OpenEmpty(run, scratch_path, kScoreRecordLength);
-    packet.WriteRecords(1, bytes);
-  }
   if (run.files().Exists(packet_path)) run.files().Remove(packet_path);
-  run.files().Rename(scratch_path, packet_path);
+  core::RecordFile packet = OpenEmpty(run, packet_path, kScoreRecordLength);
+  packet.WriteRecords(1, bytes);
 }
 
 // "dd Mon yy  " and "hh:mm:ss" NUL: the stored-message date form.
@@ -158,7 +155,7 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
                              : run.files().HostPath(data_directory) + "/" + packet_name;
   CheckSubject(subject);
 
-  WritePacket(run, order, data_directory, packet_path);
+  WritePacket(run, order, packet_path);
 
   // A number whose message is still there (in any case) is passed over:
   // overwriting it would lose a message the mail program has not sent.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,7 @@ TEST_F(NetmailTest, AttributeAndFlagsFollowTheTwoFlags) {
 TEST_F(NetmailTest, PacketIsTheScratchPacketAndTheStatusRecord) {
   // An older, longer file of the packet's name must not leave its tail.
   site.host.files.Put(PacketFile(), std::string(1000, 'o'));
-  // So must scratch files left by a broken run.
-  site.host.files.Put("DATA\\TLM-PACK.TMP", std::string(1000, 's'));
+  // So must a scratch message left by a broken run.
   site.host.files.Put("MAIL\\57.tmp", std::string(1000, 'm'));
   ASSERT_EQ(Write(), "");
   const std::string packet = site.Get(PacketFile());
@@ -119,7 +119,6 @@ TEST_F(NetmailTest, PacketIsTheScratchPacketAndTheStatusRecord) {
       + Int16Bytes(3) + Int16Bytes(0) + Int16Bytes(0)           // module version
       + "03-05-2004" + "14:05:09" + "   ";                      // date, time, filler
   EXPECT_EQ(packet.substr(11 * kScoreRecordLength), expected_status);
-  EXPECT_FALSE(site.Has("DATA\\TLM-PACK.TMP"));
   EXPECT_EQ(site.Get("MAIL\\57.MSG").size(), 190u + 84u);
 }
 
@@ -151,6 +150,28 @@ TEST_F(NetmailTest, LogsThePacketAndPaintsTheStatusBox) {
   EXPECT_EQ(site.host.console.screen().ColourAt(59, 13), 14);
   EXPECT_EQ(site.host.console.screen().ColourAt(59, 15), 14);
   EXPECT_EQ(site.run->packet_count, 2);
+}
+
+// A co-ordinator sends one scratch packet to many nodes: the records read
+// for the first packet serve every later one, even if the file changes.
+TEST_F(NetmailTest, AKeptScratchPacketIsReadOnceAndServesEveryPacket) {
+  std::optional<std::string> kept;
+  PacketOrder first = order, second = order;
+  first.scratch_records = second.scratch_records = &kept;
+  second.sequence = "002";
+  site.host.seam.KeepTrace();
+  ASSERT_EQ(site.RunFlow([&](core::Run& run) {
+    run.next_message_number = 56;
+    WriteNetmail(run, first);
+    site.host.files.Put("TLM-IBBS.TMP", "changed");
+    WriteNetmail(run, second);
+  }), "");
+  const std::vector<std::string>& trace = site.host.seam.trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "open TLM-IBBS.TMP"), 1);
+  const std::string prefix = "DATA\\TM" + site.config.node_id;
+  EXPECT_EQ(site.Get(prefix + ".001").substr(0, body.size()), body);
+  EXPECT_EQ(site.Get(prefix + ".002").substr(0, body.size()), body);
+  EXPECT_EQ(site.Get(prefix + ".002").size(), 12 * kScoreRecordLength);
 }
 
 TEST_F(NetmailTest, NeverWritesOverAnExistingMessage) {
@@ -192,15 +213,13 @@ TEST_F(NetmailTest, EachFailingStepShowsItsMarker) {
   const std::vector<std::string> steps(first, trace.end());
   const std::vector<std::string> expected_steps = {
       "open TLM-IBBS.TMP",       "length TLM-IBBS.TMP",     "read TLM-IBBS.TMP",
-      "open DATA\\TLM-PACK.TMP", "length DATA\\TLM-PACK.TMP", "write DATA\\TLM-PACK.TMP",
-      "rename DATA\\TLM-PACK.TMP", "open MAIL\\57.tmp",       "length MAIL\\57.tmp",
-      "write MAIL\\57.tmp",      "write LOGS\\TLM-IBBS.LOG", "write MAIL\\57.tmp",
-      "rename MAIL\\57.tmp"};
+      "open " + probe.PacketFile(), "length " + probe.PacketFile(), "write " + probe.PacketFile(),
+      "open MAIL\\57.tmp",       "length MAIL\\57.tmp",     "write MAIL\\57.tmp",
+      "write LOGS\\TLM-IBBS.LOG", "write MAIL\\57.tmp",      "rename MAIL\\57.tmp"};
   ASSERT_EQ(steps, expected_steps);
   const char* markers[] = {"ERROR:027", "ERROR:027", "ERROR:027", "ERROR:028",
-                           "ERROR:028", "ERROR:028", "ERROR:028", "ERROR:029",
-                           "ERROR:029", "ERROR:029", "ERROR:029", "ERROR:030",
-                           "ERROR:030"};
+                           "ERROR:028", "ERROR:028", "ERROR:029", "ERROR:029",
+                           "ERROR:029", "ERROR:029", "ERROR:030", "ERROR:030"};
   for (size_t k = 1; k <= steps.size(); ++k) {
     SCOPED_TRACE(steps[k - 1]);
     Packet fresh;
