@@ -55,17 +55,15 @@ DosPath Split(const std::string& path) {
     dos.absolute = true;
     start = 2;
   }
-  if (start < path.size() && (path[start] == '\\' || path[start] == '/')) {
-    dos.absolute = true;
-  }
-  std::string part;
-  for (size_t i = start; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      if (!part.empty() && part != ".") dos.parts.push_back(part);
-      part.clear();
-    } else {
-      part += path[i];
-    }
+  const size_t end = path.size();
+  if (start < end && (path[start] == '\\' || path[start] == '/')) dos.absolute = true;
+  auto separator = [&](size_t i) { return path[i] == '\\' || path[i] == '/'; };
+  for (size_t i = start; i < end;) {
+    while (i < end && separator(i)) ++i;
+    size_t next = i;
+    while (next < end && !separator(next)) ++next;
+    if (next > i && !(next - i == 1 && path[i] == '.')) dos.parts.emplace_back(path, i, next - i);
+    i = next;
   }
   return dos;
 }
@@ -216,8 +214,12 @@ std::string Walk(const DosPath& dos, size_t end, bool* complete) {
 
 // The exact join of the parts before the last: the key of the directory.
 std::string DirectoryKey(const DosPath& dos) {
-  std::string key = dos.absolute ? "/" : "";
-  for (size_t i = 0; i + 1 < dos.parts.size(); ++i) key = Append(key, dos.parts[i]);
+  std::string key;
+  if (dos.absolute) key.push_back('/');
+  for (size_t i = 0; i + 1 < dos.parts.size(); ++i) {
+    if (!key.empty() && key.back() != '/') key.push_back('/');
+    key += dos.parts[i];
+  }
   return key;
 }
 
