@@ -82,8 +82,8 @@ core::RecordFile OpenEmpty(core::Run& run, const std::string& path, size_t recor
 // The packet is written under its own name, whole in one write: the mail
 // program takes a packet only through the message that attaches it, and
 // that message is written after the packet is complete. An older file of
-// the name goes first, so a packet is never a mixture of an old one and a
-// new one.
+// the name is found not empty on opening and goes first, so a packet is
+// never a mixture of an old one and a new one.
 void WritePacket(core::Run& run, const PacketOrder& order, const std::string& packet_path) {
   run.SetStage(27);
   std::string bytes;
@@ -98,7 +98,6 @@ void WritePacket(core::Run& run, const PacketOrder& order, const std::string& pa
   run.SetStage(28);
   // The status record goes behind the last whole record, in the same write.
   bytes += StatusRecordFor(run, order);
-  if (run.files().Exists(packet_path)) run.files().Remove(packet_path);
   core::RecordFile packet = OpenEmpty(run, packet_path, kScoreRecordLength);
   packet.WriteRecords(1, bytes);
 }
