@@ -225,11 +225,12 @@ Rows operator+(Rows rows, const Rows& more) {
 const Rows kLoad = {{"open TLM-IBBS.CFG", 1}, {"open LOGS\\TLM-IBBS.LOG", 2}};
 // Message number query: 031 only forms the command line.
 const Rows kMessageNumberQuery = {{"run DIRLIST", 32}, {"open SCANOUT.DAT", 33}};
-// The netmail writer: scratch packet, packet file, message header, then
-// its body; the status line is written under the header's marker.
+// The netmail writer: scratch packet, packet file, the message (header and
+// text in one write), then its rename into place; the status line is
+// written under the message's marker.
 const Rows kNetmail = {{"open TLM-IBBS.TMP", 27}, {"open DATA\\*", 28},
                        {"open MAIL\\*", 29},      {"write MAIL\\*", 29},
-                       {"write MAIL\\*", 30}};
+                       {"rename MAIL\\*", 30}};
 // The writer's later packets of one run: the scratch packet read for the
 // first may be kept.
 Rows LaterNetmail() {

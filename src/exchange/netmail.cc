@@ -177,10 +177,6 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   // Without direct delivery the message asks the mail program to keep it.
   if (!direct) attribute &= ~kKillSent;
 
-  run.SetStage(29);
-  core::RecordFile message = OpenEmpty(run, scratch_path, kHeaderLength);
-  message.Write(1, Header(run, order, subject, attribute));
-
   const std::string& destination = order.destination.address_text;
   const std::string& own = run.working.own_address;
   // Each control line ends LF then CR, the order the mail programs of the
@@ -190,6 +186,12 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
                            "\x01" + (direct ? "FLAGS KFS DIR" : "FLAGS KFS") + "\n\r" +
                            "\x01TID: TLM-IBBS 300\n\r" + std::string(1, '\0');
 
+  run.SetStage(29);
+  // The text follows the header directly, and both go to disk in one write:
+  // the message is complete under its scratch name before anything else.
+  core::RecordFile message = OpenEmpty(run, scratch_path, kHeaderLength);
+  message.WriteRecords(1, Header(run, order, subject, attribute) + body);
+
   run.log.WriteStatus("File: " + packet_name + ", attached to " + message_name +
                       " for " + destination);
   platform::Console& console = run.console();
@@ -198,9 +200,6 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   console.PrintLine(destination);
 
   run.SetStage(30);
-  // The body follows the header directly; the file is new, so that is
-  // where its end lies.
-  message.WriteRecords(2, body);
   message.Close();
   run.files().Rename(scratch_path, message_path);
 

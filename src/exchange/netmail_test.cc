@@ -215,11 +215,11 @@ TEST_F(NetmailTest, EachFailingStepShowsItsMarker) {
       "open TLM-IBBS.TMP",       "length TLM-IBBS.TMP",     "read TLM-IBBS.TMP",
       "open " + probe.PacketFile(), "length " + probe.PacketFile(), "write " + probe.PacketFile(),
       "open MAIL\\57.tmp",       "length MAIL\\57.tmp",     "write MAIL\\57.tmp",
-      "write LOGS\\TLM-IBBS.LOG", "write MAIL\\57.tmp",      "rename MAIL\\57.tmp"};
+      "write LOGS\\TLM-IBBS.LOG", "rename MAIL\\57.tmp"};
   ASSERT_EQ(steps, expected_steps);
   const char* markers[] = {"ERROR:027", "ERROR:027", "ERROR:027", "ERROR:028",
                            "ERROR:028", "ERROR:028", "ERROR:029", "ERROR:029",
-                           "ERROR:029", "ERROR:029", "ERROR:030", "ERROR:030"};
+                           "ERROR:029", "ERROR:029", "ERROR:030"};
   for (size_t k = 1; k <= steps.size(); ++k) {
     SCOPED_TRACE(steps[k - 1]);
     Packet fresh;
