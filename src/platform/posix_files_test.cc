@@ -109,6 +109,21 @@ TEST_F(PosixFilesTest, LooksUpAgainAfterTheDirectoryChanges) {
   EXPECT_EQ(files_.List(Dos("BOX")), std::vector<std::string>{"C.pkt"});
 }
 
+// Where a directory was found is kept too, but only while it is still the
+// same directory: one removed and made anew in another case is found again.
+TEST_F(PosixFilesTest, ADirectoryMadeAnewIsFoundAgain) {
+  MakeDirectory("out");
+  files_.Open(Dos("OUT") + "\\a.pkt")->WriteAt(0, "first");
+  EXPECT_TRUE(OnDisk("out/a.pkt"));
+  std::filesystem::remove_all(Host("out"));
+  MakeDirectory("Out");
+  EXPECT_FALSE(files_.Exists(Dos("OUT\\A.PKT")));
+  files_.Open(Dos("OUT") + "\\b.pkt")->WriteAt(0, "second");
+  EXPECT_TRUE(OnDisk("Out/b.pkt"));
+  EXPECT_EQ(files_.HostPath(Dos("OUT\\B.PKT")), Host("Out/b.pkt"));
+  EXPECT_EQ(files_.List(Dos("OUT")), std::vector<std::string>{"b.pkt"});
+}
+
 TEST_F(PosixFilesTest, MissingFilesAndDirectoriesFail) {
   MakeDirectory("tolm");
   Write("tolm/a.dat", "a");
