@@ -136,6 +136,9 @@ def main():
             "leftovers": bytes([88, 7]) + b"\x02" * 88 + b"v" * 59,
             "converted": bytes([92, 0]) + b"\x03" * 92 + b"w" * 88,
             "no_global": bytes([0, 0]) + b"z" * 59,
+            "users_left_to_convert": bytes([92, 0x02]) + b"\x04" * 92 + b"y" * 118,
+            "users_left_to_rename": bytes([92, 0x17]) + b"\x05" * 92,
+            "global_left_to_rename": bytes([0, 0x2b]) + b"x" * 59,
         },
         "cfgupg": {
             "old": configuration("1:234/6", old=True),
