@@ -274,7 +274,9 @@ Rows CoordinatorOutboundRows() {
                    {"open TLM-IBBS.TMP", 26},  // then TLM-IBBS.GHS
                    {"open TLM-NODE.DAT", 22}};
   for (int node = 1; node <= 2; ++node) {
-    rows = rows + Rows{{"open PACKET.CTL", 22}} + (node == 1 ? kNetmail : LaterNetmail());
+    // The sequence counter, opened for the first node, stays open.
+    rows = rows + Rows{{node == 1 ? "open PACKET.CTL" : "write PACKET.CTL", 22}} +
+           (node == 1 ? kNetmail : LaterNetmail());
   }
   // The copy into the game's top-ten file starts by reading the scratch.
   return rows + Rows{{"open TLM-IBBS.TMP", 24},

@@ -126,6 +126,7 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
   nodes.Close();
   // The scratch packet does not change while it is sent: read it once.
   std::optional<std::string> scratch_records;
+  SequenceCounter sequence(run.files());
   for (uint64_t r = 0; r < count; ++r) {
     const core::NodeRecord node = core::NodeRecord::FromBytes(
         std::string_view(bytes).substr(r * core::kNodeRecordLength,
@@ -138,7 +139,7 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
     }
     run.SetStage(22);
     PacketOrder order;
-    order.sequence = NextSequenceNumber(run.files());
+    order.sequence = sequence.Next();
     order.node_id = node.node_id;
     order.destination.zone = node.zone;
     order.destination.net = node.net;

@@ -241,7 +241,7 @@ TEST_F(CoordinatorOutboundTest, StageMarkerOfTheFailingStep) {
       {"read TLM-IBBS.DAT", 1, "ERROR:021"},
       {"write TLM-IBBS.GHS", 1, "ERROR:026"},
       {"open TLM-NODE.DAT", 1, "ERROR:022"},
-      {"open PACKET.CTL", 2, "ERROR:022"},  // the second node's sequence number
+      {"write PACKET.CTL", 2, "ERROR:022"},  // the second node's sequence number
       {"open DATA\\", 2, "ERROR:028"},      // the second node's packet
       {"write GAME\\TOP-IBBS.TMP", 1, "ERROR:025"},
       {"rename GAME\\TOP-IBBS.TMP", 1, "ERROR:025"},

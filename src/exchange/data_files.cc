@@ -89,16 +89,24 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 }
 
 std::string NextSequenceNumber(platform::Files& files) {
-  core::RecordFile counter(files, kSequenceFile, kSequenceRecordLength);
-  // A missing or empty counter reads as NULs, that is 0.
-  int value = core::GetInt16(counter.Read(1), 0);
+  return SequenceCounter(files).Next();
+}
+
+std::string SequenceCounter::Next() {
+  if (!file_) {
+    file_.emplace(files_, kSequenceFile, kSequenceRecordLength);
+    // A missing or empty counter reads as NULs, that is 0.
+    value_ = core::GetInt16(file_->Read(1), 0);
+  }
+  int value = value_;
   if (value < 1 || value == 999) value = 0;
   ++value;
   // The counter is a 16-bit field; a stored 32767 cannot advance.
   if (value > INT16_MAX) throw core::Failure("PACKET.CTL: sequence overflow");
   std::string record(kSequenceRecordLength, '\0');
   core::PutInt16(record, 0, static_cast<int16_t>(value));
-  counter.Write(1, record);
+  file_->Write(1, record);
+  value_ = value;
   std::string digits = core::TrimLeft(core::NumberText(int64_t{value}));
   // A stored value above 999 still advances; it just has more digits.
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');

@@ -34,9 +34,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/record_file.h"
 #include "platform/files.h"
 
 namespace exchange {
@@ -103,6 +105,22 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // Advances PACKET.CTL (current directory) and gives the new sequence number
 // as three digits: 001 to 999, then 001 again.
 std::string NextSequenceNumber(platform::Files& files);
+
+// The same for a run that takes many numbers in a row: PACKET.CTL is
+// opened and read for the first number only and stays open, and each
+// further number is one write of the counter. Only one run works in a
+// module directory at a time, so nothing else changes the counter
+// meanwhile.
+class SequenceCounter {
+ public:
+  explicit SequenceCounter(platform::Files& files) : files_(files) {}
+  std::string Next();
+
+ private:
+  platform::Files& files_;
+  std::optional<core::RecordFile> file_;
+  int value_ = 0;
+};
 
 // "TM" and the Node ID trimmed, right-aligned and zero-filled to six.
 std::string PacketPrefix(std::string_view node_id);

@@ -102,6 +102,19 @@ TEST_F(DataFilesTest, NextSequenceNumber) {
   }
 }
 
+TEST_F(DataFilesTest, SequenceCounterKeepsTheCounterOpenAcrossNumbers) {
+  files.Put("PACKET.CTL", Int16Bytes(998));
+  SequenceCounter counter(files);
+  EXPECT_EQ(counter.Next(), "999");
+  const long after_first = host.seam.operations();
+  // Every later number is one write, and the file always holds the last.
+  for (const char* expected : {"001", "002"}) {
+    EXPECT_EQ(counter.Next(), expected);
+    EXPECT_EQ(files.Get("PACKET.CTL"), Int16Bytes(static_cast<int16_t>(std::stoi(expected))));
+  }
+  EXPECT_EQ(host.seam.operations(), after_first + 2);
+}
+
 TEST_F(DataFilesTest, PacketNameZeroFillsTheNodeId) {
   EXPECT_EQ(PacketName("767844", "007"), "TM767844.007");
   EXPECT_EQ(PacketName("12345 ", "012"), "TM012345.012");
