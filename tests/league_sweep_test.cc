@@ -230,7 +230,7 @@ const Rows kMessageNumberQuery = {{"run DIRLIST", 32}, {"open SCANOUT.DAT", 33}}
 // written under the message's marker.
 const Rows kNetmail = {{"open TLM-IBBS.TMP", 27}, {"open DATA\\*", 28},
                        {"open MAIL\\*", 29},      {"write MAIL\\*", 29},
-                       {"rename MAIL\\*", 30}};
+                       {"publish MAIL\\*", 30}};
 // The writer's later packets of one run: the scratch packet read for the
 // first may be kept.
 Rows LaterNetmail() {

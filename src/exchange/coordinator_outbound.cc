@@ -124,8 +124,9 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
   const uint64_t count = nodes.WholeRecords();
   const std::string bytes = count == 0 ? std::string() : nodes.ReadRecords(1, count);
   nodes.Close();
-  // The scratch packet does not change while it is sent: read it once.
-  std::optional<std::string> scratch_records;
+  // The scratch packet and the data directory do not change while the
+  // packets go out: each is read or looked up once.
+  NetmailKept kept;
   SequenceCounter sequence(run.files());
   for (uint64_t r = 0; r < count; ++r) {
     const core::NodeRecord node = core::NodeRecord::FromBytes(
@@ -146,7 +147,7 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
     order.destination.node = node.node;
     order.destination.address_text = AddressText(node);
     order.export_version = export_version;
-    order.scratch_records = &scratch_records;
+    order.kept = &kept;
     run.SetStage(23);
     WriteNetmail(run, order);
   }

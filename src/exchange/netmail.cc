@@ -1,6 +1,7 @@
 #include "exchange/netmail.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -87,13 +88,13 @@ core::RecordFile OpenEmpty(core::Run& run, const std::string& path, size_t recor
 void WritePacket(core::Run& run, const PacketOrder& order, const std::string& packet_path) {
   run.SetStage(27);
   std::string bytes;
-  if (order.scratch_records != nullptr && order.scratch_records->has_value()) {
-    bytes = **order.scratch_records;
+  if (order.kept != nullptr && order.kept->scratch_records.has_value()) {
+    bytes = *order.kept->scratch_records;
   } else {
     core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
     const uint64_t count = scratch.WholeRecords();
     if (count > 0) bytes = scratch.ReadRecords(1, count);
-    if (order.scratch_records != nullptr) *order.scratch_records = bytes;
+    if (order.kept != nullptr) order.kept->scratch_records = bytes;
   }
   run.SetStage(28);
   // The status record goes behind the last whole record, in the same write.
@@ -147,11 +148,20 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   const std::string packet_name = PacketName(order.node_id, order.sequence);
   const std::string data_directory = core::TrimRight(run.config.data_path);
   const std::string packet_path = JoinPath(data_directory, packet_name);
-  // The packet is renamed into place under the name given here, so its
-  // host path is its directory's and this name.
-  const std::string subject =
-      data_directory.empty() ? run.files().HostPath(packet_path)
-                             : run.files().HostPath(data_directory) + "/" + packet_name;
+  // The packet is made under the name given here, so its host path is its
+  // directory's and this name.
+  std::string subject;
+  if (data_directory.empty()) {
+    subject = run.files().HostPath(packet_path);
+  } else {
+    if (order.kept == nullptr || !order.kept->data_directory.has_value()) {
+      subject = run.files().HostPath(data_directory);
+      if (order.kept != nullptr) order.kept->data_directory = subject;
+    } else {
+      subject = *order.kept->data_directory;
+    }
+    subject += "/" + packet_name;
+  }
   CheckSubject(subject);
 
   WritePacket(run, order, packet_path);
@@ -166,9 +176,6 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   }
   const std::string message_name = MessageName(run.next_message_number, ".msg");
   const std::string message_path = JoinPath(message_directory, message_name);
-  // Written complete under a name the mail program ignores, then renamed.
-  const std::string scratch_path =
-      JoinPath(message_directory, MessageName(run.next_message_number, ".tmp"));
 
   const bool attach = run.config.attach_flag == core::kFlagOn;
   const bool direct = run.config.direct_flag == core::kFlagOn;
@@ -187,10 +194,11 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
                            "\x01TID: TLM-IBBS 300\n\r" + std::string(1, '\0');
 
   run.SetStage(29);
-  // The text follows the header directly, and both go to disk in one write:
-  // the message is complete under its scratch name before anything else.
-  core::RecordFile message = OpenEmpty(run, scratch_path, kHeaderLength);
-  message.WriteRecords(1, Header(run, order, subject, attribute) + body);
+  // The text follows the header directly, and both go to disk in one write
+  // into a file that has no name yet: the mail program, which may scan the
+  // folder at any moment, sees the message only once it is complete.
+  std::unique_ptr<platform::File> message = run.files().OpenUnnamed(message_path);
+  message->WriteAt(0, Header(run, order, subject, attribute) + body);
 
   run.log.WriteStatus("File: " + packet_name + ", attached to " + message_name +
                       " for " + destination);
@@ -200,8 +208,8 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   console.PrintLine(destination);
 
   run.SetStage(30);
-  message.Close();
-  run.files().Rename(scratch_path, message_path);
+  message->Publish();
+  message.reset();
 
   ++run.packet_count;
   console.Locate(kCountRow, kValueColumn);

@@ -18,15 +18,22 @@ struct Destination {
 };
 
 // What the caller prepares for one call of the netmail writer.
+// What a caller that sends many packets in one run keeps between them.
+// Neither changes while the packets of one run are sent.
+struct NetmailKept {
+  std::optional<std::string> scratch_records;  // the records of TLM-IBBS.TMP
+  std::optional<std::string> data_directory;   // the data directory's host path
+};
+
 struct PacketOrder {
   std::string sequence;        // three digits
   std::string node_id;         // the six bytes of a node_id field, whole
   Destination destination;
   std::string export_version;  // the export version text
-  // A caller that sends one scratch packet to many nodes keeps its records
-  // here: read from TLM-IBBS.TMP for the first packet, reused for the rest.
-  // Without it every packet reads the scratch packet afresh.
-  std::optional<std::string>* scratch_records = nullptr;
+  // Filled by the first packet of a run and reused by the later ones;
+  // without it every packet reads the scratch packet and looks up the data
+  // directory afresh.
+  NetmailKept* kept = nullptr;
 };
 
 // Copies TLM-IBBS.TMP into the data directory as the packet file, appends

@@ -106,8 +106,6 @@ TEST_F(NetmailTest, AttributeAndFlagsFollowTheTwoFlags) {
 TEST_F(NetmailTest, PacketIsTheScratchPacketAndTheStatusRecord) {
   // An older, longer file of the packet's name must not leave its tail.
   site.host.files.Put(PacketFile(), std::string(1000, 'o'));
-  // So must a scratch message left by a broken run.
-  site.host.files.Put("MAIL\\57.tmp", std::string(1000, 'm'));
   ASSERT_EQ(Write(), "");
   const std::string packet = site.Get(PacketFile());
   ASSERT_EQ(packet.size(), 12 * kScoreRecordLength);
@@ -155,9 +153,9 @@ TEST_F(NetmailTest, LogsThePacketAndPaintsTheStatusBox) {
 // A co-ordinator sends one scratch packet to many nodes: the records read
 // for the first packet serve every later one, even if the file changes.
 TEST_F(NetmailTest, AKeptScratchPacketIsReadOnceAndServesEveryPacket) {
-  std::optional<std::string> kept;
+  NetmailKept kept;
   PacketOrder first = order, second = order;
-  first.scratch_records = second.scratch_records = &kept;
+  first.kept = second.kept = &kept;
   second.sequence = "002";
   site.host.seam.KeepTrace();
   ASSERT_EQ(site.RunFlow([&](core::Run& run) {
@@ -214,12 +212,11 @@ TEST_F(NetmailTest, EachFailingStepShowsItsMarker) {
   const std::vector<std::string> expected_steps = {
       "open TLM-IBBS.TMP",       "length TLM-IBBS.TMP",     "read TLM-IBBS.TMP",
       "open " + probe.PacketFile(), "length " + probe.PacketFile(), "write " + probe.PacketFile(),
-      "open MAIL\\57.tmp",       "length MAIL\\57.tmp",     "write MAIL\\57.tmp",
-      "write LOGS\\TLM-IBBS.LOG", "rename MAIL\\57.tmp"};
+      "open MAIL\\57.msg",       "write MAIL\\57.msg",     "write LOGS\\TLM-IBBS.LOG",
+      "publish MAIL\\57.msg"};
   ASSERT_EQ(steps, expected_steps);
-  const char* markers[] = {"ERROR:027", "ERROR:027", "ERROR:027", "ERROR:028",
-                           "ERROR:028", "ERROR:028", "ERROR:029", "ERROR:029",
-                           "ERROR:029", "ERROR:029", "ERROR:030"};
+  const char* markers[] = {"ERROR:027", "ERROR:027", "ERROR:027", "ERROR:028", "ERROR:028",
+                           "ERROR:028", "ERROR:029", "ERROR:029", "ERROR:029", "ERROR:030"};
   for (size_t k = 1; k <= steps.size(); ++k) {
     SCOPED_TRACE(steps[k - 1]);
     Packet fresh;

@@ -1,6 +1,10 @@
 #include "platform/files.h"
 
+#include "platform/failure.h"
+
 namespace platform {
+
+void FileImpl::Publish() { throw Failure("publish: the file has a name already"); }
 
 uint64_t File::Length() {
   seam_->Step("length", name_);
@@ -25,6 +29,16 @@ void File::Sync() {
 std::unique_ptr<File> Files::Open(const std::string& path) {
   seam_.Step("open", path);
   return std::make_unique<File>(DoOpen(path, true), seam_, path);
+}
+
+void File::Publish() {
+  seam_->Step("publish", name_);
+  impl_->Publish();
+}
+
+std::unique_ptr<File> Files::OpenUnnamed(const std::string& path) {
+  seam_.Step("open", path);
+  return std::make_unique<File>(DoOpenUnnamed(path), seam_, path);
 }
 
 std::unique_ptr<File> Files::OpenExisting(const std::string& path) {

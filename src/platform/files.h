@@ -23,6 +23,8 @@ class FileImpl {
   virtual void WriteAt(uint64_t offset, std::string_view bytes) = 0;
   // Makes what was written durable before a rename relies on it.
   virtual void Sync() {}
+  // Gives a file opened without a name (Files::OpenUnnamed) its name.
+  virtual void Publish();
 };
 
 class File {
@@ -34,6 +36,10 @@ class File {
   std::string ReadAt(uint64_t offset, size_t count);
   void WriteAt(uint64_t offset, std::string_view bytes);
   void Sync();
+  // A file from Files::OpenUnnamed appears under its name, complete with
+  // what was written; an existing file of that name (in any case) is a
+  // failure and keeps its bytes.
+  void Publish();
   const std::string& name() const { return name_; }
 
  private:
@@ -55,6 +61,11 @@ class Files {
   std::unique_ptr<File> Open(const std::string& path);
   // Opens an existing file for reading; a missing file is a failure.
   std::unique_ptr<File> OpenExisting(const std::string& path);
+  // A new file that is not in its directory yet: written whole and then
+  // published under `path`, it is never seen there incomplete (a mail
+  // program scanning the directory meanwhile finds nothing). Left
+  // unpublished, nothing of it stays.
+  std::unique_ptr<File> OpenUnnamed(const std::string& path);
   // Whether a regular file is there. A query, not an operation.
   bool Exists(const std::string& path);
   // Removes one file; a missing file is a failure.
@@ -72,6 +83,7 @@ class Files {
  protected:
   virtual std::unique_ptr<FileImpl> DoOpen(const std::string& path,
                                            bool create) = 0;
+  virtual std::unique_ptr<FileImpl> DoOpenUnnamed(const std::string& path) = 0;
   virtual bool DoExists(const std::string& path) = 0;
   virtual void DoRemove(const std::string& path) = 0;
   virtual void DoRename(const std::string& from, const std::string& to) = 0;

@@ -48,9 +48,38 @@ class MemoryFile : public FileImpl {
     std::copy(bytes.begin(), bytes.end(), bytes_->begin() + offset);
   }
 
+ public:
+  const std::shared_ptr<std::string>& bytes() const { return bytes_; }
+
  private:
   MemoryFiles& owner_;
   std::shared_ptr<std::string> bytes_;
+};
+
+// Written outside the file map and entered into it when published; its
+// bytes count towards the capacity only from then on.
+class UnnamedMemoryFile : public MemoryFile {
+ public:
+  UnnamedMemoryFile(MemoryFiles& owner, std::string path)
+      : MemoryFile(owner, std::make_shared<std::string>()), owner_(owner), path_(std::move(path)) {}
+
+  void Publish() override {
+    const std::string key = MemoryFiles::Key(path_);
+    if (owner_.files_.count(key) != 0) throw Failure("publish " + path_ + ": file exists");
+    if (!owner_.DirectoryExists(Parent(key))) throw Failure("publish " + path_ + ": path not found");
+    owner_.files_[key] = bytes();
+    owner_.names_[key] = BaseName(path_);
+    auto& unnamed = owner_.unnamed_;
+    unnamed.erase(std::remove_if(unnamed.begin(), unnamed.end(),
+                                 [&](const std::weak_ptr<std::string>& pending) {
+                                   return pending.expired() || pending.lock() == bytes();
+                                 }),
+                  unnamed.end());
+  }
+
+ private:
+  MemoryFiles& owner_;
+  std::string path_;
 };
 
 std::string MemoryFiles::Key(const std::string& path) {
@@ -99,6 +128,9 @@ bool MemoryFiles::DirectoryExists(const std::string& key) const {
 size_t MemoryFiles::used() const {
   size_t total = 0;
   for (const auto& [key, bytes] : files_) total += bytes->size();
+  for (const auto& pending : unnamed_) {
+    if (auto bytes = pending.lock()) total += bytes->size();
+  }
   return total;
 }
 
@@ -112,6 +144,13 @@ std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path, bool crea
     names_.emplace(key, BaseName(path));
   }
   return std::make_unique<MemoryFile>(*this, it->second);
+}
+
+std::unique_ptr<FileImpl> MemoryFiles::DoOpenUnnamed(const std::string& path) {
+  if (!DirectoryExists(Parent(Key(path)))) throw Failure("open " + path + ": path not found");
+  auto file = std::make_unique<UnnamedMemoryFile>(*this, path);
+  unnamed_.push_back(file->bytes());
+  return file;
 }
 
 bool MemoryFiles::DoExists(const std::string& path) { return Has(path); }

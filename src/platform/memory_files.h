@@ -35,6 +35,7 @@ class MemoryFiles : public Files {
 
  protected:
   std::unique_ptr<FileImpl> DoOpen(const std::string& path, bool create) override;
+  std::unique_ptr<FileImpl> DoOpenUnnamed(const std::string& path) override;
   bool DoExists(const std::string& path) override;
   void DoRemove(const std::string& path) override;
   void DoRename(const std::string& from, const std::string& to) override;
@@ -43,12 +44,16 @@ class MemoryFiles : public Files {
 
  private:
   friend class MemoryFile;
+  friend class UnnamedMemoryFile;
   bool DirectoryExists(const std::string& key) const;
   size_t used() const;
 
   std::map<std::string, std::shared_ptr<std::string>> files_;
   std::map<std::string, std::string> names_;  // key -> name as first given
   std::set<std::string> directories_;
+  // Bytes of files opened without a name and not yet published: on a full
+  // disk they take room as any file does.
+  std::vector<std::weak_ptr<std::string>> unnamed_;
   size_t capacity_ = static_cast<size_t>(-1);
 };
 

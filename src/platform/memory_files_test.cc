@@ -76,6 +76,24 @@ TEST_F(MemoryFilesTest, CrashAfterStopsTheRunWithWhatWasWrittenKept) {
             (std::vector<std::string>{"open LOG.TXT", "write LOG.TXT"}));
 }
 
+TEST_F(MemoryFilesTest, AnUnnamedFileAppearsOnlyWhenPublished) {
+  files_.AddDirectory("MAIL");
+  files_.Put("MAIL\\TAKEN.MSG", "taken");
+  auto message = files_.OpenUnnamed("MAIL\\57.msg");
+  message->WriteAt(0, "whole");
+  EXPECT_FALSE(files_.Has("MAIL\\57.MSG"));
+  message->Publish();
+  EXPECT_EQ(files_.Get("MAIL\\57.MSG"), "whole");
+  auto clash = files_.OpenUnnamed("mail\\taken.msg");
+  EXPECT_THROW(clash->Publish(), Failure);
+  EXPECT_EQ(files_.Get("MAIL\\TAKEN.MSG"), "taken");
+  EXPECT_THROW(files_.OpenUnnamed("NOWHERE\\1.msg"), Failure);
+  // Its bytes take room on a full disk before it has a name.
+  files_.SetCapacity(files_.Get("MAIL\\57.MSG").size() + 5 + 3);
+  auto full = files_.OpenUnnamed("MAIL\\58.msg");
+  EXPECT_THROW(full->WriteAt(0, "12345"), Failure);
+}
+
 TEST_F(MemoryFilesTest, AFullDiskTakesWhatFitsThenFails) {
   files_.SetCapacity(10);
   auto file = files_.Open("A.DAT");

@@ -358,6 +358,9 @@ class PosixFile : public FileImpl {
     if (fsync(fd_) != 0) Fail("sync", name_, errno);
   }
 
+ protected:
+  int fd() const { return fd_; }
+
  private:
   off_t Offset(uint64_t offset) const {
     if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
@@ -371,52 +374,9 @@ class PosixFile : public FileImpl {
   uint64_t length_;
 };
 
-}  // namespace
-
-std::string PosixFiles::Resolve(const std::string& path) {
-  return Locate(path).host;
-}
-
-std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
-                                             bool create) {
-  const Located located = Locate(path);
-  // Opening a name the listing holds makes nothing new in the directory.
-  const bool may_add = create && !Listed(located);
-  int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
-  int fd;
-  do {
-    fd = open(located.host.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail("open", path, errno);
-  if (may_add) Adopt(located.place, {{&located.name, true}});
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    int error = errno;
-    close(fd);
-    Fail("open", path, error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail("open", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  }
-  return std::make_unique<PosixFile>(fd, path, static_cast<uint64_t>(st.st_size));
-}
-
-bool PosixFiles::DoExists(const std::string& path) {
-  const Located located = Locate(path);
-  // A name the current listing does not hold is in no case there.
-  if (located.place.listed && !Listed(located)) return false;
-  struct stat st;
-  return stat(located.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-void PosixFiles::DoRemove(const std::string& path) {
-  const Located located = Locate(path);
-  if (unlink(located.host.c_str()) != 0) Fail("delete", path, errno);
-  Adopt(located.place, {{&located.name, false}});
-}
-
-void PosixFiles::DoRename(const std::string& from, const std::string& to) {
+// Renames without ever replacing a file: an existing new name, in any
+// case, is a failure.
+void RenameNoReplace(const std::string& from, const std::string& to) {
   const DosPath old_dos = Split(from);
   const DosPath new_dos = Split(to);
   if (old_dos.parts.empty()) Fail("rename", from, EINVAL);
@@ -472,6 +432,126 @@ void PosixFiles::DoRename(const std::string& from, const std::string& to) {
   if (lstat(new_host, &st) == 0) Fail("rename", note, EEXIST);
   if (rename(old_host, new_host) != 0) fail(errno);
   renamed();
+}
+
+
+// A file made in its directory without a name (O_TMPFILE), linked in
+// under its name once written. Where the file system cannot make such a
+// file, it is written under the name with ".tmp" behind it, which no mail
+// program takes, and renamed into place.
+class UnnamedPosixFile : public PosixFile {
+ public:
+  UnnamedPosixFile(int fd, std::string path, std::string scratch)
+      : PosixFile(fd, path, 0), path_(std::move(path)), scratch_(std::move(scratch)) {}
+
+  void Publish() override {
+    if (!scratch_.empty()) {
+      RenameNoReplace(scratch_, path_);
+      scratch_.clear();
+      return;
+    }
+    const Located located = Locate(path_);
+    if (Listed(located)) Fail("publish", path_, EEXIST);
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd());
+    if (linkat(AT_FDCWD, own, AT_FDCWD, located.host.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int error = errno;
+      // Without /proc the descriptor itself may be linked (where allowed).
+      if (error != ENOENT ||
+          linkat(fd(), "", AT_FDCWD, located.host.c_str(), AT_EMPTY_PATH) != 0) {
+        Fail("publish", path_, error);
+      }
+    }
+    Adopt(located.place, {{&located.name, true}});
+  }
+
+ private:
+  std::string path_;
+  std::string scratch_;  // the fallback's DOS path, until published
+};
+
+}  // namespace
+
+std::string PosixFiles::Resolve(const std::string& path) {
+  return Locate(path).host;
+}
+
+std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
+                                             bool create) {
+  const Located located = Locate(path);
+  // Opening a name the listing holds makes nothing new in the directory.
+  const bool may_add = create && !Listed(located);
+  int fd;
+  if (may_add) {
+    // Most often the name is new: made exclusively, the file is known to be
+    // an empty regular file without asking again.
+    do {
+      fd = open(located.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      Adopt(located.place, {{&located.name, true}});
+      return std::make_unique<PosixFile>(fd, path, 0);
+    }
+    if (errno != EEXIST) Fail("open", path, errno);
+  }
+  const int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
+  do {
+    fd = open(located.host.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail("open", path, errno);
+  if (may_add) Adopt(located.place, {{&located.name, true}});
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int error = errno;
+    close(fd);
+    Fail("open", path, error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail("open", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  }
+  return std::make_unique<PosixFile>(fd, path, static_cast<uint64_t>(st.st_size));
+}
+
+std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
+  const Located located = Locate(path);
+#ifdef O_TMPFILE
+  int fd;
+  do {
+    fd = open(DirectoryName(located.place.directory), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return std::make_unique<UnnamedPosixFile>(fd, path, "");
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("open", path, errno);
+#endif
+  // A scratch left by a broken run is emptied: it was never published.
+  const std::string scratch = path + ".tmp";
+  const Located scratch_file = Locate(scratch);
+  const bool may_add = !Listed(scratch_file);
+  int scratch_fd;
+  do {
+    scratch_fd = open(scratch_file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (scratch_fd < 0 && errno == EINTR);
+  if (scratch_fd < 0) Fail("open", scratch, errno);
+  if (may_add) Adopt(scratch_file.place, {{&scratch_file.name, true}});
+  return std::make_unique<UnnamedPosixFile>(scratch_fd, path, scratch);
+}
+
+bool PosixFiles::DoExists(const std::string& path) {
+  const Located located = Locate(path);
+  // A name the current listing does not hold is in no case there.
+  if (located.place.listed && !Listed(located)) return false;
+  struct stat st;
+  return stat(located.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void PosixFiles::DoRemove(const std::string& path) {
+  const Located located = Locate(path);
+  if (unlink(located.host.c_str()) != 0) Fail("delete", path, errno);
+  Adopt(located.place, {{&located.name, false}});
+}
+
+void PosixFiles::DoRename(const std::string& from, const std::string& to) {
+  RenameNoReplace(from, to);
 }
 
 std::vector<std::string> PosixFiles::DoList(const std::string& directory) {

@@ -23,6 +23,7 @@ class PosixFiles : public Files {
  protected:
   std::unique_ptr<FileImpl> DoOpen(const std::string& path,
                                    bool create) override;
+  std::unique_ptr<FileImpl> DoOpenUnnamed(const std::string& path) override;
   bool DoExists(const std::string& path) override;
   void DoRemove(const std::string& path) override;
   void DoRename(const std::string& from, const std::string& to) override;

@@ -156,6 +156,30 @@ TEST_F(PosixFilesTest, RenameNeverReplacesAFile) {
   EXPECT_EQ(ReadAll(Host("Moved.Dat")), "old");
 }
 
+TEST_F(PosixFilesTest, AnUnnamedFileAppearsOnlyWhenPublishedWhole) {
+  MakeDirectory("mail");
+  Write("mail/Taken.msg", "taken");
+  {
+    auto message = files_.OpenUnnamed(Dos("MAIL") + "\\57.msg");
+    message->WriteAt(0, "header and text");
+    // Nothing of it is in the folder yet, under any name.
+    EXPECT_EQ(files_.List(Dos("MAIL")), std::vector<std::string>{"Taken.msg"});
+    message->Publish();
+  }
+  // Under the name as given, in its letter case.
+  EXPECT_TRUE(OnDisk("mail/57.msg"));
+  EXPECT_EQ(ReadAll(Host("mail/57.msg")), "header and text");
+
+  // An existing name, in any case, is refused and keeps its bytes.
+  auto clash = files_.OpenUnnamed(Dos("MAIL\\TAKEN.MSG"));
+  clash->WriteAt(0, "new");
+  EXPECT_THROW(clash->Publish(), Failure);
+  EXPECT_EQ(ReadAll(Host("mail/Taken.msg")), "taken");
+  // Left unpublished, nothing of it stays.
+  { auto dropped = files_.OpenUnnamed(Dos("MAIL") + "\\58.msg"); dropped->WriteAt(0, "x"); }
+  EXPECT_EQ(files_.List(Dos("MAIL")), (std::vector<std::string>{"57.msg", "Taken.msg"}));
+}
+
 TEST_F(PosixFilesTest, ListGivesRegularFilesAsStored) {
   Write("b.txt", "");
   Write("A.DAT", "");
