@@ -1,6 +1,5 @@
 #include "core/run.h"
 
-#include <cstdio>
 
 #include "core/failure.h"
 #include "core/record_file.h"
@@ -9,9 +8,12 @@
 namespace core {
 
 void Run::SetStage(int number) {
-  char marker[16];
-  std::snprintf(marker, sizeof marker, "ERROR:%03d", number);
-  stage_ = marker;
+  // "ERROR:" and three digits; set at every step, so built by hand.
+  stage_ = "ERROR:000";
+  const unsigned value = static_cast<unsigned>(number) % 1000;
+  stage_[6] = static_cast<char>('0' + value / 100);
+  stage_[7] = static_cast<char>('0' + value / 10 % 10);
+  stage_[8] = static_cast<char>('0' + value % 10);
 }
 
 void LoadConfiguration(Run& run) {

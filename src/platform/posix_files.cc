@@ -514,11 +514,18 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
 }
 
 std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
-  const Located located = Locate(path);
 #ifdef O_TMPFILE
+  // Only the directory is needed now: where it was found before serves
+  // (the name is checked when the file is published). A directory gone
+  // since makes the open fail.
+  const DosPath dos = Split(path);
+  if (dos.parts.empty()) Fail("open", path, EISDIR);
+  const auto known = KnownDirectories().find(DirectoryKey(dos));
+  const std::string directory =
+      known != KnownDirectories().end() ? known->second.host : FindPlace(dos).directory;
   int fd;
   do {
-    fd = open(DirectoryName(located.place.directory), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd = open(DirectoryName(directory), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return std::make_unique<UnnamedPosixFile>(fd, path, "");
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("open", path, errno);
