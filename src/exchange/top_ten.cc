@@ -57,8 +57,10 @@ void ReplaceTopTenFile(platform::Files& files, const std::string& game_directory
       files.Remove(scratch_path);
       scratch = core::RecordFile(files, scratch_path, kScoreRecordLength);
     }
+    // Not synced: a run stopped anywhere still leaves one complete file,
+    // since what was written outlives the process, and the league's other
+    // files are not synced either.
     if (!records.empty()) scratch.WriteRecords(1, records);
-    scratch.Sync();
   }
   // The new name may not exist for the rename; between the two steps the
   // complete new contents wait under the scratch name.
