@@ -22,6 +22,7 @@
 #include "exchange/fake_dirlist.h"
 #include "ibbs.h"
 #include "platform/test_platform.h"
+#include "exchange/test_folders.h"
 
 namespace league {
 
@@ -55,15 +56,8 @@ struct Bbs {
     config.coordinator_flag = coordinator ? 5 : 0;
     config.attach_flag = 5;
     config.bbs_name = name;
-    config.game_path = "GAME";
+    exchange::UseTestFolders(config, host.files);
     config.ibbs_path = "IBBS";
-    config.data_path = "DATA";
-    config.msg_path = "MAIL";
-    config.inbound_path = "IN";
-    config.logs_path = "LOGS";
-    for (const char* directory : {"GAME", "DATA", "MAIL", "IN", "LOGS"}) {
-      host.files.AddDirectory(directory);
-    }
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
     host.runner.SetProgram([this](const std::string&, const std::vector<std::string>& args) {
       exchange::FakeDirlist(host.files, args);

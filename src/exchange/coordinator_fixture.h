@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "exchange/fake_dirlist.h"
 #include "platform/test_platform.h"
+#include "exchange/test_folders.h"
 
 namespace exchange {
 
@@ -52,14 +53,7 @@ class CoordinatorSite {
     config.attach_flag = 5;
     config.direct_flag = 5;
     config.bbs_name = "Hub Board";
-    config.game_path = "GAME";
-    config.data_path = "DATA";
-    config.msg_path = "MAIL";
-    config.inbound_path = "IN";
-    config.logs_path = "LOGS";
-    for (const char* directory : {"GAME", "DATA", "MAIL", "IN", "LOGS"}) {
-      host.files.AddDirectory(directory);
-    }
+    UseTestFolders(config, host.files);
     host.runner.SetProgram([this](const std::string&, const std::vector<std::string>& args) {
       FakeDirlist(host.files, args);
     });

@@ -19,6 +19,7 @@
 #include "core/run.h"
 #include "core/text.h"
 #include "platform/test_platform.h"
+#include "exchange/test_folders.h"
 
 namespace exchange {
 
@@ -34,14 +35,7 @@ class NodeSite {
     config.attach_flag = core::kFlagOn;
     config.direct_flag = core::kFlagOn;
     config.bbs_name = "Tolm Board";
-    config.game_path = "GAME";
-    config.data_path = "DATA";
-    config.msg_path = "MAIL";
-    config.inbound_path = "IN";
-    config.logs_path = "LOGS";
-    for (const char* directory : {"GAME", "DATA", "MAIL", "IN", "LOGS"}) {
-      host.files.AddDirectory(directory);
-    }
+    UseTestFolders(config, host.files);
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
           if (args.empty()) return;

@@ -1,0 +1,25 @@
+#ifndef EXCHANGE_TEST_FOLDERS_H_
+#define EXCHANGE_TEST_FOLDERS_H_
+
+// The folders of a BBS on the in-memory files, as the exchange tests lay
+// them out: game, data, netmail, inbound and logs beside the module.
+
+#include "core/configuration.h"
+#include "platform/memory_files.h"
+
+namespace exchange {
+
+inline void UseTestFolders(core::Configuration& config, platform::MemoryFiles& files) {
+  config.game_path = "GAME";
+  config.data_path = "DATA";
+  config.msg_path = "MAIL";
+  config.inbound_path = "IN";
+  config.logs_path = "LOGS";
+  for (const char* directory : {"GAME", "DATA", "MAIL", "IN", "LOGS"}) {
+    files.AddDirectory(directory);
+  }
+}
+
+}  // namespace exchange
+
+#endif  // EXCHANGE_TEST_FOLDERS_H_
