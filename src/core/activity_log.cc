@@ -19,8 +19,15 @@ void ActivityLog::Open(platform::Files& files, platform::Clock& clock,
 }
 
 void ActivityLog::WriteStatus(std::string_view status_text) {
-  std::string line = ">" + DateText(*clock_) + " " + TimeText(*clock_) +
-                     " TS300 " + std::string(status_text) + "\r\n";
+  std::string line;
+  line.reserve(30 + status_text.size());
+  line += '>';
+  line += DateText(*clock_);
+  line += ' ';
+  line += TimeText(*clock_);
+  line += " TS300 ";
+  line += status_text;
+  line += "\r\n";
   file_->WriteAt(write_position_ + 1, line);
   write_position_ += line.size();
 }
