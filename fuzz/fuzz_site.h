@@ -27,6 +27,7 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/fake_dirlist.h"
+#include "exchange/test_folders.h"
 #include "ibbs.h"
 #include "platform/memory_files.h"
 #include "platform/test_platform.h"
@@ -35,7 +36,6 @@ namespace fuzz {
 
 inline constexpr char kNodeAddress[] = "1:234/6";
 inline constexpr char kHubAddress[] = "1:234/5";
-inline constexpr const char* kDirectories[] = {"GAME", "DATA", "MAIL", "IN", "LOGS"};
 
 [[noreturn]] inline void Broken(const std::string& what) {
   std::fprintf(stderr, "broken: %s\n", what.c_str());
@@ -117,13 +117,8 @@ class Site {
     config.direct_flag = core::kFlagOn;
     config.bbs_name = coordinator ? "Hub Board" : "Tolm Board";
     config.sysop_name = "Sysop";
-    config.game_path = "GAME";
+    exchange::UseTestFolders(config, host.files);
     config.ibbs_path = ".";
-    config.data_path = "DATA";
-    config.msg_path = "MAIL";
-    config.inbound_path = "IN";
-    config.logs_path = "LOGS";
-    for (const char* directory : kDirectories) host.files.AddDirectory(directory);
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
           if (!args.empty() && args[0] == "IN" && scan_in) {
@@ -209,7 +204,7 @@ class Site {
     const std::string directory = key.substr(0, separator);
     const std::string name = key.substr(separator + 1);
     bool known = false;
-    for (const char* d : kDirectories) known = known || directory == d;
+    for (const char* d : exchange::kTestFolders) known = known || directory == d;
     Expect(known, "directory of " + what);
     Expect(!name.empty() && name.find_first_of("\\:") == std::string::npos &&
                name != "." && name != "..",

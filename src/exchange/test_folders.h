@@ -9,15 +9,15 @@
 
 namespace exchange {
 
+inline constexpr const char* kTestFolders[] = {"GAME", "DATA", "MAIL", "IN", "LOGS"};
+
 inline void UseTestFolders(core::Configuration& config, platform::MemoryFiles& files) {
   config.game_path = "GAME";
   config.data_path = "DATA";
   config.msg_path = "MAIL";
   config.inbound_path = "IN";
   config.logs_path = "LOGS";
-  for (const char* directory : {"GAME", "DATA", "MAIL", "IN", "LOGS"}) {
-    files.AddDirectory(directory);
-  }
+  for (const char* directory : kTestFolders) files.AddDirectory(directory);
 }
 
 }  // namespace exchange

@@ -9,23 +9,17 @@
 namespace exchange {
 
 TopTenEntry TopTenEntry::FromScoreRecord(std::string_view record) {
-  std::string bytes(record.substr(0, kScoreRecordLength));
-  bytes.resize(kScoreRecordLength, '\0');
+  const ScoreRecord stored = ScoreRecord::FromBytes(record);
   TopTenEntry entry;
-  entry.game_data = bytes.substr(0, 10);
-  entry.bbs_name = core::TrimRight(core::GetField(bytes, 10, 25));
-  entry.player_name = core::TrimRight(core::GetField(bytes, 35, 35));
-  entry.score = core::GetInt32(bytes, 70);
+  entry.game_data = stored.game_data;
+  entry.bbs_name = core::TrimRight(stored.bbs_name);
+  entry.player_name = core::TrimRight(stored.player_name);
+  entry.score = stored.score;
   return entry;
 }
 
 std::string TopTenEntry::ToScoreRecord() const {
-  std::string record(kScoreRecordLength, '\0');
-  core::SetField(record, 0, 10, game_data);
-  core::SetField(record, 10, 25, bbs_name);
-  core::SetField(record, 35, 35, player_name);
-  core::PutInt32(record, 70, score);
-  return record;
+  return ScoreRecord{game_data, bbs_name, player_name, score}.ToBytes();
 }
 
 void TopTen::Insert(TopTenEntry candidate) {

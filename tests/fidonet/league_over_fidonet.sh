@@ -79,8 +79,8 @@ PY
 BBSES=("hub 1:234/5 $P0" "alpha 1:234/6 $P1" "beta 1:567/5 $P2" "gamma 2:345/6 $P3")
 
 # ---------------------------------------------------------------- folders and mail settings
-for spec in "${BBSES[@]}"; do
-  read -r name address port <<<"$spec"
+for entry in "${BBSES[@]}"; do
+  read -r name address port <<<"$entry"
   d="$W/$name"
   mkdir -p "$d"/{module,game,data,netmail,inbound,outbound,log} \
            "$d"/fido/{tmp,attach,bad,insecure,partial}
@@ -128,14 +128,14 @@ setup_bbs() {
 }
 
 {
-  for spec in "${BBSES[@]}"; do
-    read -r name address _ <<<"$spec"
+  for entry in "${BBSES[@]}"; do
+    read -r name address _ <<<"$entry"
     [ "$name" = hub ] && continue
     printf '%s\r\n%s BBS\r\n' "$address" "${name^}"
   done
 } >"$W/hub/module/TLM-NODE.LST"
-for spec in "${BBSES[@]}"; do
-  read -r name address _ <<<"$spec"
+for entry in "${BBSES[@]}"; do
+  read -r name address _ <<<"$entry"
   setup_bbs "$name" "$address" "$([ "$name" = hub ] && echo yes || echo no)"
 done
 grep -q " 3 Entries Processed" "$W/hub/module/setup.out" || fail "node list not compiled"
