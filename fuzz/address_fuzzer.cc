@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Malformed exactly when there is no "/", or a "/" comes before any ":".
   const size_t colon = text.find(':');
   const size_t slash = text.find('/');
-  const bool malformed = slash == std::string::npos || colon == std::string::npos || slash < colon;
+  const bool malformed =
+      slash == std::string::npos || colon == std::string::npos || slash < colon;
   try {
     const core::Address address = core::ParseAddress(text);
     fuzz::Expect(!malformed, "malformed address accepted");
@@ -31,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string id = core::DeriveNodeId(text);
-  fuzz::Expect(!id.empty() && id.size() <= 11, "Node ID of " + std::to_string(id.size()) + " characters");
+  fuzz::Expect(!id.empty() && id.size() <= 11,
+               "Node ID of " + std::to_string(id.size()) + " characters");
   for (size_t i = 0; i < id.size(); ++i) {
     const bool digit = id[i] >= '0' && id[i] <= '9';
-    fuzz::Expect(digit || (i == 0 && id[i] == '-' && id.size() > 1), "Node ID character");
+    fuzz::Expect(digit || (i == 0 && id[i] == '-' && id.size() > 1),
+                 "Node ID character");
   }
   fuzz::Expect(id == core::DeriveNodeId(core::Upper(core::TrimRight(text))),
                "Node ID depends on letter case or trailing blanks");

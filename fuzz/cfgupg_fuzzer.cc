@@ -27,8 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // name cut to 34 bytes, the flag off, the Node ID derived, the tail kept.
   std::string old_record = old_file.substr(0, 510);
   old_record.resize(510, '\0');
-  fuzz::Expect(converted.size() == (old_file.size() > 516 ? old_file.size() : 516), "length");
-  fuzz::Expect(converted.substr(0, 509) == old_record.substr(0, 509), "fields changed");
+  fuzz::Expect(
+      converted.size() == (old_file.size() > 516 ? old_file.size() : 516),
+      "length");
+  fuzz::Expect(converted.substr(0, 509) == old_record.substr(0, 509),
+               "fields changed");
   fuzz::Expect(converted[509] == '\0', "multi co-ordinator flag left on");
   fuzz::Expect(converted.substr(510, 6) ==
                    core::Fixed(core::DeriveNodeId(old_record.substr(0, 35)), 6),

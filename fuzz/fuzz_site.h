@@ -48,7 +48,8 @@ inline void Expect(bool holds, const std::string& what) {
 
 // The input as a text, cut to `limit` bytes so one run stays small.
 inline std::string Input(const uint8_t* data, size_t size, size_t limit) {
-  return std::string(reinterpret_cast<const char*>(data), size < limit ? size : limit);
+  return std::string(reinterpret_cast<const char*>(data),
+                     size < limit ? size : limit);
 }
 
 // A 74-byte score record.
@@ -66,12 +67,14 @@ inline std::string Score(const std::string& player, int32_t points,
 inline std::string GameExport() {
   std::string bytes;
   for (int i = 1; i <= 10; ++i) {
-    bytes += Score("Player " + std::to_string(i), 1000 * (11 - i), "TOLMV 1.5.0");
+    bytes +=
+        Score("Player " + std::to_string(i), 1000 * (11 - i), "TOLMV 1.5.0");
   }
   return bytes;
 }
 
-inline core::NodeRecord Node(const std::string& address, const std::string& name) {
+inline core::NodeRecord Node(const std::string& address,
+                             const std::string& name) {
   core::Address parsed = core::ParseAddress(address);
   core::NodeRecord node;
   node.zone = core::ToInt16(parsed.zone);
@@ -87,8 +90,10 @@ inline std::string Status(const std::string& node_id, const std::string& bbs) {
   std::string record(74, ' ');
   core::SetField(record, 0, 6, node_id);
   core::SetField(record, 6, 35, bbs);
-  for (int i = 0; i < 3; ++i) core::PutInt16(record, 41 + 2 * i, static_cast<int16_t>(i + 1));
-  for (int i = 0; i < 3; ++i) core::PutInt16(record, 47 + 2 * i, i == 0 ? 3 : 0);
+  for (int i = 0; i < 3; ++i)
+    core::PutInt16(record, 41 + 2 * i, static_cast<int16_t>(i + 1));
+  for (int i = 0; i < 3; ++i)
+    core::PutInt16(record, 47 + 2 * i, i == 0 ? 3 : 0);
   core::SetField(record, 53, 10, "03-05-2004");
   core::SetField(record, 63, 8, "14:05:09");
   return record;
@@ -96,9 +101,11 @@ inline std::string Status(const std::string& node_id, const std::string& bbs) {
 
 // A node's packet of twelve records: ten scores, the blank record and the
 // status record.
-inline std::string NodePacket(const std::string& node_id, const std::string& bbs) {
+inline std::string NodePacket(const std::string& node_id,
+                              const std::string& bbs) {
   std::string bytes;
-  for (int i = 1; i <= 10; ++i) bytes += Score("Member " + std::to_string(i), 500 * i, bbs);
+  for (int i = 1; i <= 10; ++i)
+    bytes += Score("Member " + std::to_string(i), 500 * i, bbs);
   return bytes + std::string(74, ' ') + Status(node_id, bbs);
 }
 
@@ -139,10 +146,12 @@ class Site {
   void Furnish() {
     host.files.Put("GAME\\TOLM.IBT", GameExport());
     host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
-    host.files.Put("TLM-NODE.DAT", Node(kHubAddress, "Hub Board").ToBytes() +
-                                       Node(kNodeAddress, "Tolm Board").ToBytes());
+    host.files.Put("TLM-NODE.DAT",
+                   Node(kHubAddress, "Hub Board").ToBytes() +
+                       Node(kNodeAddress, "Tolm Board").ToBytes());
     const std::string node_id = core::DeriveNodeId(kNodeAddress);
-    host.files.Put("IN\\TM" + node_id + ".001", NodePacket(node_id, "Tolm Board"));
+    host.files.Put("IN\\TM" + node_id + ".001",
+                   NodePacket(node_id, "Tolm Board"));
   }
 
   // Writes the configuration and runs TLM-IBBS with the command word.
@@ -163,11 +172,14 @@ class Site {
     for (const std::string& line : host.seam.trace()) {
       size_t blank = line.find(' ');
       std::string verb = line.substr(0, blank);
-      if (verb != "open" && verb != "delete" && verb != "rename" && verb != "list") continue;
+      if (verb != "open" && verb != "delete" && verb != "rename" &&
+          verb != "list")
+        continue;
       if (verb == "list") continue;  // directories, named by the configuration
       CheckPath(line.substr(blank + 1), line);
     }
-    for (const auto& [key, bytes] : host.files.all()) CheckPath(key, "left " + key);
+    for (const auto& [key, bytes] : host.files.all())
+      CheckPath(key, "left " + key);
   }
 
   // The log holds printable bytes and CR LF line ends only, so reading it
@@ -180,7 +192,8 @@ class Site {
         ++i;
         continue;
       }
-      Expect(c >= 32 && c != 127, "control byte " + std::to_string(c) + " in the log");
+      Expect(c >= 32 && c != 127,
+             "control byte " + std::to_string(c) + " in the log");
     }
   }
 
@@ -204,7 +217,8 @@ class Site {
     const std::string directory = key.substr(0, separator);
     const std::string name = key.substr(separator + 1);
     bool known = false;
-    for (const char* d : exchange::kTestFolders) known = known || directory == d;
+    for (const char* d : exchange::kTestFolders)
+      known = known || directory == d;
     Expect(known, "directory of " + what);
     Expect(!name.empty() && name.find_first_of("\\:") == std::string::npos &&
                name != "." && name != "..",

@@ -29,7 +29,8 @@ constexpr char kUserBackup[] = "TOLMDAT.OLD";
 constexpr char kOldBackup[] = "old";
 
 // The bytes of a file, or nothing when it is not there.
-std::optional<std::string> Bytes(const platform::TestPlatform& host, const char* name) {
+std::optional<std::string> Bytes(const platform::TestPlatform& host,
+                                 const char* name) {
   if (!host.files.Has(name)) return std::nullopt;
   return host.files.Get(name);
 }
@@ -40,7 +41,8 @@ void CheckKept(const platform::TestPlatform& host, const std::string& bytes,
                std::string(name) + " lost");
 }
 
-void CheckConvertedGlobal(const std::string& converted, const std::string& old) {
+void CheckConvertedGlobal(const std::string& converted,
+                          const std::string& old) {
   std::string old_record = old.substr(0, 88);
   old_record.resize(88, '\0');
   fuzz::Expect(converted.substr(0, 88) == old_record, "global fields changed");
@@ -56,7 +58,8 @@ void CheckConvertedUsers(const std::string& converted, const std::string& old) {
     fuzz::Expect(record.substr(0, 29) == old.substr(n * 59, 29) &&
                      record.substr(35, 24) == old.substr(n * 59 + 35, 24),
                  "user fields changed");
-    fuzz::Expect(record.substr(29, 2) == "YN" && record[85] == 'N', "new user flags");
+    fuzz::Expect(record.substr(29, 2) == "YN" && record[85] == 'N',
+                 "new user flags");
   }
 }
 
@@ -88,11 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::Expect(!host.files.Has(kScratch), "TOLM.NEW left by a completed run");
   const std::string converted = host.files.Get(kGlobal);
-  fuzz::Expect(converted.size() == 92, "global record of " + std::to_string(converted.size()) + " bytes");
+  fuzz::Expect(
+      converted.size() == 92,
+      "global record of " + std::to_string(converted.size()) + " bytes");
   if (!has_global) {
     // Finished the rename of a converted record left in TOLM.NEW.
-    fuzz::Expect(converted == scratch && Bytes(host, kGlobalBackup) == kOldBackup,
-                 "global rename not finished");
+    fuzz::Expect(
+        converted == scratch && Bytes(host, kGlobalBackup) == kOldBackup,
+        "global rename not finished");
   } else if (Bytes(host, kGlobalBackup) == global) {
     CheckConvertedGlobal(converted, global);
   } else {
@@ -103,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect(host.files.Get(kUsers) == scratch, "user rename not finished");
   } else {
     // No TOLM.DAT converts as an empty one.
-    fuzz::Expect(Bytes(host, kUserBackup) == (has_users ? users : ""), "user backup");
+    fuzz::Expect(Bytes(host, kUserBackup) == (has_users ? users : ""),
+                 "user backup");
     CheckConvertedUsers(host.files.Get(kUsers), has_users ? users : "");
   }
   return 0;

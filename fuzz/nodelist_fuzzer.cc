@@ -24,11 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == 0 && site.host.files.Has(nodes)) {
     // Every record written holds a Node ID of digits and at most a "-".
     const std::string bytes = site.host.files.Get(nodes);
-    fuzz::Expect(bytes.size() % core::kNodeRecordLength == 0 || bytes.size() <= 2,
-                 "partial node record");
-    for (size_t at = 0; at + core::kNodeRecordLength <= bytes.size(); at += core::kNodeRecordLength) {
-      const std::string id = core::TrimRight(core::NodeRecord::FromBytes(bytes.substr(at)).node_id);
-      fuzz::Expect(!id.empty() && id.find_first_not_of("-0123456789") == std::string::npos,
+    fuzz::Expect(
+        bytes.size() % core::kNodeRecordLength == 0 || bytes.size() <= 2,
+        "partial node record");
+    for (size_t at = 0; at + core::kNodeRecordLength <= bytes.size();
+         at += core::kNodeRecordLength) {
+      const std::string id = core::TrimRight(
+          core::NodeRecord::FromBytes(bytes.substr(at)).node_id);
+      fuzz::Expect(!id.empty() &&
+                       id.find_first_not_of("-0123456789") == std::string::npos,
                    "node record with Node ID " + id);
     }
   }

@@ -26,27 +26,33 @@ constexpr char kTopTen[] = "GAME\\TOP-IBBS.DAT";
 constexpr char kDatabase[] = "TLM-IBBS.DAT";
 constexpr char kIndex[] = "TLM-IBBS.IDX";
 
-std::string PacketPath() { return "IN\\TM" + core::DeriveNodeId(fuzz::kNodeAddress) + ".001"; }
+std::string PacketPath() {
+  return "IN\\TM" + core::DeriveNodeId(fuzz::kNodeAddress) + ".001";
+}
 
 // The slot (from 1) of the name in the index, 0 when it has none.
 size_t SlotOf(const std::string& index, const std::string& name) {
-  const std::string key = core::TrimRight(core::Upper(name).substr(0, kIndexRecord));
+  const std::string key =
+      core::TrimRight(core::Upper(name).substr(0, kIndexRecord));
   for (size_t at = 0; at + kIndexRecord <= index.size(); at += kIndexRecord) {
-    if (core::TrimRight(index.substr(at, kIndexRecord)) == key) return at / kIndexRecord + 1;
+    if (core::TrimRight(index.substr(at, kIndexRecord)) == key)
+      return at / kIndexRecord + 1;
   }
   return 0;
 }
 
 std::string Slot(const std::string& database, size_t slot) {
   const size_t at = (slot - 1) * kSlotLength;
-  return at < database.size() ? database.substr(at, kSlotLength) : std::string();
+  return at < database.size() ? database.substr(at, kSlotLength)
+                              : std::string();
 }
 
 // What happened to the packet in the inbound: one under 2 bytes is
 // deleted; one of twelve records is taken (deleted) or refused; any other
 // is refused. A refused packet stays as it came and the log says so.
 bool CheckTaken(const fuzz::Site& site, const std::string& packet) {
-  const std::string what = "packet of " + std::to_string(packet.size()) + " bytes";
+  const std::string what =
+      "packet of " + std::to_string(packet.size()) + " bytes";
   const bool left = site.host.files.Has(PacketPath());
   if (packet.size() < 2) {
     fuzz::Expect(!left, what + " left");
@@ -57,9 +63,10 @@ bool CheckTaken(const fuzz::Site& site, const std::string& packet) {
     return true;
   }
   fuzz::Expect(site.host.files.Get(PacketPath()) == packet, what + " changed");
-  fuzz::Expect(site.host.files.Get("LOGS\\TLM-IBBS.LOG").find("Refused File: " + PacketPath()) !=
-                   std::string::npos,
-               what + " left without a word in the log");
+  fuzz::Expect(
+      site.host.files.Get("LOGS\\TLM-IBBS.LOG")
+              .find("Refused File: " + PacketPath()) != std::string::npos,
+      what + " left without a word in the log");
   return false;
 }
 
@@ -72,7 +79,8 @@ void NodeTakesItsTopTen(const std::string& packet) {
     fuzz::Expect(node.host.files.Get(kTopTen) == packet.substr(0, 11 * kRecord),
                  "top-ten is not records 1 to 11 of the packet");
   } else {
-    fuzz::Expect(!node.host.files.Has(kTopTen), "top-ten from a refused packet");
+    fuzz::Expect(!node.host.files.Has(kTopTen),
+                 "top-ten from a refused packet");
   }
   node.CheckPaths();
   node.CheckLog();
@@ -85,7 +93,8 @@ void HubFilesIntoItsSlot(const std::string& packet) {
   const std::string index = core::Fixed("OTHER BBS", kIndexRecord) +
                             core::Fixed("TOLM BOARD", kIndexRecord);
   std::string database;
-  for (int i = 1; i <= 20; ++i) database += fuzz::Score("Filed " + std::to_string(i), 7 * i);
+  for (int i = 1; i <= 20; ++i)
+    database += fuzz::Score("Filed " + std::to_string(i), 7 * i);
   hub.host.files.Put(kIndex, index);
   hub.host.files.Put(kDatabase, database);
   hub.host.files.Put(PacketPath(), packet);
@@ -95,12 +104,15 @@ void HubFilesIntoItsSlot(const std::string& packet) {
   const std::string database_after = hub.host.files.Get(kDatabase);
   size_t sender_slot = 0;
   if (CheckTaken(hub, packet)) {
-    fuzz::Expect(index_after.substr(0, index.size()) == index, "index records changed");
-    fuzz::Expect(index_after.size() <= index.size() + kIndexRecord, "index grew by more than one");
+    fuzz::Expect(index_after.substr(0, index.size()) == index,
+                 "index records changed");
+    fuzz::Expect(index_after.size() <= index.size() + kIndexRecord,
+                 "index grew by more than one");
     sender_slot = SlotOf(index_after, packet.substr(10, 25));
     fuzz::Expect(sender_slot != 0, "sender not in the index");
-    fuzz::Expect(Slot(database_after, sender_slot) == packet.substr(0, kSlotLength),
-                 "scores not in the sender's slot");
+    fuzz::Expect(
+        Slot(database_after, sender_slot) == packet.substr(0, kSlotLength),
+        "scores not in the sender's slot");
   } else {
     fuzz::Expect(index_after == index && database_after == database,
                  "database changed by a refused packet");

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (;;) {
       const std::string answer = core::PromptedInput(host.platform);
-      fuzz::Expect(answer.size() <= core::kLongestReply, "reply longer than the line editor takes");
+      fuzz::Expect(answer.size() <= core::kLongestReply,
+                   "reply longer than the line editor takes");
     }
   } catch (const platform::InputEnded&) {
   }

@@ -14,10 +14,14 @@
 namespace {
 
 void CheckListedName(const std::string& name) {
-  fuzz::Expect(core::Upper(name.substr(0, 2)) == "TM", "listed name without TM");
-  fuzz::Expect(name.empty() || name.back() != ' ', "listed name with a trailing blank");
-  fuzz::Expect(name.find_first_of("\\/:") == std::string::npos, "listed name with a path");
-  for (unsigned char c : name) fuzz::Expect(c >= 32 && c != 127, "listed name with a control byte");
+  fuzz::Expect(core::Upper(name.substr(0, 2)) == "TM",
+               "listed name without TM");
+  fuzz::Expect(name.empty() || name.back() != ' ',
+               "listed name with a trailing blank");
+  fuzz::Expect(name.find_first_of("\\/:") == std::string::npos,
+               "listed name with a path");
+  for (unsigned char c : name)
+    fuzz::Expect(c >= 32 && c != 127, "listed name with a control byte");
 }
 
 void ReadListing(const std::string& listing) {
@@ -31,7 +35,8 @@ void ReadListing(const std::string& listing) {
   } catch (const core::Failure&) {
     return;
   }
-  fuzz::Expect(!site.host.files.Has(exchange::kScanInFile), "SCANIN.DAT left behind");
+  fuzz::Expect(!site.host.files.Has(exchange::kScanInFile),
+               "SCANIN.DAT left behind");
   site.CheckLog();
 }
 

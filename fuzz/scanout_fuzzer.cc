@@ -29,7 +29,8 @@ void Query(const std::string& answer) {
   fuzz::Expect(static_cast<uint32_t>(run.next_message_number) + 1u ==
                    static_cast<uint32_t>(core::GetInt32(first, 0)),
                "next message number is not one below N");
-  fuzz::Expect(!site.host.files.Has(exchange::kScanOutFile), "SCANOUT.DAT left behind");
+  fuzz::Expect(!site.host.files.Has(exchange::kScanOutFile),
+               "SCANOUT.DAT left behind");
 }
 
 void RunOutbound(bool coordinator, const std::string& answer) {

@@ -20,7 +20,9 @@ std::string WithoutSkipped(const std::string& text) {
   return kept;
 }
 
-bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool Same(double a, double b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 }  // namespace
 
@@ -32,14 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     const int16_t stored = core::ToInt16(value);
-    fuzz::Expect(stored == core::RoundHalfEven(value), "16-bit value is not the rounded one");
-    fuzz::Expect(std::fabs(value - stored) <= 0.5, "16-bit value is not the nearest");
+    fuzz::Expect(stored == core::RoundHalfEven(value),
+                 "16-bit value is not the rounded one");
+    fuzz::Expect(std::fabs(value - stored) <= 0.5,
+                 "16-bit value is not the nearest");
     fuzz::Expect(core::TextNumber(core::NumberText(int64_t{stored})) == stored,
                  "16-bit number text does not read back");
   } catch (const core::Failure&) {
     // Outside 16 bits (or not a number): the overflow that ends a run.
     const double rounded = core::RoundHalfEven(value);
-    fuzz::Expect(!(rounded >= -32768 && rounded <= 32767), "in-range value refused");
+    fuzz::Expect(!(rounded >= -32768 && rounded <= 32767),
+                 "in-range value refused");
   }
 
   if (std::isfinite(value)) {

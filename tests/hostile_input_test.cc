@@ -61,8 +61,9 @@ std::string MemberPacket(int scores = 10, const std::string& address = kMember,
                          const std::string& bbs = "Member BBS") {
   std::string packet;
   for (int i = 0; i < 10; ++i) {
-    packet += i < scores ? exchange::Score("P" + std::to_string(i), 100 + i, bbs)
-                         : std::string(70, ' ') + std::string(4, '\0');
+    packet += i < scores
+                  ? exchange::Score("P" + std::to_string(i), 100 + i, bbs)
+                  : std::string(70, ' ') + std::string(4, '\0');
   }
   return packet + std::string(74, ' ') + StatusFrom(address, bbs);
 }
@@ -86,18 +87,22 @@ struct Site : CoordinatorSite {
     return IbbsMain(host.platform, {command}, err);
   }
   std::string Row1() const { return core::TrimRight(host.Row(1)); }
-  bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+  bool Logged(const std::string& text) const {
+    return Log().find(text) != std::string::npos;
+  }
 
   std::ostringstream err;
 };
 
 // What a co-ordinator must do with a packet it does not file: keep it as it
 // came, log the refusal, and change nothing else.
-void RefusedAndKept(Site& site, const std::string& path, const std::string& packet) {
+void RefusedAndKept(Site& site, const std::string& path,
+                    const std::string& packet) {
   EXPECT_EQ(site.Run("-IBBSIN"), 0) << site.Row1();
   EXPECT_EQ(site.Get(path), packet);
   EXPECT_TRUE(site.Logged("Refused File: " + path)) << site.Log();
-  for (const char* untouched : {"GAME\\TOLM.PLK", "TLM-IBBS.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS"}) {
+  for (const char* untouched :
+       {"GAME\\TOLM.PLK", "TLM-IBBS.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS"}) {
     EXPECT_FALSE(site.Has(untouched)) << untouched;
   }
 }
@@ -121,19 +126,21 @@ struct Case {
 };
 
 TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
-  const std::string from_member = "IN\\" + exchange::PacketName(IdOf(kMember), "001");
+  const std::string from_member =
+      "IN\\" + exchange::PacketName(IdOf(kMember), "001");
   std::vector<Case> cases;
 
   // Sizes around one record and around a whole packet; only 888 bytes
   // (twelve records) is a packet.
   for (size_t size : {73u, 75u, 889u, 1000000u}) {
-    cases.push_back({"co-ordinator, packet of " + std::to_string(size) + " bytes", [=] {
-                       Site site(true);
-                       std::string packet = MemberPacket();
-                       packet.resize(size, 'x');
-                       site.host.files.Put(from_member, packet);
-                       RefusedAndKept(site, from_member, packet);
-                     }});
+    cases.push_back(
+        {"co-ordinator, packet of " + std::to_string(size) + " bytes", [=] {
+           Site site(true);
+           std::string packet = MemberPacket();
+           packet.resize(size, 'x');
+           site.host.files.Put(from_member, packet);
+           RefusedAndKept(site, from_member, packet);
+         }});
   }
   for (size_t size : {0u, 73u, 75u, 887u, 889u, 1000000u}) {
     cases.push_back({"node, packet of " + std::to_string(size) + " bytes", [=] {
@@ -148,120 +155,133 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
   // Records that disagree about who sent the packet. A member following
   // the rules names itself in every score record it fills and in its
   // status record; such a packet is filed even with empty places.
-  cases.push_back({"co-ordinator, three scores and seven empty places", [=] {
-                     Site site(true);
-                     site.host.files.Put(from_member, MemberPacket(3));
-                     EXPECT_EQ(site.Run("-IBBSIN"), 0) << site.Row1();
-                     EXPECT_FALSE(site.Has(from_member));
-                     EXPECT_EQ(site.Get("TLM-IBBS.PKS"), StatusFrom(kMember, "Member BBS"));
-                     EXPECT_EQ(core::TrimRight(site.Get("TLM-IBBS.IDX")), "MEMBER BBS");
-                   }});
+  cases.push_back(
+      {"co-ordinator, three scores and seven empty places", [=] {
+         Site site(true);
+         site.host.files.Put(from_member, MemberPacket(3));
+         EXPECT_EQ(site.Run("-IBBSIN"), 0) << site.Row1();
+         EXPECT_FALSE(site.Has(from_member));
+         EXPECT_EQ(site.Get("TLM-IBBS.PKS"), StatusFrom(kMember, "Member BBS"));
+         EXPECT_EQ(core::TrimRight(site.Get("TLM-IBBS.IDX")), "MEMBER BBS");
+       }});
   cases.push_back({"co-ordinator, status record of another member", [=] {
                      Site site(true);
                      std::string packet = MemberPacket();
-                     packet.replace(11 * 74, 74, StatusFrom(kRival, "Member BBS"));
+                     packet.replace(11 * 74, 74,
+                                    StatusFrom(kRival, "Member BBS"));
                      site.host.files.Put(from_member, packet);
                      RefusedAndKept(site, from_member, packet);
                    }});
   cases.push_back({"co-ordinator, score records naming two BBSes", [=] {
                      Site site(true);
                      std::string packet = MemberPacket();
-                     packet.replace(5 * 74, 74, exchange::Score("Rival Player", 99999, "Rival BBS"));
+                     packet.replace(
+                         5 * 74, 74,
+                         exchange::Score("Rival Player", 99999, "Rival BBS"));
                      site.host.files.Put(from_member, packet);
                      RefusedAndKept(site, from_member, packet);
                    }});
 
   // A configuration of NUL bytes names no usable directory.
   for (const char* command : {"-IBBSOUT", "-IBBSIN", "-RESET"}) {
-    cases.push_back({std::string("configuration of NULs, ") + command, [=] {
-                       Site site(true);
-                       site.host.files.Put("TLM-IBBS.CFG", std::string(516, '\0'));
-                       const auto before = site.host.files.all().size();
-                       EXPECT_EQ(site.Run(command, " "), 1);
-                       EXPECT_EQ(site.Row1(), std::string("ERROR:002") + kInvalid);
-                       EXPECT_EQ(site.host.files.all().size(), before);
-                       EXPECT_EQ(site.Get("TLM-IBBS.CFG"), std::string(516, '\0'));
-                     }});
+    cases.push_back(
+        {std::string("configuration of NULs, ") + command, [=] {
+           Site site(true);
+           site.host.files.Put("TLM-IBBS.CFG", std::string(516, '\0'));
+           const auto before = site.host.files.all().size();
+           EXPECT_EQ(site.Run(command, " "), 1);
+           EXPECT_EQ(site.Row1(), std::string("ERROR:002") + kInvalid);
+           EXPECT_EQ(site.host.files.all().size(), before);
+           EXPECT_EQ(site.Get("TLM-IBBS.CFG"), std::string(516, '\0'));
+         }});
   }
-  cases.push_back({"configuration of NULs, editor", [=] {
-                     Site site(true);
-                     site.host.files.Put("TLM-IBBS.CFG", std::string(516, '\0'));
-                     // Shown, left without saving, then saved: an address of
-                     // NULs cannot be split, so nothing is written.
-                     EXPECT_EQ(site.Run("-SETUP", "cxcq"), 1);
-                     EXPECT_EQ(site.Row1(), kInvalid);
-                     EXPECT_EQ(site.Get("TLM-IBBS.CFG"), std::string(516, '\0'));
-                   }});
+  cases.push_back(
+      {"configuration of NULs, editor", [=] {
+         Site site(true);
+         site.host.files.Put("TLM-IBBS.CFG", std::string(516, '\0'));
+         // Shown, left without saving, then saved: an address of
+         // NULs cannot be split, so nothing is written.
+         EXPECT_EQ(site.Run("-SETUP", "cxcq"), 1);
+         EXPECT_EQ(site.Row1(), kInvalid);
+         EXPECT_EQ(site.Get("TLM-IBBS.CFG"), std::string(516, '\0'));
+       }});
 
   // Node list lines of 10,000 characters.
   const std::string list = "C:\\TOLM\\IBBS\\TLM-NODE.LST";
   const std::string nodes = "C:\\TOLM\\IBBS\\TLM-NODE.DAT";
-  cases.push_back({"node list, BBS name of 10,000 characters", [=] {
-                     Site site(true);
-                     site.config.ibbs_path = "C:\\TOLM\\IBBS";
-                     site.host.files.Put("TLM-IBBS.CFG", site.config.ToBytes());
-                     site.host.files.Put(list, "1:234/6\r\n" + std::string(10000, 'N') + "\r\n");
-                     EXPECT_EQ(site.Run("-SETUP", "n q"), 0);
-                     EXPECT_EQ(site.Get(nodes).substr(6, 35), std::string(35, 'N'));
-                     // The name runs to the screen's edge and no further.
-                     EXPECT_EQ(site.host.console.screen().scrolls(), 0);
-                   }});
-  cases.push_back({"node list, address of 10,000 digits", [=] {
-                     Site site(true);
-                     site.config.ibbs_path = "C:\\TOLM\\IBBS";
-                     site.host.files.Put("TLM-IBBS.CFG", site.config.ToBytes());
-                     site.host.files.Put(list, "1:2/" + std::string(10000, '9') + "\r\nBig\r\n");
-                     EXPECT_EQ(site.Run("-SETUP", "n q"), 1);
-                     EXPECT_EQ(site.Row1(), std::string("ERROR:037") + kInvalid);
-                     EXPECT_EQ(site.Get(nodes), "");
-                   }});
+  cases.push_back(
+      {"node list, BBS name of 10,000 characters", [=] {
+         Site site(true);
+         site.config.ibbs_path = "C:\\TOLM\\IBBS";
+         site.host.files.Put("TLM-IBBS.CFG", site.config.ToBytes());
+         site.host.files.Put(list,
+                             "1:234/6\r\n" + std::string(10000, 'N') + "\r\n");
+         EXPECT_EQ(site.Run("-SETUP", "n q"), 0);
+         EXPECT_EQ(site.Get(nodes).substr(6, 35), std::string(35, 'N'));
+         // The name runs to the screen's edge and no further.
+         EXPECT_EQ(site.host.console.screen().scrolls(), 0);
+       }});
+  cases.push_back(
+      {"node list, address of 10,000 digits", [=] {
+         Site site(true);
+         site.config.ibbs_path = "C:\\TOLM\\IBBS";
+         site.host.files.Put("TLM-IBBS.CFG", site.config.ToBytes());
+         site.host.files.Put(list,
+                             "1:2/" + std::string(10000, '9') + "\r\nBig\r\n");
+         EXPECT_EQ(site.Run("-SETUP", "n q"), 1);
+         EXPECT_EQ(site.Row1(), std::string("ERROR:037") + kInvalid);
+         EXPECT_EQ(site.Get(nodes), "");
+       }});
 
   // A full disk: a write fails midway. Nothing received or exported is
   // lost, and once there is room again a rerun does the work.
-  cases.push_back({"full disk, co-ordinator filing a packet", [=] {
-                     Site site(true);
-                     const std::string packet = MemberPacket();
-                     site.host.files.Put(from_member, packet);
-                     site.host.files.Put("LOGS\\TLM-IBBS.LOG", std::string(2000, 'l'));
-                     site.host.files.SetCapacity(0);  // nothing more fits
-                     EXPECT_EQ(site.Run("-IBBSIN"), 1);
-                     EXPECT_EQ(site.Row1().substr(0, 9), "ERROR:002");
-                     EXPECT_EQ(site.Get(from_member), packet);
-                     site.host.files.SetCapacity(static_cast<size_t>(-1));
-                     EXPECT_EQ(site.Run("-IBBSIN"), 0);
-                     EXPECT_FALSE(site.Has(from_member));
-                     EXPECT_EQ(site.Get("TLM-IBBS.PKS"), StatusFrom(kMember, "Member BBS"));
-                   }});
-  cases.push_back({"full disk, GAMEUPG", [=] {
-                     platform::TestPlatform host;
-                     host.files.Put("TOLM.GBL", std::string(88, 'g'));
-                     host.files.Put("TOLM.DAT", std::string(59 * 40, 'u'));
-                     host.files.SetCapacity(88 + 59 * 40 + 92 + 1000);
-                     std::ostringstream err;
-                     EXPECT_EQ(GameUpgradeMain(host.platform, err), 1);
-                     EXPECT_NE(err.str().find("disk full"), std::string::npos) << err.str();
-                     EXPECT_EQ(host.files.Get("TOLMDAT.OLD") + host.files.Get("TOLM.DAT"),
-                               std::string(59 * 40, 'u'));
-                     host.files.SetCapacity(static_cast<size_t>(-1));
-                     EXPECT_EQ(GameUpgradeMain(host.platform, err), 0) << err.str();
-                     EXPECT_EQ(host.files.Get("TOLM.DAT").size(), 88u * 40);
-                     EXPECT_EQ(host.files.Get("TOLMDAT.OLD"), std::string(59 * 40, 'u'));
-                   }});
-  cases.push_back({"full disk, CFGUPG", [=] {
-                     platform::TestPlatform host;
-                     std::string old(510, ' ');
-                     core::SetField(old, 0, 35, "1:234/56");
-                     host.files.Put("TLM-IBBS.CFG", old);
-                     host.files.SetCapacity(510);
-                     std::ostringstream err;
-                     EXPECT_EQ(ConfigUpgradeMain(host.platform, err), 1);
-                     EXPECT_NE(err.str().find("disk full"), std::string::npos) << err.str();
-                     host.files.SetCapacity(static_cast<size_t>(-1));
-                     EXPECT_EQ(ConfigUpgradeMain(host.platform, err), 0) << err.str();
-                     const std::string converted = host.files.Get("TLM-IBBS.CFG");
-                     ASSERT_EQ(converted.size(), 516u);
-                     EXPECT_EQ(converted.substr(510), "821151");
-                   }});
+  cases.push_back(
+      {"full disk, co-ordinator filing a packet", [=] {
+         Site site(true);
+         const std::string packet = MemberPacket();
+         site.host.files.Put(from_member, packet);
+         site.host.files.Put("LOGS\\TLM-IBBS.LOG", std::string(2000, 'l'));
+         site.host.files.SetCapacity(0);  // nothing more fits
+         EXPECT_EQ(site.Run("-IBBSIN"), 1);
+         EXPECT_EQ(site.Row1().substr(0, 9), "ERROR:002");
+         EXPECT_EQ(site.Get(from_member), packet);
+         site.host.files.SetCapacity(static_cast<size_t>(-1));
+         EXPECT_EQ(site.Run("-IBBSIN"), 0);
+         EXPECT_FALSE(site.Has(from_member));
+         EXPECT_EQ(site.Get("TLM-IBBS.PKS"), StatusFrom(kMember, "Member BBS"));
+       }});
+  cases.push_back(
+      {"full disk, GAMEUPG", [=] {
+         platform::TestPlatform host;
+         host.files.Put("TOLM.GBL", std::string(88, 'g'));
+         host.files.Put("TOLM.DAT", std::string(59 * 40, 'u'));
+         host.files.SetCapacity(88 + 59 * 40 + 92 + 1000);
+         std::ostringstream err;
+         EXPECT_EQ(GameUpgradeMain(host.platform, err), 1);
+         EXPECT_NE(err.str().find("disk full"), std::string::npos) << err.str();
+         EXPECT_EQ(host.files.Get("TOLMDAT.OLD") + host.files.Get("TOLM.DAT"),
+                   std::string(59 * 40, 'u'));
+         host.files.SetCapacity(static_cast<size_t>(-1));
+         EXPECT_EQ(GameUpgradeMain(host.platform, err), 0) << err.str();
+         EXPECT_EQ(host.files.Get("TOLM.DAT").size(), 88u * 40);
+         EXPECT_EQ(host.files.Get("TOLMDAT.OLD"), std::string(59 * 40, 'u'));
+       }});
+  cases.push_back(
+      {"full disk, CFGUPG", [=] {
+         platform::TestPlatform host;
+         std::string old(510, ' ');
+         core::SetField(old, 0, 35, "1:234/56");
+         host.files.Put("TLM-IBBS.CFG", old);
+         host.files.SetCapacity(510);
+         std::ostringstream err;
+         EXPECT_EQ(ConfigUpgradeMain(host.platform, err), 1);
+         EXPECT_NE(err.str().find("disk full"), std::string::npos) << err.str();
+         host.files.SetCapacity(static_cast<size_t>(-1));
+         EXPECT_EQ(ConfigUpgradeMain(host.platform, err), 0) << err.str();
+         const std::string converted = host.files.Get("TLM-IBBS.CFG");
+         ASSERT_EQ(converted.size(), 516u);
+         EXPECT_EQ(converted.substr(510), "821151");
+       }});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

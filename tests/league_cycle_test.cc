@@ -40,16 +40,18 @@ TEST_F(LeagueCycleTest, EveryMemberGetsTheLeaguesTopTenAndAllTimeHigh) {
   for (Bbs* member : members_) member->Command("-IBBSIN");
 
   const std::vector<std::pair<int32_t, std::string>> expected = {
-      {960, "Alpha BBS"}, {880, "Beta Board"}, {720, "Beta Board"}, {640, "Hub Board"},
-      {510, "Alpha BBS"}, {330, "Alpha BBS"},  {102, "Hub Board"},  {101, "Beta Board"},
-      {100, "Alpha BBS"}, {92, "Hub Board"}};
+      {960, "Alpha BBS"}, {880, "Beta Board"}, {720, "Beta Board"},
+      {640, "Hub Board"}, {510, "Alpha BBS"},  {330, "Alpha BBS"},
+      {102, "Hub Board"}, {101, "Beta Board"}, {100, "Alpha BBS"},
+      {92, "Hub Board"}};
   const std::string top = hub_->host.files.Get("GAME\\TOP-IBBS.DAT");
   ASSERT_EQ(top.size(), 11u * 74);
   for (int place = 1; place <= 10; ++place) {
     SCOPED_TRACE(place);
     const std::string record = top.substr((place - 1) * 74, 74);
     EXPECT_EQ(core::GetInt32(record, 70), expected[place - 1].first);
-    EXPECT_EQ(core::TrimRight(record.substr(10, 25)), expected[place - 1].second);
+    EXPECT_EQ(core::TrimRight(record.substr(10, 25)),
+              expected[place - 1].second);
   }
   // The all-time high under the number one's game_data.
   const std::string eleventh = top.substr(10 * 74);
@@ -67,7 +69,8 @@ TEST_F(LeagueCycleTest, EveryMemberGetsTheLeaguesTopTenAndAllTimeHigh) {
     EXPECT_TRUE(bbs->Names("IN").empty());
     EXPECT_TRUE(bbs->Names("DATA").empty());
     EXPECT_TRUE(bbs->Names("MAIL").empty());
-    for (const char* left : {"GAME\\TOLM.PLK", "TLM-IBBS.TMP", "SCANIN.DAT", "SCANOUT.DAT"}) {
+    for (const char* left :
+         {"GAME\\TOLM.PLK", "TLM-IBBS.TMP", "SCANIN.DAT", "SCANOUT.DAT"}) {
       EXPECT_FALSE(bbs->host.files.Has(left)) << left;
     }
   }

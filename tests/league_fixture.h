@@ -20,9 +20,9 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/fake_dirlist.h"
+#include "exchange/test_folders.h"
 #include "ibbs.h"
 #include "platform/test_platform.h"
-#include "exchange/test_folders.h"
 
 namespace league {
 
@@ -44,7 +44,9 @@ struct Bbs {
 
   Bbs(std::string address_text, std::string bbs_name, bool is_coordinator,
       const std::string& route_to)
-      : address(std::move(address_text)), name(std::move(bbs_name)), coordinator(is_coordinator) {
+      : address(std::move(address_text)),
+        name(std::move(bbs_name)),
+        coordinator(is_coordinator) {
     core::Configuration config;
     core::Address parsed = core::ParseAddress(address);
     config.network_address = address;
@@ -59,9 +61,10 @@ struct Bbs {
     exchange::UseTestFolders(config, host.files);
     config.ibbs_path = "IBBS";
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
-    host.runner.SetProgram([this](const std::string&, const std::vector<std::string>& args) {
-      exchange::FakeDirlist(host.files, args);
-    });
+    host.runner.SetProgram(
+        [this](const std::string&, const std::vector<std::string>& args) {
+          exchange::FakeDirlist(host.files, args);
+        });
   }
 
   // The game's part: new local scores and the send flag.
@@ -79,7 +82,8 @@ struct Bbs {
   void Command(const std::string& word) {
     SCOPED_TRACE(name + " " + word);
     std::ostringstream diagnostics;
-    EXPECT_EQ(IbbsMain(host.platform, {word}, diagnostics), 0) << diagnostics.str();
+    EXPECT_EQ(IbbsMain(host.platform, {word}, diagnostics), 0)
+        << diagnostics.str();
     EXPECT_EQ(diagnostics.str(), "");
   }
 
@@ -136,8 +140,9 @@ class League {
   // members send, the co-ordinator files and then publishes, the members
   // take the result. The mail is carried after every -IBBSOUT.
   std::vector<CycleRun> Cycle() {
-    return {{members[0], "-IBBSOUT"}, {members[1], "-IBBSOUT"}, {hub, "-IBBSIN"},
-            {hub, "-IBBSOUT"},        {members[0], "-IBBSIN"},  {members[1], "-IBBSIN"}};
+    return {{members[0], "-IBBSOUT"}, {members[1], "-IBBSOUT"},
+            {hub, "-IBBSIN"},         {hub, "-IBBSOUT"},
+            {members[0], "-IBBSIN"},  {members[1], "-IBBSIN"}};
   }
 
   // What follows a run in the cycle: the mail program after -IBBSOUT.
@@ -168,7 +173,8 @@ class League {
       if (message.size() < 190) continue;
       EXPECT_EQ(message.substr(0, 9), std::string("TLM-IBBS") + '\0');
       EXPECT_EQ(message.substr(36, 11), std::string("Tolm Slots") + '\0');
-      const std::string subject = message.substr(72, message.find('\0', 72) - 72);
+      const std::string subject =
+          message.substr(72, message.find('\0', 72) - 72);
       Bbs* to = At(core::GetInt16(message, 176), core::GetInt16(message, 174),
                    core::GetInt16(message, 166));
       EXPECT_NE(to, nullptr);
@@ -193,8 +199,8 @@ class League {
   std::vector<Bbs*> members;
 
  private:
-  Bbs* Add(const std::string& address, const std::string& name, bool coordinator,
-           const std::string& route_to) {
+  Bbs* Add(const std::string& address, const std::string& name,
+           bool coordinator, const std::string& route_to) {
     all.push_back(std::make_unique<Bbs>(address, name, coordinator, route_to));
     return all.back().get();
   }

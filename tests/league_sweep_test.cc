@@ -88,8 +88,9 @@ struct CycleOutcome {
 
 // Runs the cycle; run `target` is disturbed at its operation k and, with
 // Recovery::kAtOnce, runs again at once.
-CycleOutcome RunCycle(League& league, Disturbance disturbance, size_t target = 0,
-                      long k = 0, Recovery recovery = Recovery::kAtOnce) {
+CycleOutcome RunCycle(League& league, Disturbance disturbance,
+                      size_t target = 0, long k = 0,
+                      Recovery recovery = Recovery::kAtOnce) {
   CycleOutcome outcome;
   const std::vector<CycleRun> cycle = league.Cycle();
   for (size_t i = 0; i < cycle.size(); ++i) {
@@ -99,16 +100,19 @@ CycleOutcome RunCycle(League& league, Disturbance disturbance, size_t target = 0
       outcome.top_ten_before = Find(*run.bbs, "GAME\\TOP-IBBS.DAT");
       const size_t traced = seam.trace().size();
       if (disturbance == Disturbance::kFail) seam.FailAt(seam.operations() + k);
-      if (disturbance == Disturbance::kCrash) seam.CrashAfter(seam.operations() + k);
+      if (disturbance == Disturbance::kCrash)
+        seam.CrashAfter(seam.operations() + k);
       std::ostringstream diagnostics;
       try {
-        outcome.code = IbbsMain(run.bbs->host.platform, {run.command}, diagnostics);
+        outcome.code =
+            IbbsMain(run.bbs->host.platform, {run.command}, diagnostics);
       } catch (const platform::Crash&) {
         outcome.crashed = true;
       }
       seam.FailAt(0);
       seam.CrashAfter(0);
-      outcome.trace.assign(seam.trace().begin() + static_cast<long>(traced), seam.trace().end());
+      outcome.trace.assign(seam.trace().begin() + static_cast<long>(traced),
+                           seam.trace().end());
       outcome.first_row = core::TrimRight(run.bbs->host.Row(1));
       outcome.top_ten_left = Find(*run.bbs, "GAME\\TOP-IBBS.DAT");
       outcome.scratch_left = Find(*run.bbs, "GAME\\TOP-IBBS.TMP");
@@ -121,8 +125,8 @@ CycleOutcome RunCycle(League& league, Disturbance disturbance, size_t target = 0
     }
     const size_t traced = seam.trace().size();
     run.bbs->Command(run.command);
-    outcome.traces.emplace_back(seam.trace().begin() + static_cast<long>(traced),
-                                seam.trace().end());
+    outcome.traces.emplace_back(
+        seam.trace().begin() + static_cast<long>(traced), seam.trace().end());
     outcome.top_ten_after.push_back(Find(*run.bbs, "GAME\\TOP-IBBS.DAT"));
     league.AfterRun(run);
   }
@@ -138,7 +142,8 @@ CycleOutcome RunCycle(League& league, Disturbance disturbance, size_t target = 0
 // counted in `unsent` instead: the writer renamed them into place and the
 // run broke before their message was written, so the mail program never
 // sends them; the run that sent again made a packet of its own.
-std::map<std::string, std::string> LeagueState(const League& league, int* unsent = nullptr) {
+std::map<std::string, std::string> LeagueState(const League& league,
+                                               int* unsent = nullptr) {
   std::map<std::string, std::string> state;
   for (const auto& bbs : league.all) {
     const platform::MemoryFiles& files = bbs->host.files;
@@ -150,14 +155,15 @@ std::map<std::string, std::string> LeagueState(const League& league, int* unsent
       }
     }
     for (const std::string& left : bbs->Names("DATA")) {
-      if (left.rfind("TM", 0) == 0 && bbs->Names("MAIL").empty() && unsent != nullptr) {
+      if (left.rfind("TM", 0) == 0 && bbs->Names("MAIL").empty() &&
+          unsent != nullptr) {
         ++*unsent;
       } else {
         state[name + " DATA\\" + left] = "";
       }
     }
-    for (const char* gone : {"GAME\\TOLM.PLK", "GAME\\TOP-IBBS.TMP", "TLM-IBBS.TMP",
-                             "SCANIN.DAT", "SCANOUT.DAT"}) {
+    for (const char* gone : {"GAME\\TOLM.PLK", "GAME\\TOP-IBBS.TMP",
+                             "TLM-IBBS.TMP", "SCANIN.DAT", "SCANOUT.DAT"}) {
       if (files.Has(gone)) state[name + " " + gone] = "";
     }
   }
@@ -170,14 +176,16 @@ std::map<std::string, std::string> LeagueState(const League& league, int* unsent
   const std::string scores = hub.Get("TLM-IBBS.DAT");
   EXPECT_EQ(index.size() % 25, 0u);
   for (size_t slot = 0; slot < index.size() / 25; ++slot) {
-    const std::string key = "Hub Board slot of " + core::TrimRight(index.substr(slot * 25, 25));
+    const std::string key =
+        "Hub Board slot of " + core::TrimRight(index.substr(slot * 25, 25));
     EXPECT_EQ(state.count(key), 0u) << key << " twice";
     state[key] = scores.substr(std::min(scores.size(), slot * 740), 740);
   }
   const std::string statuses = hub.Get("TLM-IBBS.PKS");
   EXPECT_EQ(statuses.size() % 74, 0u);
   for (size_t record = 0; record < statuses.size() / 74; ++record) {
-    const std::string key = "Hub Board status of " + statuses.substr(record * 74, 6);
+    const std::string key =
+        "Hub Board status of " + statuses.substr(record * 74, 6);
     EXPECT_EQ(state.count(key), 0u) << key << " twice";
     state[key] = statuses.substr(record * 74, 74);
   }
@@ -191,8 +199,10 @@ std::string Differences(const std::map<std::string, std::string>& expected,
   std::string differences;
   for (const auto& [file, bytes] : expected) {
     auto found = actual.find(file);
-    if (found == actual.end()) differences += " missing: " + file + ";";
-    else if (found->second != bytes) differences += " differs: " + file + ";";
+    if (found == actual.end())
+      differences += " missing: " + file + ";";
+    else if (found->second != bytes)
+      differences += " differs: " + file + ";";
   }
   for (const auto& [file, bytes] : actual) {
     if (expected.count(file) == 0) differences += " left: " + file + ";";
@@ -224,12 +234,15 @@ Rows operator+(Rows rows, const Rows& more) {
 // log's marker stays for the banner and for the listing of -IBBSIN.
 const Rows kLoad = {{"open TLM-IBBS.CFG", 1}, {"open LOGS\\TLM-IBBS.LOG", 2}};
 // Message number query: 031 only forms the command line.
-const Rows kMessageNumberQuery = {{"run DIRLIST", 32}, {"open SCANOUT.DAT", 33}};
+const Rows kMessageNumberQuery = {{"run DIRLIST", 32},
+                                  {"open SCANOUT.DAT", 33}};
 // The netmail writer: scratch packet, packet file, the message (header and
 // text in one write), then its rename into place; the status line is
 // written under the message's marker.
-const Rows kNetmail = {{"open TLM-IBBS.TMP", 27}, {"open DATA\\*", 28},
-                       {"open MAIL\\*", 29},      {"write MAIL\\*", 29},
+const Rows kNetmail = {{"open TLM-IBBS.TMP", 27},
+                       {"open DATA\\*", 28},
+                       {"open MAIL\\*", 29},
+                       {"write MAIL\\*", 29},
                        {"publish MAIL\\*", 30}};
 // The writer's later packets of one run: the scratch packet read for the
 // first may be kept.
@@ -257,7 +270,8 @@ Rows CoordinatorInboundRows(int cycle) {
     rows.push_back({"read IN\\TM*", 10});  // then the send flag
     if (packet == 1) rows.push_back({"open TLM-IBBS.IDX", 9});
     if (packet == 2 && cycle == 1) rows.push_back({"write TLM-IBBS.IDX", 9});
-    rows.push_back({packet == 1 ? "open TLM-IBBS.DAT" : "write TLM-IBBS.DAT", 12});
+    rows.push_back(
+        {packet == 1 ? "open TLM-IBBS.DAT" : "write TLM-IBBS.DAT", 12});
   }
   return rows;
 }
@@ -275,7 +289,8 @@ Rows CoordinatorOutboundRows() {
                    {"open TLM-NODE.DAT", 22}};
   for (int node = 1; node <= 2; ++node) {
     // The sequence counter, opened for the first node, stays open.
-    rows = rows + Rows{{node == 1 ? "open PACKET.CTL" : "write PACKET.CTL", 22}} +
+    rows = rows +
+           Rows{{node == 1 ? "open PACKET.CTL" : "write PACKET.CTL", 22}} +
            (node == 1 ? kNetmail : LaterNetmail());
   }
   // The copy into the game's top-ten file starts by reading the scratch.
@@ -290,7 +305,8 @@ Rows NodeInboundRows() {
 
 Rows RowsFor(const CycleRun& run, int cycle) {
   if (run.bbs->coordinator) {
-    return run.command == "-IBBSIN" ? CoordinatorInboundRows(cycle) : CoordinatorOutboundRows();
+    return run.command == "-IBBSIN" ? CoordinatorInboundRows(cycle)
+                                    : CoordinatorOutboundRows();
   }
   return run.command == "-IBBSIN" ? NodeInboundRows() : NodeOutboundRows();
 }
@@ -301,14 +317,16 @@ bool Matches(const Row& row, const std::string& operation) {
     size_t bar = row.operation.find('|', from);
     if (bar == std::string::npos) bar = row.operation.size();
     const std::string pattern = row.operation.substr(from, bar - from);
-    if (fnmatch(pattern.c_str(), operation.c_str(), FNM_NOESCAPE) == 0) return true;
+    if (fnmatch(pattern.c_str(), operation.c_str(), FNM_NOESCAPE) == 0)
+      return true;
     from = bar + 1;
   }
   return false;
 }
 
 // The marker expected when each operation of the trace fails.
-std::vector<int> Markers(const std::vector<std::string>& trace, const Rows& rows) {
+std::vector<int> Markers(const std::vector<std::string>& trace,
+                         const Rows& rows) {
   std::vector<int> markers;
   size_t next = 0;
   int in_force = 0;
@@ -324,13 +342,15 @@ std::vector<int> Markers(const std::vector<std::string>& trace, const Rows& rows
     markers.push_back(in_force);
   }
   while (next < rows.size() && rows[next].may_be_absent) ++next;
-  EXPECT_EQ(next, rows.size()) << "not in the run: " << rows[std::min(next, rows.size() - 1)].operation;
+  EXPECT_EQ(next, rows.size())
+      << "not in the run: " << rows[std::min(next, rows.size() - 1)].operation;
   return markers;
 }
 
 std::string ErrorLine(int marker) {
   char line[80];
-  std::snprintf(line, sizeof line, "ERROR:%03d - Invalid Configuration Data, Run TLM-IBBS -SETUP",
+  std::snprintf(line, sizeof line,
+                "ERROR:%03d - Invalid Configuration Data, Run TLM-IBBS -SETUP",
                 marker);
   return line;
 }
@@ -347,7 +367,8 @@ struct Sweep {
 // Sweeps every operation of every run of the cycle, for cycle 1 (a new
 // league) and cycle 2 (old top-tens, known names, an all-time high), with
 // both ways of clean runs.
-void SweepCycles(Disturbance disturbance, std::map<std::string, Sweep>* report) {
+void SweepCycles(Disturbance disturbance,
+                 std::map<std::string, Sweep>* report) {
   for (int cycle = 1; cycle <= 2; ++cycle) {
     auto reference = LeagueAt(cycle);
     const CycleOutcome undisturbed = RunCycle(*reference, Disturbance::kNone);
@@ -357,13 +378,16 @@ void SweepCycles(Disturbance disturbance, std::map<std::string, Sweep>* report) 
     EXPECT_EQ(Differences(expected, LeagueState(*reference)), "");
     const std::vector<CycleRun> runs = reference->Cycle();
     for (size_t target = 0; target < runs.size(); ++target) {
-      const std::string flow = runs[target].bbs->name + " " + runs[target].command;
+      const std::string flow =
+          runs[target].bbs->name + " " + runs[target].command;
       SCOPED_TRACE("cycle " + std::to_string(cycle) + ", " + flow);
       const std::vector<std::string>& trace = undisturbed.traces[target];
-      const std::vector<int> markers = Markers(trace, RowsFor(runs[target], cycle));
+      const std::vector<int> markers =
+          Markers(trace, RowsFor(runs[target], cycle));
       const long last = static_cast<long>(trace.size());
       // A stop after the last operation is a finished run.
-      const long sweep_end = disturbance == Disturbance::kCrash ? last - 1 : last;
+      const long sweep_end =
+          disturbance == Disturbance::kCrash ? last - 1 : last;
       Sweep& swept = (*report)[flow];
       const Found& new_top_ten = undisturbed.top_ten_after[target];
       for (long k = 1; k <= sweep_end; ++k) {
@@ -371,9 +395,11 @@ void SweepCycles(Disturbance disturbance, std::map<std::string, Sweep>* report) 
         bool left_unsent = false;
         for (Recovery recovery : {Recovery::kAtOnce, Recovery::kBySchedule}) {
           SCOPED_TRACE("operation " + std::to_string(k) + ": " + trace[k - 1] +
-                       (recovery == Recovery::kAtOnce ? ", re-run at once" : ", by the schedule"));
+                       (recovery == Recovery::kAtOnce ? ", re-run at once"
+                                                      : ", by the schedule"));
           auto league = LeagueAt(cycle);
-          const CycleOutcome outcome = RunCycle(*league, disturbance, target, k, recovery);
+          const CycleOutcome outcome =
+              RunCycle(*league, disturbance, target, k, recovery);
           if (disturbance == Disturbance::kFail) {
             EXPECT_FALSE(outcome.crashed);
             EXPECT_EQ(outcome.code, 1);
@@ -382,12 +408,14 @@ void SweepCycles(Disturbance disturbance, std::map<std::string, Sweep>* report) 
             EXPECT_TRUE(outcome.crashed);
           }
           EXPECT_EQ(outcome.trace, Prefix(trace, k));
-          const bool whole = outcome.top_ten_left == outcome.top_ten_before ||
-                             outcome.top_ten_left == new_top_ten ||
-                             (!outcome.top_ten_left && outcome.scratch_left == new_top_ten);
-          EXPECT_TRUE(whole) << "the game finds a top-ten of "
-                             << (outcome.top_ten_left ? outcome.top_ten_left->size() : 0)
-                             << " bytes";
+          const bool whole =
+              outcome.top_ten_left == outcome.top_ten_before ||
+              outcome.top_ten_left == new_top_ten ||
+              (!outcome.top_ten_left && outcome.scratch_left == new_top_ten);
+          EXPECT_TRUE(whole)
+              << "the game finds a top-ten of "
+              << (outcome.top_ten_left ? outcome.top_ten_left->size() : 0)
+              << " bytes";
           int unsent = 0;
           EXPECT_EQ(Differences(expected, LeagueState(*league, &unsent)), "");
           left_unsent = left_unsent || unsent > 0;
@@ -401,8 +429,8 @@ void SweepCycles(Disturbance disturbance, std::map<std::string, Sweep>* report) 
 void Print(const char* title, const std::map<std::string, Sweep>& report) {
   std::printf("%s\n", title);
   for (const auto& [flow, swept] : report) {
-    std::printf("  %-20s %4ld operations, %2d left a packet without message\n", flow.c_str(),
-                swept.operations, swept.unsent_packets);
+    std::printf("  %-20s %4ld operations, %2d left a packet without message\n",
+                flow.c_str(), swept.operations, swept.unsent_packets);
   }
 }
 
@@ -431,11 +459,13 @@ TEST(LeagueSweepTest, TheSecondCycleKeepsTheAllTimeHighOfTheFirst) {
   ASSERT_EQ(top.size(), 11u * 74);
   EXPECT_EQ(core::GetInt32(top, 70), 905);
   const std::string eleventh = top.substr(10 * 74);
-  EXPECT_EQ(eleventh.substr(0, 10), "GD-A9     ");  // the number one's game_data
+  EXPECT_EQ(eleventh.substr(0, 10),
+            "GD-A9     ");  // the number one's game_data
   EXPECT_EQ(core::TrimRight(eleventh.substr(35, 35)), "A5");
   EXPECT_EQ(core::GetInt32(eleventh, 70), 960);
   for (Bbs* member : league->members) {
-    EXPECT_EQ(state.at(member->name + " GAME\\TOP-IBBS.DAT"), top) << member->name;
+    EXPECT_EQ(state.at(member->name + " GAME\\TOP-IBBS.DAT"), top)
+        << member->name;
   }
 }
 

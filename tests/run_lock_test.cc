@@ -1,12 +1,13 @@
 // Two runs of TLM-IBBS in one module directory: the second waits for the
 // first, or gives up with a message, and touches no file meanwhile.
 
+#include "platform/run_lock.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,7 +21,6 @@
 #include "core/configuration.h"
 #include "core/text.h"
 #include "ibbs.h"
-#include "platform/run_lock.h"
 #include "platform/scoped_temp_dir.h"
 #include "platform/test_platform.h"
 
@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using Outcome = platform::RunLock::Outcome;
 
-std::map<std::string, std::string> Contents(const platform::MemoryFiles& files) {
+std::map<std::string, std::string> Contents(
+    const platform::MemoryFiles& files) {
   std::map<std::string, std::string> contents;
   for (const auto& [key, bytes] : files.all()) contents[key] = *bytes;
   return contents;
@@ -44,7 +45,8 @@ TEST(RunLockTest, OneHolderAtATimeAndFreeOnceReleased) {
   EXPECT_EQ(first.Try(), Outcome::kHeld);
   EXPECT_EQ(second.Try(), Outcome::kBusy);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(second.Acquire(milliseconds(300), milliseconds(50)), Outcome::kBusy);
+  EXPECT_EQ(second.Acquire(milliseconds(300), milliseconds(50)),
+            Outcome::kBusy);
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(300));
   first.Release();
   EXPECT_EQ(second.Acquire(milliseconds(300)), Outcome::kHeld);
@@ -85,7 +87,8 @@ TEST_F(ExclusiveRunTest, BusyDirectoryEndsWithAMessageAndTouchesNothing) {
     SCOPED_TRACE(command);
     EXPECT_EQ(Run(command), 1);
     const std::string message =
-        "Another TLM-IBBS run still uses this directory after 0 s; nothing was done.";
+        "Another TLM-IBBS run still uses this directory after 0 s; nothing was "
+        "done.";
     EXPECT_EQ(diagnostics.str(), "TLM-IBBS: " + message + "\n");
     EXPECT_EQ(core::TrimRight(host.Row(1)), message);
     EXPECT_EQ(host.seam.operations(), 0);
@@ -113,15 +116,17 @@ class TwoProcessesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(temp.path().empty());
     root = temp.path();
-    for (const char* sub : {"bin", "module", "logs", "inbound", "game", "signals"}) {
+    for (const char* sub :
+         {"bin", "module", "logs", "inbound", "game", "signals"}) {
       fs::create_directory(root / sub);
     }
     fs::copy_file(TLM_IBBS_PROGRAM, root / "bin" / "TLM-IBBS");
     const fs::path stand_in = root / "bin" / "DIRLIST";
-    std::ofstream(stand_in) << "#!/bin/sh\n"
-                            << ": > '" << (root / "signals" / "dirlist-started").string() << "'\n"
-                            << "sleep 3\n"
-                            << "exec '" << DIRLIST_PROGRAM << "' \"$@\"\n";
+    std::ofstream(stand_in)
+        << "#!/bin/sh\n"
+        << ": > '" << (root / "signals" / "dirlist-started").string() << "'\n"
+        << "sleep 3\n"
+        << "exec '" << DIRLIST_PROGRAM << "' \"$@\"\n";
     fs::permissions(stand_in, fs::perms::owner_all);
 
     core::Configuration config;
@@ -132,7 +137,8 @@ class TwoProcessesTest : public ::testing::Test {
     config.logs_path = (root / "logs").string();
     config.inbound_path = (root / "inbound").string();
     config.node_id = "821151";
-    std::ofstream(root / "module" / "TLM-IBBS.CFG", std::ios::binary) << config.ToBytes();
+    std::ofstream(root / "module" / "TLM-IBBS.CFG", std::ios::binary)
+        << config.ToBytes();
   }
   void TearDown() override {
     for (pid_t pid : {first, second}) {
@@ -147,7 +153,8 @@ class TwoProcessesTest : public ::testing::Test {
   pid_t Start(const char* command, const std::string& out) {
     const pid_t pid = fork();
     if (pid == 0) {
-      const int fd = open((root / out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int fd =
+          open((root / out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, STDOUT_FILENO);
       dup2(fd, STDERR_FILENO);
       const int null = open("/dev/null", O_RDONLY);
@@ -181,7 +188,8 @@ class TwoProcessesTest : public ::testing::Test {
     for (const char* sub : {"module", "logs", "game", "inbound"}) {
       for (const auto& entry : fs::directory_iterator(root / sub)) {
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        files[entry.path().string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
       }
     }
     return files;
@@ -202,7 +210,8 @@ TEST_F(TwoProcessesTest, OutboundWaitsWhileInboundRuns) {
   first = Start("-IBBSIN", "first.out");
   ASSERT_GT(first, 0);
   // The first run is inside DIRLIST, holding the module directory.
-  for (int i = 0; i < 500 && !fs::exists(root / "signals" / "dirlist-started"); ++i) {
+  for (int i = 0; i < 500 && !fs::exists(root / "signals" / "dirlist-started");
+       ++i) {
     std::this_thread::sleep_for(milliseconds(10));
   }
   ASSERT_TRUE(fs::exists(root / "signals" / "dirlist-started"));
@@ -217,13 +226,16 @@ TEST_F(TwoProcessesTest, OutboundWaitsWhileInboundRuns) {
 
   EXPECT_EQ(Exit(first), 0) << Read("first.out");
   EXPECT_EQ(Exit(second), 0) << Read("second.out");
-  EXPECT_NE(Read("second.out").find("Waiting for another TLM-IBBS run"), std::string::npos)
+  EXPECT_NE(Read("second.out").find("Waiting for another TLM-IBBS run"),
+            std::string::npos)
       << Read("second.out");
   // The inbound run finished its work before the outbound run began.
   const std::string log = Read("logs/TLM-IBBS.LOG");
   const size_t inbound = log.find("Starting IBBS in INBOUND Mode");
   ASSERT_NE(inbound, std::string::npos) << log;
-  EXPECT_NE(log.find("Starting IBBS in OUTBOUND Mode", inbound), std::string::npos) << log;
+  EXPECT_NE(log.find("Starting IBBS in OUTBOUND Mode", inbound),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real TLM-IBBS -SETUP on a pseudo-terminal: a sysop edits the BBS
 // name, saves and quits, and the terminal is usable afterwards.
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,8 +9,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -55,7 +54,8 @@ class SetupOverTerminalTest : public testing::Test {
       dup2(slave_, STDERR_FILENO);
       close(master_);
       if (chdir(dir_.c_str()) != 0) _exit(126);
-      execl(TLM_IBBS_PROGRAM, "TLM-IBBS", "-SETUP", static_cast<char*>(nullptr));
+      execl(TLM_IBBS_PROGRAM, "TLM-IBBS", "-SETUP",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -63,7 +63,8 @@ class SetupOverTerminalTest : public testing::Test {
   // Reads the terminal until the text appears after what was seen so far;
   // false after five seconds without it.
   bool WaitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
       size_t at = output_.find(text, seen_);
       if (at != std::string::npos) {
@@ -92,7 +93,8 @@ class SetupOverTerminalTest : public testing::Test {
   }
 
   void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    ASSERT_EQ(write(master_, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
   }
 
   // The child's exit status, or -1 when it has not ended in five seconds.

@@ -29,13 +29,16 @@ struct Entry {
 };
 
 bool Older(const Entry& a, const Entry& b) {
-  if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec < b.modified.tv_sec;
-  if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec < b.modified.tv_nsec;
+  if (a.modified.tv_sec != b.modified.tv_sec)
+    return a.modified.tv_sec < b.modified.tv_sec;
+  if (a.modified.tv_nsec != b.modified.tv_nsec)
+    return a.modified.tv_nsec < b.modified.tv_nsec;
   return a.name < b.name;
 }
 
 // Replaces the answer file whole, so no tail of an older answer survives.
-void WriteAnswer(platform::Files& files, const std::string& name, const std::string& bytes) {
+void WriteAnswer(platform::Files& files, const std::string& name,
+                 const std::string& bytes) {
   if (files.Exists(name)) files.Remove(name);
   files.Open(name)->WriteAt(0, bytes);
 }
@@ -43,7 +46,8 @@ void WriteAnswer(platform::Files& files, const std::string& name, const std::str
 void ListInbound(platform::Files& files, const std::string& directory,
                  const std::string& prefix) {
   const std::string upper_prefix = core::Upper(prefix);
-  const std::string host_directory = platform::PosixFiles::Resolve(directory) + "/";
+  const std::string host_directory =
+      platform::PosixFiles::Resolve(directory) + "/";
   std::vector<Entry> entries;
   for (const std::string& name : files.List(directory)) {
     std::string upper = core::Upper(name);
@@ -66,7 +70,9 @@ void ListInbound(platform::Files& files, const std::string& directory,
 // The number of a name "<digits>.MSG" in any case, or -1.
 int64_t MessageNumber(const std::string& name) {
   const size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string::npos || core::Upper(name.substr(dot)) != ".MSG") return -1;
+  if (dot == 0 || dot == std::string::npos ||
+      core::Upper(name.substr(dot)) != ".MSG")
+    return -1;
   int64_t number = 0;
   for (size_t i = 0; i < dot; ++i) {
     if (name[i] < '0' || name[i] > '9') return -1;
@@ -88,7 +94,8 @@ void FreeMessageNumber(platform::Files& files, const std::string& directory) {
     const std::string mark =
         files.OpenExisting(directory + "\\1.MSG")->ReadAt(kReplyToOffset, 2);
     if (mark.size() == 2) {
-      highest = std::max<int64_t>(highest, static_cast<uint16_t>(core::GetInt16(mark, 0)));
+      highest = std::max<int64_t>(
+          highest, static_cast<uint16_t>(core::GetInt16(mark, 0)));
     }
   }
   const int64_t free_number =
@@ -102,7 +109,8 @@ void FreeMessageNumber(platform::Files& files, const std::string& directory) {
 }  // namespace
 
 int DirlistMain(const std::vector<std::string>& args, std::ostream& err) {
-  if (args.size() != 3 || (core::Upper(args[0]) != "IN" && core::Upper(args[0]) != "OUT")) {
+  if (args.size() != 3 ||
+      (core::Upper(args[0]) != "IN" && core::Upper(args[0]) != "OUT")) {
     err << "usage: DIRLIST IN|OUT <directory> <prefix>\n";
     return 2;
   }
@@ -119,7 +127,8 @@ int DirlistMain(const std::vector<std::string>& args, std::ostream& err) {
     // An old answer would be read as this run's; none is better.
     const char* answer = inbound ? kScanInFile : kScanOutFile;
     ::unlink(platform::PosixFiles::Resolve(answer).c_str());
-    err << "DIRLIST " << args[0] << " " << args[1] << ": " << failure.what() << "\n";
+    err << "DIRLIST " << args[0] << " " << args[1] << ": " << failure.what()
+        << "\n";
     return 1;
   }
   return 0;

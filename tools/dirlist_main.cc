@@ -5,5 +5,6 @@
 #include "dirlist.h"
 
 int main(int argc, char** argv) {
-  return DirlistMain(std::vector<std::string>(argv + 1, argv + argc), std::cerr);
+  return DirlistMain(std::vector<std::string>(argv + 1, argv + argc),
+                     std::cerr);
 }

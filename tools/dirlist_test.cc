@@ -1,10 +1,9 @@
 #include "dirlist.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +31,8 @@ class DirlistTest : public ::testing::Test {
   ~DirlistTest() override { fs::current_path(old_cwd); }
 
   // A file in dir, modified at the given second.
-  void Put(const std::string& name, long modified, const std::string& bytes = "x") {
+  void Put(const std::string& name, long modified,
+           const std::string& bytes = "x") {
     const std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     struct timespec times[2] = {{modified, 0}, {modified, 0}};
@@ -48,7 +48,9 @@ class DirlistTest : public ::testing::Test {
     bytes << in.rdbuf();
     return bytes.str();
   }
-  int32_t FreeNumber() const { return core::GetInt32(Answer("SCANOUT.DAT"), 0); }
+  int32_t FreeNumber() const {
+    return core::GetInt32(Answer("SCANOUT.DAT"), 0);
+  }
 
   platform::ScopedTempDir temp;
   std::string cwd;
@@ -87,7 +89,9 @@ TEST_F(DirlistTest, OutGivesANumberAboveEveryMessage) {
   const Row rows[] = {
       {"empty directory", {}, 2},
       {"only number 0", {"0.msg"}, 2},
-      {"highest plus one, any case", {"2.msg", "17.MSG", "9.Msg", "18.tmp", "x19.msg"}, 18},
+      {"highest plus one, any case",
+       {"2.msg", "17.MSG", "9.Msg", "18.tmp", "x19.msg"},
+       18},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -119,7 +123,8 @@ TEST_F(DirlistTest, AMissingDirectoryFailsWithoutAnAnswer) {
     std::ofstream(cwd + "/SCANOUT.DAT") << "abcd";
     EXPECT_NE(Dirlist({mode, dir + "/missing", "TM"}), 0);
     EXPECT_NE(errors.str().find("missing"), std::string::npos) << errors.str();
-    EXPECT_FALSE(fs::exists(cwd + (std::string(mode) == "IN" ? "/SCANIN.DAT" : "/SCANOUT.DAT")));
+    EXPECT_FALSE(fs::exists(
+        cwd + (std::string(mode) == "IN" ? "/SCANIN.DAT" : "/SCANOUT.DAT")));
   }
   EXPECT_NE(Dirlist({"SIDEWAYS", dir, "TM"}), 0);
   EXPECT_NE(Dirlist({"IN", dir}), 0);

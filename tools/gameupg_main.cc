@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "platform/host.h"
 #include "gameupg.h"
+#include "platform/host.h"
 
 int main() {
   platform::Host host;

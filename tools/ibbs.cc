@@ -66,18 +66,21 @@ int IbbsMainExclusive(platform::Platform& host, platform::RunLock& lock,
                       std::chrono::milliseconds wait,
                       const std::vector<std::string>& args,
                       std::ostream& diagnostics) {
-  if (!NeedsRunLock(CommandText(args))) return IbbsMain(host, args, diagnostics);
+  if (!NeedsRunLock(CommandText(args)))
+    return IbbsMain(host, args, diagnostics);
   platform::RunLock::Outcome outcome = lock.Try();
   if (outcome == platform::RunLock::Outcome::kBusy) {
     // Shown while waiting; the run's own first screen clears it away.
     host.console.Clear();
-    host.console.PrintLine("Waiting for another TLM-IBBS run in this directory to end...");
+    host.console.PrintLine(
+        "Waiting for another TLM-IBBS run in this directory to end...");
     outcome = lock.Acquire(wait);
   }
   if (outcome == platform::RunLock::Outcome::kBusy) {
     const std::string message =
         "Another TLM-IBBS run still uses this directory after " +
-        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
         " s; nothing was done.";
     host.console.Clear();
     host.console.SetColour(7);
@@ -89,7 +92,8 @@ int IbbsMainExclusive(platform::Platform& host, platform::RunLock& lock,
   if (outcome == platform::RunLock::Outcome::kUnavailable) {
     // A directory that cannot be locked (no read permission, a file system
     // without locks) still gets its run, unguarded, as before the lock.
-    diagnostics << "TLM-IBBS: running without the run lock: " << lock.reason() << "\n";
+    diagnostics << "TLM-IBBS: running without the run lock: " << lock.reason()
+                << "\n";
   }
   return IbbsMain(host, args, diagnostics);
 }

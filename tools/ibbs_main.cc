@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "ibbs.h"
 #include "platform/host.h"
 #include "platform/run_lock.h"
-#include "ibbs.h"
 
 int main(int argc, char** argv) {
   platform::Host host;
@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   // Taken on the module directory, the current one, before any file is
   // touched; held until the process ends.
   platform::RunLock lock(".");
-  return IbbsMainExclusive(host.platform(), lock, kRunLockWait, args, std::cerr);
+  return IbbsMainExclusive(host.platform(), lock, kRunLockWait, args,
+                           std::cerr);
 }

@@ -33,8 +33,11 @@ TEST_F(IbbsTest, CommandText) {
 }
 
 TEST_F(IbbsTest, UsageForNothingOrAnythingElse) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{}, {"   "}, {"-IBBSIN", "x"}, {"IBBSIN"}, {"-HELP"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"   "},
+                                        {"-IBBSIN", "x"},
+                                        {"IBBSIN"},
+                                        {"-HELP"}}) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
     platform::TestPlatform fresh;
     std::ostringstream diagnostics;
@@ -66,7 +69,10 @@ TEST_F(IbbsTest, LoadedRunWritesLogHeaderAndBanner) {
   PutConfiguration();
   EXPECT_EQ(RunWith({"-IBBSOUT   "}), 0);
   std::string log = host.files.Get("LOGS\\TLM-IBBS.LOG");
-  EXPECT_EQ(log.rfind(" << TLM_IBBS v3.0.0 Log Created on 03-05-2004 at 14:05:09 >>\r\n\r\n", 0), 0u);
+  EXPECT_EQ(log.rfind(" << TLM_IBBS v3.0.0 Log Created on 03-05-2004 at "
+                      "14:05:09 >>\r\n\r\n",
+                      0),
+            0u);
   EXPECT_EQ(host.keys.pauses(), 1);
 }
 

@@ -51,10 +51,13 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
-core::Address Parsed(const std::string& address) { return core::ParseAddress(address); }
+core::Address Parsed(const std::string& address) {
+  return core::ParseAddress(address);
+}
 
 void SetUp(const Board& board, const std::string& hub_address) {
-  for (const char* directory : {"ibbs", "game", "data", "netmail", "inbound", "logs"}) {
+  for (const char* directory :
+       {"ibbs", "game", "data", "netmail", "inbound", "logs"}) {
     fs::create_directories(board.root / directory);
   }
   core::Address own = Parsed(board.address);
@@ -91,7 +94,8 @@ void PlayGame(const Board& board) {
     export_bytes += record.ToBytes();
   }
   WriteFile(board.root / "game" / exchange::kExportFile, export_bytes);
-  WriteFile(board.root / "game" / exchange::kSendFlagFile, exchange::kSendFlagRecord);
+  WriteFile(board.root / "game" / exchange::kSendFlagFile,
+            exchange::kSendFlagRecord);
 }
 
 void WriteNodeList(const Board& hub, const std::vector<Board>& boards) {
@@ -111,18 +115,21 @@ void WriteNodeList(const Board& hub, const std::vector<Board>& boards) {
 
 // Runs TLM-IBBS with one command word in the board's module directory,
 // its plain-text screens kept in logs/screen.txt. Gives the exit code.
-int RunModule(const fs::path& program, const Board& board, const std::string& word) {
+int RunModule(const fs::path& program, const Board& board,
+              const std::string& word) {
   const fs::path screen = board.root / "logs" / "screen.txt";
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     int in = open("/dev/null", O_RDONLY);
     int out = open(screen.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (in < 0 || out < 0 || chdir((board.root / "ibbs").c_str()) != 0) _exit(127);
+    if (in < 0 || out < 0 || chdir((board.root / "ibbs").c_str()) != 0)
+      _exit(127);
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
-    execl(program.c_str(), program.c_str(), word.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), word.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -156,40 +163,46 @@ int CarryMail(const Board& from, const std::vector<Board>& boards) {
     const fs::path packet = files.HostPath(subject);
     fs::rename(packet, to->root / "inbound" / packet.filename());
     fs::remove(entry.path());
-    std::cout << "    mail: " << packet.filename().string() << "  " << from.name << " -> "
-              << to->name << "\n";
+    std::cout << "    mail: " << packet.filename().string() << "  " << from.name
+              << " -> " << to->name << "\n";
     ++carried;
   }
   return carried;
 }
 
-bool Step(const fs::path& program, const Board& board, const std::string& word) {
-  std::cout << "  " << std::left << std::setw(12) << board.name << " TLM-IBBS " << word;
+bool Step(const fs::path& program, const Board& board,
+          const std::string& word) {
+  std::cout << "  " << std::left << std::setw(12) << board.name << " TLM-IBBS "
+            << word;
   const int code = RunModule(program, board, word);
   std::cout << "  (exit " << code << ")\n";
   if (code == 0) return true;
-  std::cout << "\nThe run failed; its screen:\n" << ReadFile(board.root / "logs" / "screen.txt");
+  std::cout << "\nThe run failed; its screen:\n"
+            << ReadFile(board.root / "logs" / "screen.txt");
   return false;
 }
 
 void PrintTopTen(const Board& board) {
   const std::string top = ReadFile(board.root / "game" / exchange::kTopTenFile);
-  std::cout << "\nInterBBS top-ten, as " << board.name << "'s game shows it:\n\n"
-            << "  Rank  Player                BBS                       Score\n"
-            << "  ----  --------------------  ------------------------  ---------\n";
+  std::cout
+      << "\nInterBBS top-ten, as " << board.name << "'s game shows it:\n\n"
+      << "  Rank  Player                BBS                       Score\n"
+      << "  ----  --------------------  ------------------------  ---------\n";
   for (int place = 1; place <= 10; ++place) {
-    exchange::ScoreRecord record =
-        exchange::ScoreRecord::FromBytes(core::Substring(top, (place - 1) * 74 + 1, 74));
+    exchange::ScoreRecord record = exchange::ScoreRecord::FromBytes(
+        core::Substring(top, (place - 1) * 74 + 1, 74));
     if (record.score == 0) continue;
-    std::cout << "  " << std::right << std::setw(4) << place << "  " << std::left
-              << std::setw(20) << core::TrimRight(record.player_name) << "  " << std::setw(24)
-              << core::TrimRight(record.bbs_name) << "  " << std::right << std::setw(9)
-              << record.score << "\n";
+    std::cout << "  " << std::right << std::setw(4) << place << "  "
+              << std::left << std::setw(20)
+              << core::TrimRight(record.player_name) << "  " << std::setw(24)
+              << core::TrimRight(record.bbs_name) << "  " << std::right
+              << std::setw(9) << record.score << "\n";
   }
   exchange::ScoreRecord high =
       exchange::ScoreRecord::FromBytes(core::Substring(top, 10 * 74 + 1, 74));
-  std::cout << "\nAll-time high: " << core::TrimRight(high.player_name) << " of "
-            << core::TrimRight(high.bbs_name) << ", " << high.score << "\n";
+  std::cout << "\nAll-time high: " << core::TrimRight(high.player_name)
+            << " of " << core::TrimRight(high.bbs_name) << ", " << high.score
+            << "\n";
 }
 
 }  // namespace
@@ -198,7 +211,8 @@ int LeagueDemoMain(const std::string& program_path) {
   const fs::path bin = fs::canonical(fs::path(program_path)).parent_path();
   const fs::path module = bin / "TLM-IBBS";
   if (!fs::exists(module) || !fs::exists(bin / "DIRLIST")) {
-    std::cerr << "league_demo: TLM-IBBS and DIRLIST must be built beside it in " << bin << "\n";
+    std::cerr << "league_demo: TLM-IBBS and DIRLIST must be built beside it in "
+              << bin << "\n";
     return 1;
   }
   char scratch[] = "/tmp/tlm-demo.XXXXXX";
@@ -209,25 +223,56 @@ int LeagueDemoMain(const std::string& program_path) {
   const fs::path root = scratch;
   const std::string hub_address = "1:234/5";
   std::vector<Board> boards = {
-      {hub_address, "Hub Board", true,
-       {{"Ada", 4200}, {"Brook", 1800}, {"Cyd", 950}, {"Dee", 700}, {"Eli", 640},
-        {"Fay", 510}, {"Gus", 400}, {"Hal", 320}, {"Ivy", 200}, {"Jo", 90}},
+      {hub_address,
+       "Hub Board",
+       true,
+       {{"Ada", 4200},
+        {"Brook", 1800},
+        {"Cyd", 950},
+        {"Dee", 700},
+        {"Eli", 640},
+        {"Fay", 510},
+        {"Gus", 400},
+        {"Hal", 320},
+        {"Ivy", 200},
+        {"Jo", 90}},
        root / "hub"},
-      {"1:234/6", "Alpha BBS", false,
-       {{"Kim", 5100}, {"Lou", 3300}, {"Max", 1200}, {"Ned", 880}, {"Oz", 600},
-        {"Pam", 450}, {"Quin", 300}, {"Rex", 150}, {"Sue", 80}, {"Tim", 40}},
+      {"1:234/6",
+       "Alpha BBS",
+       false,
+       {{"Kim", 5100},
+        {"Lou", 3300},
+        {"Max", 1200},
+        {"Ned", 880},
+        {"Oz", 600},
+        {"Pam", 450},
+        {"Quin", 300},
+        {"Rex", 150},
+        {"Sue", 80},
+        {"Tim", 40}},
        root / "alpha"},
-      {"2:300/5", "Beta Board", false,
-       {{"Uma", 3900}, {"Vic", 2500}, {"Wes", 990}, {"Xia", 760}, {"Yul", 520},
-        {"Zed", 330}, {"Abe", 220}, {"Bea", 110}, {"Cal", 60}, {"Dot", 10}},
+      {"2:300/5",
+       "Beta Board",
+       false,
+       {{"Uma", 3900},
+        {"Vic", 2500},
+        {"Wes", 990},
+        {"Xia", 760},
+        {"Yul", 520},
+        {"Zed", 330},
+        {"Abe", 220},
+        {"Bea", 110},
+        {"Cal", 60},
+        {"Dot", 10}},
        root / "beta"},
   };
   Board& hub = boards[0];
 
   std::cout << "A league cycle in " << root.string() << "\n"
-            << "  co-ordinator " << hub.name << " (" << hub.address << "), members "
-            << boards[1].name << " (" << boards[1].address << ") and " << boards[2].name
-            << " (" << boards[2].address << ")\n\n";
+            << "  co-ordinator " << hub.name << " (" << hub.address
+            << "), members " << boards[1].name << " (" << boards[1].address
+            << ") and " << boards[2].name << " (" << boards[2].address
+            << ")\n\n";
   for (const Board& board : boards) {
     SetUp(board, hub_address);
     PlayGame(board);
@@ -239,7 +284,8 @@ int LeagueDemoMain(const std::string& program_path) {
     if (!Step(module, boards[i], "-IBBSOUT")) return 1;
     CarryMail(boards[i], boards);
   }
-  std::cout << "2. The co-ordinator files them and sends the league's result:\n";
+  std::cout
+      << "2. The co-ordinator files them and sends the league's result:\n";
   if (!Step(module, hub, "-IBBSIN") || !Step(module, hub, "-IBBSOUT")) return 1;
   CarryMail(hub, boards);
   std::cout << "3. The members take the result to their games:\n";
@@ -251,17 +297,20 @@ int LeagueDemoMain(const std::string& program_path) {
   for (const Board& board : boards) {
     if (top.size() != 11 * exchange::kScoreRecordLength ||
         ReadFile(board.root / "game" / exchange::kTopTenFile) != top) {
-      std::cout << "\n" << board.name << "'s game did not get the league's top-ten; see "
+      std::cout << "\n"
+                << board.name
+                << "'s game did not get the league's top-ten; see "
                 << (board.root / "logs").string() << "\n";
       return 1;
     }
   }
   PrintTopTen(boards[1]);
-  std::cout << "\nWhere the files are (each board: ibbs/ module, game/, data/, netmail/,"
+  std::cout << "\nWhere the files are (each board: ibbs/ module, game/, data/, "
+               "netmail/,"
                " inbound/, logs/):\n";
   for (const Board& board : boards) {
-    std::cout << "  " << std::left << std::setw(12) << board.name << " " << board.root.string()
-              << "\n";
+    std::cout << "  " << std::left << std::setw(12) << board.name << " "
+              << board.root.string() << "\n";
   }
   std::cout << "  top-ten files: <board>/game/TOP-IBBS.DAT; activity logs: "
                "<board>/logs/TLM-IBBS.LOG; screens: <board>/logs/screen.txt\n"

@@ -50,10 +50,11 @@ struct Scenario {
   std::string growing;
 };
 
-Outcome RunOnce(const Scenario& scenario, const FileMap& files, long fail_at = 0,
-                long crash_after = 0) {
+Outcome RunOnce(const Scenario& scenario, const FileMap& files,
+                long fail_at = 0, long crash_after = 0) {
   platform::TestPlatform host;
-  for (const std::string& dir : scenario.directories) host.files.AddDirectory(dir);
+  for (const std::string& dir : scenario.directories)
+    host.files.AddDirectory(dir);
   for (const auto& [name, bytes] : files) host.files.Put(name, bytes);
   host.seam.KeepTrace();
   host.seam.FailAt(fail_at);
@@ -88,8 +89,9 @@ struct Step {
 // the failed run did nothing after the failed step (its files are those of
 // a run stopped just before it) and that a clean rerun after every failure
 // and every crash reaches the undisturbed run's files.
-void Sweep(const Scenario& scenario, const std::vector<Step>& steps,
-           const std::function<void(const Outcome&, const std::string&)>& check) {
+void Sweep(
+    const Scenario& scenario, const std::vector<Step>& steps,
+    const std::function<void(const Outcome&, const std::string&)>& check) {
   const Outcome clean = RunOnce(scenario, scenario.before);
   ASSERT_EQ(clean.code, 0) << clean.row1 << clean.err;
   std::vector<std::string> operations;
@@ -103,7 +105,8 @@ void Sweep(const Scenario& scenario, const std::vector<Step>& steps,
     stopped_before[platform::MemoryFiles::Key(name)] = bytes;
   }
   for (long k = 1; k <= n; ++k) {
-    SCOPED_TRACE("operation " + std::to_string(k) + ": " + steps[k - 1].operation);
+    SCOPED_TRACE("operation " + std::to_string(k) + ": " +
+                 steps[k - 1].operation);
     const Outcome failed = RunOnce(scenario, scenario.before, k);
     EXPECT_FALSE(failed.crashed);
     EXPECT_EQ(failed.code, 1);
@@ -125,12 +128,14 @@ void Sweep(const Scenario& scenario, const std::vector<Step>& steps,
 
 // The error exit of TLM-IBBS: the stage marker, then the one message.
 void ErrorExitShows(const Outcome& outcome, const std::string& marker) {
-  EXPECT_EQ(outcome.row1, marker + " - Invalid Configuration Data, Run TLM-IBBS -SETUP");
-  EXPECT_EQ(outcome.err.rfind("TLM-IBBS: injected failure", 0), 0u) << outcome.err;
+  EXPECT_EQ(outcome.row1,
+            marker + " - Invalid Configuration Data, Run TLM-IBBS -SETUP");
+  EXPECT_EQ(outcome.err.rfind("TLM-IBBS: injected failure", 0), 0u)
+      << outcome.err;
 }
 
-std::function<int(platform::TestPlatform&, std::ostream&)> Ibbs(std::string command,
-                                                                  std::string keys) {
+std::function<int(platform::TestPlatform&, std::ostream&)> Ibbs(
+    std::string command, std::string keys) {
   return [command, keys](platform::TestPlatform& host, std::ostream& err) {
     host.keys.Type(keys);
     return IbbsMain(host.platform, {command}, err);
@@ -147,10 +152,11 @@ core::Configuration Coordinator() {
 }
 
 // A converter's failure report names the step that failed.
-std::function<void(const Outcome&, const std::string&)> ReportNames(std::string program,
-                                                                     FileMap before) {
+std::function<void(const Outcome&, const std::string&)> ReportNames(
+    std::string program, FileMap before) {
   return [program, before](const Outcome& outcome, const std::string& step) {
-    EXPECT_EQ(outcome.err.rfind(program + ": " + step + " failed: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind(program + ": " + step + " failed: ", 0), 0u)
+        << outcome.err;
     // It says nothing was changed only when that is so.
     if (outcome.err.find("Nothing was changed.") != std::string::npos) {
       EXPECT_EQ(outcome.files, before);
@@ -171,37 +177,39 @@ TEST(StepSweepTest, Reset) {
   scenario.run = Ibbs("-RESET", " ");
   scenario.growing = "C:\\LOGS\\TLM-IBBS.LOG";
   // The reset sets no marker of its own: the log's stays in force.
-  Sweep(scenario,
-        {
-            {"open TLM-IBBS.CFG", "ERROR:001"},
-            {"length TLM-IBBS.CFG", "ERROR:001"},
-            {"read TLM-IBBS.CFG", "ERROR:001"},
-            {"open C:\\LOGS\\TLM-IBBS.LOG", "ERROR:002"},
-            {"length C:\\LOGS\\TLM-IBBS.LOG", "ERROR:002"},
-            {"write C:\\LOGS\\TLM-IBBS.LOG", "ERROR:002"},
-            {"open TLM-IBBS.DAT", "ERROR:002"},
-            {"length TLM-IBBS.DAT", "ERROR:002"},
-            {"delete TLM-IBBS.DAT", "ERROR:002"},
-            {"open TLM-IBBS.GHS", "ERROR:002"},
-            {"length TLM-IBBS.GHS", "ERROR:002"},
-            {"delete TLM-IBBS.GHS", "ERROR:002"},
-            {"open TLM-IBBS.IDX", "ERROR:002"},  // missing: created, then removed
-            {"length TLM-IBBS.IDX", "ERROR:002"},
-            {"delete TLM-IBBS.IDX", "ERROR:002"},
-            {"open TLM-IBBS.PKS", "ERROR:002"},
-            {"length TLM-IBBS.PKS", "ERROR:002"},
-            {"delete TLM-IBBS.PKS", "ERROR:002"},
-            {"open PACKET.CTL", "ERROR:002"},
-            {"write PACKET.CTL", "ERROR:002"},
-        },
-        ErrorExitShows);
+  Sweep(
+      scenario,
+      {
+          {"open TLM-IBBS.CFG", "ERROR:001"},
+          {"length TLM-IBBS.CFG", "ERROR:001"},
+          {"read TLM-IBBS.CFG", "ERROR:001"},
+          {"open C:\\LOGS\\TLM-IBBS.LOG", "ERROR:002"},
+          {"length C:\\LOGS\\TLM-IBBS.LOG", "ERROR:002"},
+          {"write C:\\LOGS\\TLM-IBBS.LOG", "ERROR:002"},
+          {"open TLM-IBBS.DAT", "ERROR:002"},
+          {"length TLM-IBBS.DAT", "ERROR:002"},
+          {"delete TLM-IBBS.DAT", "ERROR:002"},
+          {"open TLM-IBBS.GHS", "ERROR:002"},
+          {"length TLM-IBBS.GHS", "ERROR:002"},
+          {"delete TLM-IBBS.GHS", "ERROR:002"},
+          {"open TLM-IBBS.IDX", "ERROR:002"},  // missing: created, then removed
+          {"length TLM-IBBS.IDX", "ERROR:002"},
+          {"delete TLM-IBBS.IDX", "ERROR:002"},
+          {"open TLM-IBBS.PKS", "ERROR:002"},
+          {"length TLM-IBBS.PKS", "ERROR:002"},
+          {"delete TLM-IBBS.PKS", "ERROR:002"},
+          {"open PACKET.CTL", "ERROR:002"},
+          {"write PACKET.CTL", "ERROR:002"},
+      },
+      ErrorExitShows);
 }
 
 TEST(StepSweepTest, NodelistCompiler) {
   Scenario scenario;
   scenario.before = {
       {"TLM-IBBS.CFG", Coordinator().ToBytes()},
-      {"C:\\TOLM\\IBBS\\TLM-NODE.LST", "1:234/5\r\nAlpha BBS\r\n2:345/6\r\nGamma BBS\r\n"},
+      {"C:\\TOLM\\IBBS\\TLM-NODE.LST",
+       "1:234/5\r\nAlpha BBS\r\n2:345/6\r\nGamma BBS\r\n"},
       {"C:\\TOLM\\IBBS\\TLM-NODE.DAT", std::string(3 * 47, 'o')},
   };
   scenario.run = Ibbs("-SETUP", "n q");

@@ -14,7 +14,8 @@ namespace {
 // The screen's rows 1 to n, trimmed.
 std::vector<std::string> Rows(const platform::TestPlatform& host, int n) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= n; ++row) rows.push_back(core::TrimRight(host.Row(row)));
+  for (int row = 1; row <= n; ++row)
+    rows.push_back(core::TrimRight(host.Row(row)));
   return rows;
 }
 
@@ -25,15 +26,16 @@ TEST(GameUpgradeMainTest, CompletedRun) {
   std::ostringstream err;
   EXPECT_EQ(GameUpgradeMain(host.platform, err), 0);
   EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(Rows(host, 7), (std::vector<std::string>{
-                               "TOLM Slots Ver 1.5.0 Upgrade Utility",
-                               "",
-                               "Upgrading Tolm Slots Global Data File to Version 1.5.0",
-                               "Upgrading Tolm Slots User Data File to Version 1.5.0",
-                               "",
-                               "Completed Updating TOLM Slots to ver 1.5.0",
-                               "",
-                           }));
+  EXPECT_EQ(Rows(host, 7),
+            (std::vector<std::string>{
+                "TOLM Slots Ver 1.5.0 Upgrade Utility",
+                "",
+                "Upgrading Tolm Slots Global Data File to Version 1.5.0",
+                "Upgrading Tolm Slots User Data File to Version 1.5.0",
+                "",
+                "Completed Updating TOLM Slots to ver 1.5.0",
+                "",
+            }));
 }
 
 TEST(GameUpgradeMainTest, FailureReports) {
@@ -65,7 +67,8 @@ TEST(GameUpgradeMainTest, FailureReports) {
     EXPECT_EQ(GameUpgradeMain(host.platform, err), 1);
     EXPECT_EQ(err.str(), row.report + "\n");
     // The report wraps at the screen's edge.
-    EXPECT_EQ(core::TrimRight(host.Row(row.report_row) + host.Row(row.report_row + 1)),
+    EXPECT_EQ(core::TrimRight(host.Row(row.report_row) +
+                              host.Row(row.report_row + 1)),
               row.report);
   }
 }

@@ -11,8 +11,9 @@ void ActivityLog::Open(platform::Files& files, platform::Clock& clock,
   write_position_ = file_->Length();
   if (write_position_ < kPresentLength) {
     // A log of one stray byte keeps it; the header follows behind it.
-    std::string header = " << TLM_IBBS v3.0.0 Log Created on " + DateText(clock) +
-                         " at " + TimeText(clock) + " >>\r\n\r\n";
+    std::string header = " << TLM_IBBS v3.0.0 Log Created on " +
+                         DateText(clock) + " at " + TimeText(clock) +
+                         " >>\r\n\r\n";
     file_->WriteAt(write_position_ + 1, header);
     write_position_ += header.size();
   }

@@ -10,7 +10,8 @@ namespace {
 
 constexpr char kHeader[] =
     " << TLM_IBBS v3.0.0 Log Created on 03-05-2004 at 14:05:09 >>\r\n\r\n";
-constexpr char kLine[] = ">03-05-2004 14:05:09 TS300 Starting IBBS in INBOUND Mode\r\n";
+constexpr char kLine[] =
+    ">03-05-2004 14:05:09 TS300 Starting IBBS in INBOUND Mode\r\n";
 
 class ActivityLogTest : public ::testing::Test {
  protected:
@@ -39,7 +40,8 @@ TEST_F(ActivityLogTest, LaterRunsAppendWithoutHeader) {
 TEST_F(ActivityLogTest, OneByteLogKeepsItsByteBeforeTheHeader) {
   host.files.Put("LOGS\\TLM-IBBS.LOG", "Z");
   RunOnce();
-  EXPECT_EQ(host.files.Get("LOGS\\TLM-IBBS.LOG"), std::string("Z") + kHeader + kLine);
+  EXPECT_EQ(host.files.Get("LOGS\\TLM-IBBS.LOG"),
+            std::string("Z") + kHeader + kLine);
 }
 
 TEST_F(ActivityLogTest, EmptyLogsPathMeansTheRoot) {

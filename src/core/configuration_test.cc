@@ -10,7 +10,8 @@ namespace {
 
 TEST(ConfigurationTest, RoundTripKeepsEveryByte) {
   std::string bytes(kConfigurationLength, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 7 + 1);
   EXPECT_EQ(Configuration::FromBytes(bytes).ToBytes(), bytes);
 }
 
@@ -82,7 +83,8 @@ TEST(NodeRecordTest, Layout) {
   node.bbs_name = "Far Away BBS";
   node.node_id = "821151";
   std::string bytes = node.ToBytes();
-  EXPECT_EQ(bytes, std::string("\x01\x00\xFE\xFF\x2C\x01", 6) + Fixed("Far Away BBS", 35) + "821151");
+  EXPECT_EQ(bytes, std::string("\x01\x00\xFE\xFF\x2C\x01", 6) +
+                       Fixed("Far Away BBS", 35) + "821151");
   NodeRecord back = NodeRecord::FromBytes(bytes);
   EXPECT_EQ(back.net, -2);
   EXPECT_EQ(back.bbs_name, Fixed("Far Away BBS", 35));

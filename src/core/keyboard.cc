@@ -36,7 +36,9 @@ std::string ReadLine(platform::Platform& host) {
 
 std::optional<std::string> ParseReply(std::string_view line) {
   size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n')) ++i;
+  while (i < line.size() &&
+         (line[i] == ' ' || line[i] == '\t' || line[i] == '\n'))
+    ++i;
   std::string reply;
   if (i < line.size() && line[i] == '"') {
     size_t close = line.find('"', i + 1);

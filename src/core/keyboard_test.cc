@@ -12,9 +12,11 @@ TEST(ParseReplyTest, AcceptedReplies) {
     std::string line;
     std::string reply;
   } rows[] = {
-      {"abc", "abc"},          {"  abc  ", "abc"},       {"\"a,b\"", "a,b"},
-      {"  \" x \"  ", " x "},  {"\"open", "open"},       {"   ", ""},
-      {"", ""},                {"\t\nC:\\TOLM", "C:\\TOLM"}, {"a b", "a b"},
+      {"abc", "abc"},     {"  abc  ", "abc"},
+      {"\"a,b\"", "a,b"}, {"  \" x \"  ", " x "},
+      {"\"open", "open"}, {"   ", ""},
+      {"", ""},           {"\t\nC:\\TOLM", "C:\\TOLM"},
+      {"a b", "a b"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);

@@ -76,7 +76,8 @@ std::string TextFile::ReadLine() {
   } else {
     line = bytes_.substr(next_, end - next_);
     next_ = end + 1;
-    if (bytes_[end] == '\r' && next_ < bytes_.size() && bytes_[next_] == '\n') ++next_;
+    if (bytes_[end] == '\r' && next_ < bytes_.size() && bytes_[next_] == '\n')
+      ++next_;
   }
   return line;
 }
@@ -100,10 +101,12 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 void DeleteFiles(platform::Files& files, const std::string& pattern) {
   size_t slash = pattern.find_last_of("\\/");
   std::string directory = slash == std::string::npos ? "."
-                          : slash == 0                ? pattern.substr(0, 1)
-                                                      : pattern.substr(0, slash);
-  std::string prefix = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-  std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+                          : slash == 0               ? pattern.substr(0, 1)
+                                                     : pattern.substr(0, slash);
+  std::string prefix =
+      slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+  std::string last =
+      slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   if (last.find_first_of("*?") == std::string::npos) {
     files.Remove(pattern);
     return;

@@ -53,7 +53,11 @@ TEST_F(RecordFileTest, EmptyFileTestAndWholeRecords) {
     size_t length;
     bool present;
     uint64_t whole;
-  } rows[] = {{0, false, 0}, {1, false, 0}, {2, true, 0}, {150, true, 2}, {148, true, 2}};
+  } rows[] = {{0, false, 0},
+              {1, false, 0},
+              {2, true, 0},
+              {150, true, 2},
+              {148, true, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.length);
     files.Put("F.DAT", std::string(row.length, 'z'));
@@ -67,7 +71,8 @@ TEST_F(RecordFileTest, TextFileLines) {
   // CR LF, a lone CR and a lone LF (as written on this host) each end a line.
   files.Put("L.TXT", "one\r\ntwo\rthree\r\n\r\nfour\nfive\n\nlast");
   TextFile text(files, "L.TXT");
-  for (const char* want : {"one", "two", "three", "", "four", "five", "", "last"}) {
+  for (const char* want :
+       {"one", "two", "three", "", "four", "five", "", "last"}) {
     ASSERT_FALSE(text.AtEnd());
     EXPECT_EQ(text.ReadLine(), want);
   }

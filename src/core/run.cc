@@ -1,6 +1,5 @@
 #include "core/run.h"
 
-
 #include "core/failure.h"
 #include "core/record_file.h"
 #include "core/run_screens.h"

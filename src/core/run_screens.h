@@ -11,7 +11,8 @@ namespace core {
 struct Run;
 
 inline constexpr char kVersionText[] = "TLM-IBBS v3.0.0";
-inline constexpr char kErrorText[] = " - Invalid Configuration Data, Run TLM-IBBS -SETUP";
+inline constexpr char kErrorText[] =
+    " - Invalid Configuration Data, Run TLM-IBBS -SETUP";
 
 // Rows of the status box that progress marks paint, and their column.
 inline constexpr int kLocalRow = 13;

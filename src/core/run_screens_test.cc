@@ -15,7 +15,7 @@ TEST(RunScreensTest, BannerFrameAndStatusBox) {
   for (int row = 2; row <= 5; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(s.RowText(row).substr(0, 6), "      ");
-    EXPECT_EQ(s.ColourAt(7, row) , 5);
+    EXPECT_EQ(s.ColourAt(7, row), 5);
   }
   EXPECT_EQ(s.RowText(2)[6], '\xDB');
   EXPECT_EQ(s.RowText(8).substr(0, 3), " \xDA\xC4");
@@ -68,7 +68,8 @@ TEST(RunScreensTest, UsageScreenRows) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.row);
-    EXPECT_EQ(host.Row(row.row), row.text + std::string(80 - row.text.size(), ' '));
+    EXPECT_EQ(host.Row(row.row),
+              row.text + std::string(80 - row.text.size(), ' '));
   }
   EXPECT_EQ(host.Row(1).substr(0, 15), "TLM-IBBS v3.0.0");
   EXPECT_EQ(host.console.screen().row(), 16);

@@ -81,7 +81,8 @@ double TextNumber(std::string_view text) {
     return count;
   };
   skip();
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    number += text[i++];
   int mantissa = digits();
   skip();
   if (i < text.size() && text[i] == '.') {
@@ -90,12 +91,13 @@ double TextNumber(std::string_view text) {
   }
   if (mantissa == 0) return 0;
   skip();
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' ||
-                          text[i] == 'd')) {
+  if (i < text.size() &&
+      (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     std::string mark = "e";
     ++i;
     skip();
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) mark += text[i++];
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+      mark += text[i++];
     size_t before = number.size();
     number += mark;
     if (digits() == 0) number.resize(before);
@@ -115,7 +117,8 @@ int16_t ToInt16(double value) {
 
 int16_t GetInt16(std::string_view record, size_t offset) {
   auto byte = [&](size_t k) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(record[offset + k]));
+    return static_cast<uint16_t>(
+        static_cast<unsigned char>(record[offset + k]));
   };
   return static_cast<int16_t>(byte(0) | (byte(1) << 8));
 }
@@ -123,8 +126,9 @@ int16_t GetInt16(std::string_view record, size_t offset) {
 int32_t GetInt32(std::string_view record, size_t offset) {
   uint32_t value = 0;
   for (size_t k = 0; k < 4; ++k) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(record[offset + k]))
-             << (8 * k);
+    value |=
+        static_cast<uint32_t>(static_cast<unsigned char>(record[offset + k]))
+        << (8 * k);
   }
   return static_cast<int32_t>(value);
 }

@@ -29,7 +29,8 @@ uint64_t BbsIndex::Lookup(std::string_view bbs_name) {
       slots_.emplace(std::move(name), n);  // the first record of a name wins
     }
   }
-  std::string key = core::TrimRight(core::Upper(bbs_name).substr(0, kIndexRecordLength));
+  std::string key =
+      core::TrimRight(core::Upper(bbs_name).substr(0, kIndexRecordLength));
   auto found = slots_.find(key);
   if (found != slots_.end()) return found->second;
   // A stray partial record at the end is written over, as an append at the

@@ -16,8 +16,8 @@
 #include "core/run.h"
 #include "core/text.h"
 #include "exchange/fake_dirlist.h"
-#include "platform/test_platform.h"
 #include "exchange/test_folders.h"
+#include "platform/test_platform.h"
 
 namespace exchange {
 
@@ -54,15 +54,17 @@ class CoordinatorSite {
     config.direct_flag = 5;
     config.bbs_name = "Hub Board";
     UseTestFolders(config, host.files);
-    host.runner.SetProgram([this](const std::string&, const std::vector<std::string>& args) {
-      FakeDirlist(host.files, args);
-    });
+    host.runner.SetProgram(
+        [this](const std::string&, const std::vector<std::string>& args) {
+          FakeDirlist(host.files, args);
+        });
   }
 
   // Node records for the addresses, in order, with their derived Node IDs.
   void PutNodes(const std::vector<std::string>& addresses) {
     std::string bytes;
-    for (const std::string& address : addresses) bytes += Node(address).ToBytes();
+    for (const std::string& address : addresses)
+      bytes += Node(address).ToBytes();
     host.files.Put("TLM-NODE.DAT", bytes);
   }
   static core::NodeRecord Node(const std::string& address) {
@@ -90,14 +92,17 @@ class CoordinatorSite {
     return "";
   }
 
-  std::string Get(const std::string& path) const { return host.files.Get(path); }
+  std::string Get(const std::string& path) const {
+    return host.files.Get(path);
+  }
   bool Has(const std::string& path) const { return host.files.Has(path); }
   std::string Log() const { return Get("LOGS\\TLM-IBBS.LOG"); }
   // The files of a directory, by upper-cased name.
   std::vector<std::string> Names(const std::string& directory) const {
     std::vector<std::string> names;
     for (const auto& [key, bytes] : host.files.all()) {
-      if (key.rfind(directory + "\\", 0) == 0) names.push_back(key.substr(directory.size() + 1));
+      if (key.rfind(directory + "\\", 0) == 0)
+        names.push_back(key.substr(directory.size() + 1));
     }
     return names;
   }

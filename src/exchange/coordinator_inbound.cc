@@ -54,13 +54,14 @@ class Filing {
 bool SenderAgrees(std::string_view packet, const std::string& prefix,
                   const std::string& own_id) {
   if (prefix == PacketPrefix(core::Fixed(own_id, 6))) return true;
-  const std::string_view status =
-      packet.substr((kPacketRecords - 1) * kScoreRecordLength, kStatusRecordLength);
+  const std::string_view status = packet.substr(
+      (kPacketRecords - 1) * kScoreRecordLength, kStatusRecordLength);
   if (PacketPrefix(status.substr(0, 6)) != prefix) return false;
   const std::string blank(25, ' ');
   std::string_view named;
   for (size_t i = 0; i < kScoresPerSlot; ++i) {
-    const std::string_view name = packet.substr(i * kScoreRecordLength + 10, 25);
+    const std::string_view name =
+        packet.substr(i * kScoreRecordLength + 10, 25);
     if (name == blank) continue;
     if (named.empty()) named = name;
     if (name != named) return false;
@@ -70,15 +71,16 @@ bool SenderAgrees(std::string_view packet, const std::string& prefix,
 
 void Filing::LoadNodeList() {
   // Opening creates a missing node list, which then has no records.
-  core::RecordFile nodes(run_.files(), core::kNodeFile, core::kNodeRecordLength);
+  core::RecordFile nodes(run_.files(), core::kNodeFile,
+                         core::kNodeRecordLength);
   uint64_t count = nodes.WholeRecords();
   std::string bytes = count == 0 ? std::string() : nodes.ReadRecords(1, count);
   const std::string& own_id = run_.config.node_id;
   const bool multi_coord = run_.config.multi_coord_flag != 0;
   for (uint64_t r = 0; r < count; ++r) {
-    core::NodeRecord node = core::NodeRecord::FromBytes(
-        std::string_view(bytes).substr(r * core::kNodeRecordLength,
-                                       core::kNodeRecordLength));
+    core::NodeRecord node =
+        core::NodeRecord::FromBytes(std::string_view(bytes).substr(
+            r * core::kNodeRecordLength, core::kNodeRecordLength));
     // The co-ordinator's own entry files nothing unless it also runs as a
     // member of another league's co-ordinator.
     if (node.node_id == core::Fixed(own_id, 6) && !multi_coord) continue;
@@ -101,7 +103,8 @@ void Filing::FilePacket(const std::string& listed) {
 }
 
 void Filing::FileFor(const std::string& listed) {
-  const std::string path = JoinPath(core::TrimRight(run_.config.inbound_path), listed);
+  const std::string path =
+      JoinPath(core::TrimRight(run_.config.inbound_path), listed);
   const std::string shown = core::Upper(path);
   run_.log.WriteStatus("Scanning File: " + shown);
 
@@ -154,9 +157,9 @@ void Filing::FileFor(const std::string& listed) {
     database_ = std::make_unique<core::RecordFile>(run_.files(), kScoreDatabase,
                                                    kScoreRecordLength);
   }
-  database_->WriteRecords((slot - 1) * kScoresPerSlot + 1,
-                          std::string_view(packet).substr(
-                              0, kScoresPerSlot * kScoreRecordLength));
+  database_->WriteRecords(
+      (slot - 1) * kScoresPerSlot + 1,
+      std::string_view(packet).substr(0, kScoresPerSlot * kScoreRecordLength));
   status_table_.Store(std::string_view(packet).substr(
       (kPacketRecords - 1) * kScoreRecordLength, kStatusRecordLength));
   run_.files().Remove(path);

@@ -37,9 +37,11 @@ class InboundSite : public CoordinatorSite {
   // A node's packet: ten scores of `points`, `points` + 1, ... under the
   // BBS name, the blank record and the status record.
   static std::string Packet(const std::string& bbs, int32_t points,
-                            const std::string& address, const std::string& date = "01-02-2004") {
+                            const std::string& address,
+                            const std::string& date = "01-02-2004") {
     std::string packet;
-    for (int i = 0; i < 10; ++i) packet += Score("P" + std::to_string(i), points + i, bbs);
+    for (int i = 0; i < 10; ++i)
+      packet += Score("P" + std::to_string(i), points + i, bbs);
     return packet + std::string(74, ' ') + Status(address, date);
   }
   // Puts the packet in the inbound under the name; gives its path.
@@ -47,22 +49,28 @@ class InboundSite : public CoordinatorSite {
     host.files.Put("IN\\" + name, bytes);
     return "IN\\" + name;
   }
-  static std::string NameFor(const std::string& address, const char* extension = "001") {
+  static std::string NameFor(const std::string& address,
+                             const char* extension = "001") {
     return PacketName(IdOf(address), extension);
   }
   std::string RunInbound() {
     return RunFlow([](core::Run& run) { Inbound(run); });
   }
-  std::string Slot(int k) const { return Get("TLM-IBBS.DAT").substr((k - 1) * 740, 740); }
+  std::string Slot(int k) const {
+    return Get("TLM-IBBS.DAT").substr((k - 1) * 740, 740);
+  }
   // The slot the index gives the upper-case name, or 0.
   int SlotOf(const std::string& name) const {
     std::string index = Get("TLM-IBBS.IDX");
     for (size_t k = 1; k * 25 <= index.size(); ++k) {
-      if (index.substr((k - 1) * 25, 25) == core::Fixed(name, 25)) return static_cast<int>(k);
+      if (index.substr((k - 1) * 25, 25) == core::Fixed(name, 25))
+        return static_cast<int>(k);
     }
     return 0;
   }
-  bool FlagSet() const { return Has("GAME\\TOLM.PLK") && Get("GAME\\TOLM.PLK") == "TOLM.PLK  "; }
+  bool FlagSet() const {
+    return Has("GAME\\TOLM.PLK") && Get("GAME\\TOLM.PLK") == "TOLM.PLK  ";
+  }
 };
 
 class CoordinatorInboundTest : public ::testing::Test, public InboundSite {};
@@ -72,14 +80,16 @@ TEST_F(CoordinatorInboundTest, FilesANewSendersPacket) {
   // The member's old status is record 3 of 5.
   std::string table;
   for (int r = 1; r <= 5; ++r) {
-    table += r == 3 ? Status(kMember, "old-date!!") : Status("9:9/" + std::to_string(r), "x");
+    table += r == 3 ? Status(kMember, "old-date!!")
+                    : Status("9:9/" + std::to_string(r), "x");
   }
   host.files.Put("TLM-IBBS.PKS", table);
   std::string packet = Packet("Far Away BBS", 100, kMember, "07-08-2004");
   std::string path = Receive(NameFor(kMember), packet);
   ASSERT_EQ(RunInbound(), "");
 
-  EXPECT_EQ(Get("TLM-IBBS.IDX"), core::Fixed("FIRST BOARD", 25) + core::Fixed("FAR AWAY BBS", 25));
+  EXPECT_EQ(Get("TLM-IBBS.IDX"),
+            core::Fixed("FIRST BOARD", 25) + core::Fixed("FAR AWAY BBS", 25));
   // Filed exactly as received, names included, into slot 2.
   EXPECT_EQ(Slot(2), packet.substr(0, 740));
   std::string pks = Get("TLM-IBBS.PKS");
@@ -88,13 +98,16 @@ TEST_F(CoordinatorInboundTest, FilesANewSendersPacket) {
   EXPECT_EQ(pks.substr(0, 2 * 74), table.substr(0, 2 * 74));
   EXPECT_EQ(Get("GAME\\TOLM.PLK"), "TOLM.PLK  ");
   EXPECT_FALSE(Has(path));
-  EXPECT_NE(Log().find("TS300 Starting IBBS in CO-ORDINATOR INBOUND Mode\r\n"), std::string::npos);
-  EXPECT_NE(Log().find("TS300 Scanning File: IN\\" + NameFor(kMember) + "\r\n"), std::string::npos);
+  EXPECT_NE(Log().find("TS300 Starting IBBS in CO-ORDINATOR INBOUND Mode\r\n"),
+            std::string::npos);
+  EXPECT_NE(Log().find("TS300 Scanning File: IN\\" + NameFor(kMember) + "\r\n"),
+            std::string::npos);
   EXPECT_FALSE(Has("SCANIN.DAT"));
 }
 
 TEST_F(CoordinatorInboundTest, SenderInOtherLetterCaseKeepsItsSlot) {
-  host.files.Put("TLM-IBBS.IDX", core::Fixed("FIRST BOARD", 25) + core::Fixed("FAR AWAY BBS", 25));
+  host.files.Put("TLM-IBBS.IDX", core::Fixed("FIRST BOARD", 25) +
+                                     core::Fixed("FAR AWAY BBS", 25));
   Receive(NameFor(kMember), Packet("far away Bbs", 100, kMember));
   ASSERT_EQ(RunInbound(), "");
   EXPECT_EQ(Get("TLM-IBBS.IDX").size(), 50u);
@@ -103,9 +116,12 @@ TEST_F(CoordinatorInboundTest, SenderInOtherLetterCaseKeepsItsSlot) {
 }
 
 TEST_F(CoordinatorInboundTest, TwoPacketsOfOneNodeAreFiledInListingOrder) {
-  Receive(NameFor(kMember, "001"), Packet("Far Away BBS", 100, kMember, "first-date"));
-  Receive(NameFor(kMember, "002"), Packet("Far Away BBS", 200, kMember, "later-date"));
-  Receive(NameFor(kOther, "XYZ"), Packet("Other BBS", 300, kOther));  // any extension
+  Receive(NameFor(kMember, "001"),
+          Packet("Far Away BBS", 100, kMember, "first-date"));
+  Receive(NameFor(kMember, "002"),
+          Packet("Far Away BBS", 200, kMember, "later-date"));
+  Receive(NameFor(kOther, "XYZ"),
+          Packet("Other BBS", 300, kOther));  // any extension
   ASSERT_EQ(RunInbound(), "");
   EXPECT_EQ(ScoreAt(Slot(SlotOf("FAR AWAY BBS")), 1), 200);
   EXPECT_EQ(ScoreAt(Slot(SlotOf("OTHER BBS")), 1), 300);
@@ -127,13 +143,15 @@ TEST_F(CoordinatorInboundTest, NodeListedTwiceFilesOnceAndLeavesNoEmptyFile) {
   // The second node record opens the packet again, which creates an empty
   // file, and deletes it again.
   int deletes = 0;
-  for (const std::string& step : host.seam.trace()) deletes += step == "delete IN\\" + name;
+  for (const std::string& step : host.seam.trace())
+    deletes += step == "delete IN\\" + name;
   EXPECT_EQ(deletes, 2);
 }
 
 TEST_F(CoordinatorInboundTest, FilesNothingWithoutANodeList) {
   host.files.Remove("TLM-NODE.DAT");
-  std::string path = Receive(NameFor(kMember), Packet("Far Away BBS", 100, kMember));
+  std::string path =
+      Receive(NameFor(kMember), Packet("Far Away BBS", 100, kMember));
   ASSERT_EQ(RunInbound(), "");
   EXPECT_EQ(Get("TLM-NODE.DAT"), "");
   EXPECT_TRUE(Has(path));
@@ -167,7 +185,8 @@ TEST_F(CoordinatorInboundTest, EmptyPacketsAreDeletedAndOddSizedOnesRefused) {
     EXPECT_FALSE(site.Has("GAME\\TOLM.PLK"));
     EXPECT_FALSE(site.Has("TLM-IBBS.DAT"));
     EXPECT_FALSE(site.Has("TLM-IBBS.IDX"));
-    bool refused = site.Log().find("TS300 Refused File: " + path + "\r\n") != std::string::npos;
+    bool refused = site.Log().find("TS300 Refused File: " + path + "\r\n") !=
+                   std::string::npos;
     EXPECT_EQ(refused, c.stays);
   }
 }
@@ -177,7 +196,8 @@ TEST_F(CoordinatorInboundTest, OwnPacketsOnlyWithMultiCoordinator) {
     SCOPED_TRACE(flag);
     InboundSite site;
     site.config.multi_coord_flag = flag;
-    std::string path = site.Receive(NameFor("1:234/5"), Packet("Hub Board", 100, "1:234/5"));
+    std::string path =
+        site.Receive(NameFor("1:234/5"), Packet("Hub Board", 100, "1:234/5"));
     site.Receive("README.TXT", "not a packet");
     site.Receive(NameFor("3:3/3"), Packet("Stranger", 100, "3:3/3"));
     ASSERT_EQ(site.RunInbound(), "");
@@ -218,7 +238,9 @@ TEST_F(CoordinatorInboundTest, StageMarkerOfTheFailingStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
     long k = 0;
-    while (k < static_cast<long>(trace.size()) && trace[k].rfind(c.operation, 0) != 0) ++k;
+    while (k < static_cast<long>(trace.size()) &&
+           trace[k].rfind(c.operation, 0) != 0)
+      ++k;
     ASSERT_LT(k, static_cast<long>(trace.size()));
     InboundSite site;
     prepare(site);

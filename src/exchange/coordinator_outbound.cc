@@ -76,7 +76,8 @@ TopTen RankDatabase(core::Run& run) {
       std::string_view record = std::string_view(bytes).substr(
           i * kScoreRecordLength, kScoreRecordLength);
       // Most records cannot beat the last place; skip building their entry.
-      if (core::GetInt32(record, 70) <= top_ten.at(TopTen::kPlaces).score) continue;
+      if (core::GetInt32(record, 70) <= top_ten.at(TopTen::kPlaces).score)
+        continue;
       top_ten.Insert(TopTenEntry::FromScoreRecord(record));
     }
   }
@@ -105,7 +106,8 @@ void WriteTopTen(core::Run& run, const TopTen& top_ten) {
     file.Write(1, high.ToBytes());
   }
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
-  scratch.Write(TopTen::kPlaces + 1, core::Fixed(first.game_data, 10) + high.ToBytes());
+  scratch.Write(TopTen::kPlaces + 1,
+                core::Fixed(first.game_data, 10) + high.ToBytes());
 }
 
 // zone:net/node of a node record, the numbers without blanks.
@@ -122,16 +124,17 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
   run.SetStage(22);
   core::RecordFile nodes(run.files(), core::kNodeFile, core::kNodeRecordLength);
   const uint64_t count = nodes.WholeRecords();
-  const std::string bytes = count == 0 ? std::string() : nodes.ReadRecords(1, count);
+  const std::string bytes =
+      count == 0 ? std::string() : nodes.ReadRecords(1, count);
   nodes.Close();
   // The scratch packet and the data directory do not change while the
   // packets go out: each is read or looked up once.
   NetmailKept kept;
   SequenceCounter sequence(run.files());
   for (uint64_t r = 0; r < count; ++r) {
-    const core::NodeRecord node = core::NodeRecord::FromBytes(
-        std::string_view(bytes).substr(r * core::kNodeRecordLength,
-                                       core::kNodeRecordLength));
+    const core::NodeRecord node =
+        core::NodeRecord::FromBytes(std::string_view(bytes).substr(
+            r * core::kNodeRecordLength, core::kNodeRecordLength));
     // A member may share the co-ordinator's node number in another net or
     // zone; only the co-ordinator's own full address gets nothing.
     if (node.zone == run.config.own_zone && node.net == run.config.own_net &&
@@ -159,7 +162,8 @@ void RefreshOwnTopTen(core::Run& run) {
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
   run.SetStage(25);
   const uint64_t count = scratch.WholeRecords();
-  const std::string records = count == 0 ? std::string() : scratch.ReadRecords(1, count);
+  const std::string records =
+      count == 0 ? std::string() : scratch.ReadRecords(1, count);
   scratch.Close();
   ReplaceTopTenFile(run.files(), run.working.game_directory, records);
 }
@@ -171,7 +175,8 @@ void CoordinatorOutbound(core::Run& run) {
   core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
 
   run.SetStage(15);
-  const std::string send_flag = JoinPath(run.working.game_directory, kSendFlagFile);
+  const std::string send_flag =
+      JoinPath(run.working.game_directory, kSendFlagFile);
   if (!PresentOrRemoved(run, send_flag, kSendFlagRecordLength)) return;
   // Without an export the flag stays, so the next run tries again.
   if (!PresentOrRemoved(run, JoinPath(run.working.game_directory, kExportFile),

@@ -59,12 +59,14 @@ TEST_F(CoordinatorOutboundTest, RanksByTheInsertStepsEqualScoresIncluded) {
     std::vector<std::string> players;  // places 1 to 4
   } cases[] = {
       {"500 first keeps the 300s in database order",
-       {{Score("Five", 500), Score("ThreeA", 300)}, {Score("ThreeB", 300), Score("One", 100)}},
+       {{Score("Five", 500), Score("ThreeA", 300)},
+        {Score("ThreeB", 300), Score("One", 100)}},
        {"Five", "ThreeA", "ThreeB", "One"}},
       // 500 displaces the first 300, which moves down and cannot pass the
       // second 300 of equal score.
       {"300 300 500 puts the second 300 first",
-       {{Score("ThreeA", 300), Score("ThreeB", 300)}, {Score("Five", 500), Score("One", 100)}},
+       {{Score("ThreeA", 300), Score("ThreeB", 300)},
+        {Score("Five", 500), Score("One", 100)}},
        {"Five", "ThreeB", "ThreeA", "One"}},
   };
   for (const Case& c : cases) {
@@ -75,21 +77,27 @@ TEST_F(CoordinatorOutboundTest, RanksByTheInsertStepsEqualScoresIncluded) {
     std::string top = fresh.TopTenFile();
     ASSERT_EQ(top.size(), 814u);
     for (int place = 1; place <= 4; ++place) {
-      EXPECT_EQ(PlayerAt(top, place), c.players[place - 1]) << "place " << place;
+      EXPECT_EQ(PlayerAt(top, place), c.players[place - 1])
+          << "place " << place;
     }
     // Unfilled places are blank records with a zero score.
-    EXPECT_EQ(top.substr(4 * 74, 74), std::string(70, ' ') + std::string(4, '\0'));
+    EXPECT_EQ(top.substr(4 * 74, 74),
+              std::string(70, ' ') + std::string(4, '\0'));
   }
 }
 
 TEST_F(CoordinatorOutboundTest, OnlyPositiveScoresEnterAndTheTenHighestStay) {
   std::vector<std::string> many;
-  for (int i = 1; i <= 10; ++i) many.push_back(Score("P" + std::to_string(i), i * 10));
+  for (int i = 1; i <= 10; ++i)
+    many.push_back(Score("P" + std::to_string(i), i * 10));
   // Slot 2 holds zero, negative and never-written records; slot 3 two more
   // positive scores, so twelve compete.
-  PutDatabase({many, {Score("Zero", 0), Score("Minus", -5)}, {Score("Big", 1000), Score("Low", 15)}});
+  PutDatabase({many,
+               {Score("Zero", 0), Score("Minus", -5)},
+               {Score("Big", 1000), Score("Low", 15)}});
   ASSERT_EQ(RunOutbound(), "");
-  EXPECT_EQ(TopScores(), (std::vector<int32_t>{1000, 100, 90, 80, 70, 60, 50, 40, 30, 20}));
+  EXPECT_EQ(TopScores(),
+            (std::vector<int32_t>{1000, 100, 90, 80, 70, 60, 50, 40, 30, 20}));
 
   PutDatabase({{Score("Zero", 0), Score("Minus", -5)}, {}, {Score("Only", 7)}});
   host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
@@ -103,8 +111,8 @@ TEST_F(CoordinatorOutboundTest, AllTimeHighAndRecordEleven) {
     int32_t high_score;
     const char* high_player;
   } cases[] = {
-      {800, 900, "Old Champ"},   // a lower number one leaves the high alone
-      {900, 900, "New One"},     // an equal one takes it over
+      {800, 900, "Old Champ"},  // a lower number one leaves the high alone
+      {900, 900, "New One"},    // an equal one takes it over
       {1000, 1000, "New One"},
   };
   for (const Case& c : cases) {
@@ -115,7 +123,9 @@ TEST_F(CoordinatorOutboundTest, AllTimeHighAndRecordEleven) {
     core::SetField(high, 25, 35, "Old Champ");
     core::PutInt32(high, 60, 900);
     fresh.host.files.Put("TLM-IBBS.GHS", high);
-    fresh.PutDatabase({{Score("New One", c.number_one, "New Board", "FIRSTGAME!"), Score("Two", 5)}});
+    fresh.PutDatabase(
+        {{Score("New One", c.number_one, "New Board", "FIRSTGAME!"),
+          Score("Two", 5)}});
     ASSERT_EQ(fresh.RunOutbound(), "");
 
     std::string stored = fresh.Get("TLM-IBBS.GHS");
@@ -135,18 +145,23 @@ TEST_F(CoordinatorOutboundTest, OwnScoresGoIntoOwnSlotUnderItsNameCutTo25) {
   PutDatabase({{Score("Member", 50)}});
   std::string old_slot;
   for (int i = 1; i <= 10; ++i) old_slot += Score("Old" + std::to_string(i), i);
-  host.files.Put("TLM-IBBS.IDX", Get("TLM-IBBS.IDX") + core::Fixed("THE VERY LONG NAME OF THE", 25));
+  host.files.Put(
+      "TLM-IBBS.IDX",
+      Get("TLM-IBBS.IDX") + core::Fixed("THE VERY LONG NAME OF THE", 25));
   host.files.Put("TLM-IBBS.DAT", Get("TLM-IBBS.DAT") + old_slot);
-  PutExport({Score("Mine", 400, "TOLM v1.5.0"), Score("Mine2", 300, "TOLM v1.5.0"),
+  PutExport({Score("Mine", 400, "TOLM v1.5.0"),
+             Score("Mine2", 300, "TOLM v1.5.0"),
              Score("Mine3", 200, "TOLM v1.5.0")});
   ASSERT_EQ(RunOutbound(), "");
 
   EXPECT_EQ(Get("TLM-IBBS.IDX").size(), 50u);  // the slot was found, not added
   std::string database = Get("TLM-IBBS.DAT");
   EXPECT_EQ(PlayerAt(database, 11), "Mine");
-  EXPECT_EQ(core::GetField(database, 10 * 74 + 10, 25), "The Very Long Name Of The");
+  EXPECT_EQ(core::GetField(database, 10 * 74 + 10, 25),
+            "The Very Long Name Of The");
   EXPECT_EQ(PlayerAt(database, 14), "Old4");
-  EXPECT_EQ(TopScores(), (std::vector<int32_t>{400, 300, 200, 50, 10, 9, 8, 7, 6, 5}));
+  EXPECT_EQ(TopScores(),
+            (std::vector<int32_t>{400, 300, 200, 50, 10, 9, 8, 7, 6, 5}));
   EXPECT_EQ(core::GetField(TopTenFile(), 10, 25), "The Very Long Name Of The");
   EXPECT_FALSE(Has("TLM-IBBS.TMP"));
 }
@@ -174,13 +189,17 @@ TEST_F(CoordinatorOutboundTest, SkipsOnlyTheCoordinatorsOwnFullAddress) {
     EXPECT_EQ(packet.substr(0, 814), TopTenFile());
   }
   for (const char* address : {"1:234/6", "1:567/5", "2:234/5"}) {
-    EXPECT_NE(Log().find(std::string(" for ") + address + "\r\n"), std::string::npos) << address;
+    EXPECT_NE(Log().find(std::string(" for ") + address + "\r\n"),
+              std::string::npos)
+        << address;
   }
   EXPECT_EQ(Log().find(" for 1:234/5\r\n"), std::string::npos);
 }
 
-TEST_F(CoordinatorOutboundTest, AloneInTheNodeListRefreshesOwnTopTenAndClearsTheFlag) {
-  host.files.Put("GAME\\TOP-IBBS.DAT", std::string(888, 'x'));  // an old, longer file
+TEST_F(CoordinatorOutboundTest,
+       AloneInTheNodeListRefreshesOwnTopTenAndClearsTheFlag) {
+  host.files.Put("GAME\\TOP-IBBS.DAT",
+                 std::string(888, 'x'));  // an old, longer file
   PutDatabase({{Score("Member", 50)}});
   ASSERT_EQ(RunOutbound(), "");
   EXPECT_TRUE(Names("DATA").empty());
@@ -190,13 +209,14 @@ TEST_F(CoordinatorOutboundTest, AloneInTheNodeListRefreshesOwnTopTenAndClearsThe
   EXPECT_FALSE(Has("GAME\\TOLM.PLK"));
   EXPECT_FALSE(Has("TLM-IBBS.TMP"));
   EXPECT_TRUE(Has("GAME\\TOLM.IBT"));
-  EXPECT_NE(Log().find("Starting TLM-IBBS in CO-ORDINATOR OUTBOUND Mode\r\n"), std::string::npos);
+  EXPECT_NE(Log().find("Starting TLM-IBBS in CO-ORDINATOR OUTBOUND Mode\r\n"),
+            std::string::npos);
 }
 
 TEST_F(CoordinatorOutboundTest, NothingToSendWithoutFlagOrExport) {
   struct Case {
     const char* name;
-    const char* flag;    // nullptr: missing
+    const char* flag;  // nullptr: missing
     const char* export_bytes;
     bool flag_after;
   } cases[] = {
@@ -213,7 +233,8 @@ TEST_F(CoordinatorOutboundTest, NothingToSendWithoutFlagOrExport) {
     if (c.flag) fresh.host.files.Put("GAME\\TOLM.IBT", c.export_bytes);
     ASSERT_EQ(fresh.RunOutbound(), "");
     EXPECT_EQ(fresh.Has("GAME\\TOLM.PLK"), c.flag_after);
-    EXPECT_EQ(fresh.Has("GAME\\TOLM.IBT"), !c.flag_after);  // an empty export is removed
+    EXPECT_EQ(fresh.Has("GAME\\TOLM.IBT"),
+              !c.flag_after);  // an empty export is removed
     EXPECT_FALSE(fresh.Has("TLM-IBBS.DAT"));
     EXPECT_FALSE(fresh.Has("GAME\\TOP-IBBS.DAT"));
     EXPECT_TRUE(fresh.host.runner.runs().empty());
@@ -241,15 +262,17 @@ TEST_F(CoordinatorOutboundTest, StageMarkerOfTheFailingStep) {
       {"read TLM-IBBS.DAT", 1, "ERROR:021"},
       {"write TLM-IBBS.GHS", 1, "ERROR:026"},
       {"open TLM-NODE.DAT", 1, "ERROR:022"},
-      {"write PACKET.CTL", 2, "ERROR:022"},  // the second node's sequence number
-      {"open DATA\\", 2, "ERROR:028"},      // the second node's packet
+      {"write PACKET.CTL", 2,
+       "ERROR:022"},                    // the second node's sequence number
+      {"open DATA\\", 2, "ERROR:028"},  // the second node's packet
       {"write GAME\\TOP-IBBS.TMP", 1, "ERROR:025"},
       {"rename GAME\\TOP-IBBS.TMP", 1, "ERROR:025"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
     long k = 0;
-    for (int seen = 0; k < static_cast<long>(trace.size()) && seen < c.occurrence; ++k) {
+    for (int seen = 0;
+         k < static_cast<long>(trace.size()) && seen < c.occurrence; ++k) {
       if (trace[k].rfind(c.operation, 0) == 0) ++seen;
     }
     ASSERT_TRUE(k > 0 && trace[k - 1].rfind(c.operation, 0) == 0);
@@ -264,11 +287,13 @@ TEST_F(CoordinatorOutboundTest, StageMarkerOfTheFailingStep) {
 
 TEST(TopTenTest, EntryRecordsAreBlankPaddedAndClearedEntriesBlank) {
   TopTen top_ten;
-  top_ten.Insert(TopTenEntry::FromScoreRecord(Score("Ann   ", 42, "Board", "0123456789")));
+  top_ten.Insert(
+      TopTenEntry::FromScoreRecord(Score("Ann   ", 42, "Board", "0123456789")));
   std::string records = top_ten.ToRecords();
   ASSERT_EQ(records.size(), 740u);
   EXPECT_EQ(records.substr(0, 74), Score("Ann", 42, "Board", "0123456789"));
-  EXPECT_EQ(records.substr(74, 74), std::string(70, ' ') + std::string(4, '\0'));
+  EXPECT_EQ(records.substr(74, 74),
+            std::string(70, ' ') + std::string(4, '\0'));
 }
 
 }  // namespace

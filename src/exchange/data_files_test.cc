@@ -45,13 +45,13 @@ TEST(StatusRecordTest, LayoutByteForByte) {
   status.last_date = "03-05-2004";
   status.last_time = "14:05:09";
   const std::string expected =
-      std::string("767844")                                       // node_id, 6
-      + "Tolm BBS" + std::string(27, ' ')                         // bbs_name, 35
-      + Int16Bytes(1) + Int16Bytes(5) + Int16Bytes(0)             // door_version
-      + Int16Bytes(3) + Int16Bytes(0) + Int16Bytes(0)             // ibbs_version
-      + "03-05-2004"                                              // last_date
-      + "14:05:09"                                                // last_time
-      + "   ";                                                    // filler
+      std::string("767844")                            // node_id, 6
+      + "Tolm BBS" + std::string(27, ' ')              // bbs_name, 35
+      + Int16Bytes(1) + Int16Bytes(5) + Int16Bytes(0)  // door_version
+      + Int16Bytes(3) + Int16Bytes(0) + Int16Bytes(0)  // ibbs_version
+      + "03-05-2004"                                   // last_date
+      + "14:05:09"                                     // last_time
+      + "   ";                                         // filler
   ASSERT_EQ(expected.size(), kStatusRecordLength);
   EXPECT_EQ(status.ToBytes(), expected);
   StatusRecord back = StatusRecord::FromBytes(expected);
@@ -110,7 +110,8 @@ TEST_F(DataFilesTest, SequenceCounterKeepsTheCounterOpenAcrossNumbers) {
   // Every later number is one write, and the file always holds the last.
   for (const char* expected : {"001", "002"}) {
     EXPECT_EQ(counter.Next(), expected);
-    EXPECT_EQ(files.Get("PACKET.CTL"), Int16Bytes(static_cast<int16_t>(std::stoi(expected))));
+    EXPECT_EQ(files.Get("PACKET.CTL"),
+              Int16Bytes(static_cast<int16_t>(std::stoi(expected))));
   }
   EXPECT_EQ(host.seam.operations(), after_first + 2);
 }
@@ -128,7 +129,8 @@ TEST_F(DataFilesTest, SlotLookupCreatesAMissingIndex) {
 }
 
 TEST_F(DataFilesTest, SlotLookupMatchesUpperCaseButNotLeadingBlanks) {
-  files.Put("TLM-IBBS.IDX", core::Fixed(" MY BBS", 25) + core::Fixed("MY BBS", 25));
+  files.Put("TLM-IBBS.IDX",
+            core::Fixed(" MY BBS", 25) + core::Fixed("MY BBS", 25));
   EXPECT_EQ(SlotLookup(files, "My Bbs"), 2u);
   EXPECT_EQ(files.Get("TLM-IBBS.IDX").size(), 50u);
 }

@@ -45,12 +45,13 @@ std::string Printable(std::string_view name) {
 }  // namespace
 
 void InboundListing(core::Run& run) {
-  run.runner().Run(kDirlistProgram,
-                   {"IN", DirectoryArgument(run.config.inbound_path), kPacketPrefix});
+  run.runner().Run(
+      kDirlistProgram,
+      {"IN", DirectoryArgument(run.config.inbound_path), kPacketPrefix});
 }
 
-void ReadInboundListing(core::Run& run,
-                        const std::function<void(const std::string&)>& handler) {
+void ReadInboundListing(
+    core::Run& run, const std::function<void(const std::string&)>& handler) {
   {
     core::RecordFile listing(run.files(), kScanInFile);
     if (!listing.Present()) {

@@ -19,8 +19,10 @@ class DirScanTest : public ::testing::Test {
     std::vector<std::string> names;
     EXPECT_EQ(site.RunFlow([&](core::Run& run) {
       InboundListing(run);
-      ReadInboundListing(run, [&](const std::string& name) { names.push_back(name); });
-    }), "");
+      ReadInboundListing(
+          run, [&](const std::string& name) { names.push_back(name); });
+    }),
+              "");
     return names;
   }
 
@@ -32,11 +34,13 @@ TEST_F(DirScanTest, InboundListingRunsTheToolOnTheInboundDirectory) {
   site.List({});
   Listed();
   ASSERT_EQ(site.host.runner.runs().size(), 1u);
-  EXPECT_EQ(site.host.runner.runs()[0], (Args{"DIRLIST", "IN", "C:\\FIDO\\IN", "TM"}));
+  EXPECT_EQ(site.host.runner.runs()[0],
+            (Args{"DIRLIST", "IN", "C:\\FIDO\\IN", "TM"}));
 }
 
 TEST_F(DirScanTest, HandsOnTmLinesTrimmedAndDeletesTheListing) {
-  site.List({"TM767844.001  ", "README.TXT", "tm123456.002", "", "T", "TM767844.001.1"});
+  site.List({"TM767844.001  ", "README.TXT", "tm123456.002", "", "T",
+             "TM767844.001.1"});
   EXPECT_EQ(Listed(), (Args{"TM767844.001", "tm123456.002", "TM767844.001.1"}));
   EXPECT_FALSE(site.Has("SCANIN.DAT"));
 }
@@ -49,8 +53,10 @@ TEST_F(DirScanTest, NoListingGivesNoNamesAndLeavesNoFile) {
     std::vector<std::string> names;
     EXPECT_EQ(fresh.RunFlow([&](core::Run& run) {
       InboundListing(run);
-      ReadInboundListing(run, [&](const std::string& name) { names.push_back(name); });
-    }), "");
+      ReadInboundListing(
+          run, [&](const std::string& name) { names.push_back(name); });
+    }),
+              "");
     EXPECT_TRUE(names.empty());
     EXPECT_FALSE(fresh.Has("SCANIN.DAT"));
   }
@@ -62,9 +68,12 @@ TEST_F(DirScanTest, NamesThatAreNotBareAreSkippedAndLogged) {
   EXPECT_EQ(Listed(), (Args{"TM767844.003"}));
   const std::vector<std::string> lines = site.StatusLines();
   const std::vector<std::string> expected = {
-      "Skipping File: TM..\\..\\TLM-IBBS.CFG", "Skipping File: TM/etc/passwd",
-      "Skipping File: TMC:X.001",             "Skipping File: TM..001",
-      "Skipping File: TM?[2J.001",            "Skipping File: TM?.002"};
+      "Skipping File: TM..\\..\\TLM-IBBS.CFG",
+      "Skipping File: TM/etc/passwd",
+      "Skipping File: TMC:X.001",
+      "Skipping File: TM..001",
+      "Skipping File: TM?[2J.001",
+      "Skipping File: TM?.002"};
   EXPECT_EQ(lines, expected);
 }
 

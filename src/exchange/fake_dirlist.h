@@ -31,7 +31,8 @@ inline void FakeDirlist(platform::MemoryFiles& files,
     size_t dot = name.find('.');
     if (dot != std::string::npos && dot > 0 && name.substr(dot) == ".MSG" &&
         name.find_first_not_of("0123456789") == dot) {
-      highest = std::max(highest, static_cast<int32_t>(std::atol(name.c_str())));
+      highest =
+          std::max(highest, static_cast<int32_t>(std::atol(name.c_str())));
     }
   }
   if (args[0] == "IN") {

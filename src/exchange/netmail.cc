@@ -71,7 +71,8 @@ std::string StatusRecordFor(core::Run& run, const PacketOrder& order) {
 
 // Opens a file that must start empty. Opening does not empty a file, so
 // one left behind by a broken run is deleted and created anew.
-core::RecordFile OpenEmpty(core::Run& run, const std::string& path, size_t record_length) {
+core::RecordFile OpenEmpty(core::Run& run, const std::string& path,
+                           size_t record_length) {
   core::RecordFile file(run.files(), path, record_length);
   if (file.Length() == 0) return file;
   file.Close();
@@ -85,7 +86,8 @@ core::RecordFile OpenEmpty(core::Run& run, const std::string& path, size_t recor
 // that message is written after the packet is complete. An older file of
 // the name is found not empty on opening and goes first, so a packet is
 // never a mixture of an old one and a new one.
-void WritePacket(core::Run& run, const PacketOrder& order, const std::string& packet_path) {
+void WritePacket(core::Run& run, const PacketOrder& order,
+                 const std::string& packet_path) {
   run.SetStage(27);
   std::string bytes;
   if (order.kept != nullptr && order.kept->scratch_records.has_value()) {
@@ -106,14 +108,17 @@ void WritePacket(core::Run& run, const PacketOrder& order, const std::string& pa
 // "dd Mon yy  " and "hh:mm:ss" NUL: the stored-message date form.
 std::string HeaderDate(core::Run& run) {
   const std::string date = core::DateText(run.clock());
-  const int month = static_cast<int>(core::TextNumber(core::Substring(date, 1, 2)));
-  const std::string name = month >= 1 && month <= 12 ? kMonths[month - 1] : "   ";
-  return core::Substring(date, 4, 2) + " " + name + " " + core::Substring(date, 9, 2) +
-         "  " + core::TimeText(run.clock()) + std::string(1, '\0');
+  const int month =
+      static_cast<int>(core::TextNumber(core::Substring(date, 1, 2)));
+  const std::string name =
+      month >= 1 && month <= 12 ? kMonths[month - 1] : "   ";
+  return core::Substring(date, 4, 2) + " " + name + " " +
+         core::Substring(date, 9, 2) + "  " + core::TimeText(run.clock()) +
+         std::string(1, '\0');
 }
 
-std::string Header(core::Run& run, const PacketOrder& order, const std::string& subject,
-                   int16_t attribute) {
+std::string Header(core::Run& run, const PacketOrder& order,
+                   const std::string& subject, int16_t attribute) {
   std::string header(kHeaderLength, '\0');
   header.replace(0, 8, "TLM-IBBS");
   header.replace(kNameFieldLength, 10, "Tolm Slots");
@@ -135,7 +140,8 @@ std::string Header(core::Run& run, const PacketOrder& order, const std::string& 
 // The message file name of a number: "57.msg". The tosser on this host
 // picks up only lower-case extensions.
 std::string MessageName(int32_t number, std::string_view extension) {
-  return core::TrimLeft(core::NumberText(int64_t{number})) + std::string(extension);
+  return core::TrimLeft(core::NumberText(int64_t{number})) +
+         std::string(extension);
 }
 
 int32_t Advance(int32_t number) {
@@ -170,8 +176,8 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   // overwriting it would lose a message the mail program has not sent.
   const std::string message_directory = core::Trim(run.config.msg_path);
   run.next_message_number = Advance(run.next_message_number);
-  while (run.files().Exists(
-      JoinPath(message_directory, MessageName(run.next_message_number, ".msg")))) {
+  while (run.files().Exists(JoinPath(
+      message_directory, MessageName(run.next_message_number, ".msg")))) {
     run.next_message_number = Advance(run.next_message_number);
   }
   const std::string message_name = MessageName(run.next_message_number, ".msg");
@@ -190,14 +196,16 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   // league have always read.
   const std::string body = "\x01IBBS: " + destination + " " + own + "\n\r" +
                            "\x01INTL " + destination + " " + own + "\n\r" +
-                           "\x01" + (direct ? "FLAGS KFS DIR" : "FLAGS KFS") + "\n\r" +
-                           "\x01TID: TLM-IBBS 300\n\r" + std::string(1, '\0');
+                           "\x01" + (direct ? "FLAGS KFS DIR" : "FLAGS KFS") +
+                           "\n\r" + "\x01TID: TLM-IBBS 300\n\r" +
+                           std::string(1, '\0');
 
   run.SetStage(29);
   // The text follows the header directly, and both go to disk in one write
   // into a file that has no name yet: the mail program, which may scan the
   // folder at any moment, sees the message only once it is complete.
-  std::unique_ptr<platform::File> message = run.files().OpenUnnamed(message_path);
+  std::unique_ptr<platform::File> message =
+      run.files().OpenUnnamed(message_path);
   message->WriteAt(0, Header(run, order, subject, attribute) + body);
 
   run.log.WriteStatus("File: " + packet_name + ", attached to " + message_name +
@@ -214,7 +222,8 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   ++run.packet_count;
   console.Locate(kCountRow, kValueColumn);
   console.SetColour(kValueColour);
-  console.PrintLine(core::TrimLeft(core::NumberText(int64_t{run.packet_count})));
+  console.PrintLine(
+      core::TrimLeft(core::NumberText(int64_t{run.packet_count})));
 }
 
 }  // namespace exchange

@@ -26,8 +26,8 @@ struct NetmailKept {
 };
 
 struct PacketOrder {
-  std::string sequence;        // three digits
-  std::string node_id;         // the six bytes of a node_id field, whole
+  std::string sequence;  // three digits
+  std::string node_id;   // the six bytes of a node_id field, whole
   Destination destination;
   std::string export_version;  // the export version text
   // Filled by the first packet of a run and reused by the later ones;

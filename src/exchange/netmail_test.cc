@@ -41,7 +41,9 @@ struct Packet {
   }
   std::string Write() { return Write({order}); }
 
-  std::string PacketFile() const { return "DATA\\TM" + site.config.node_id + ".001"; }
+  std::string PacketFile() const {
+    return "DATA\\TM" + site.config.node_id + ".001";
+  }
 
   NodeSite site;
   PacketOrder order;
@@ -54,26 +56,29 @@ TEST_F(NetmailTest, MessageHeaderAndBodyByteForByte) {
   ASSERT_EQ(Write(), "");
   const std::string subject = "DATA/TM" + site.config.node_id + ".001";
   std::string expected =
-      "TLM-IBBS" + std::string(28, '\0')                      // from user
-      + "Tolm Slots" + std::string(26, '\0')                  // to user
-      + subject + std::string(72 - subject.size(), '\0')      // subject: the host path
-      + "05 Mar 04  "                                         // date
-      + "14:05:09" + std::string(1, '\0')                     // time
-      + Int16Bytes(1)                                         // times read
-      + Int16Bytes(5) + Int16Bytes(6)                         // dest node, orig node
-      + Int16Bytes(0)                                         // cost
-      + Int16Bytes(234) + Int16Bytes(234)                     // orig net, dest net
-      + Int16Bytes(1) + Int16Bytes(1)                         // dest zone, orig zone
-      + Int16Bytes(0) + Int16Bytes(0)                         // dest point, orig point
-      + Int16Bytes(0)                                         // reply to
-      + Int16Bytes(0x0193)                                    // attribute
-      + Int16Bytes(0);                                        // next reply
+      "TLM-IBBS" + std::string(28, '\0')      // from user
+      + "Tolm Slots" + std::string(26, '\0')  // to user
+      + subject +
+      std::string(72 - subject.size(), '\0')  // subject: the host path
+      + "05 Mar 04  "                         // date
+      + "14:05:09" + std::string(1, '\0')     // time
+      + Int16Bytes(1)                         // times read
+      + Int16Bytes(5) + Int16Bytes(6)         // dest node, orig node
+      + Int16Bytes(0)                         // cost
+      + Int16Bytes(234) + Int16Bytes(234)     // orig net, dest net
+      + Int16Bytes(1) + Int16Bytes(1)         // dest zone, orig zone
+      + Int16Bytes(0) + Int16Bytes(0)         // dest point, orig point
+      + Int16Bytes(0)                         // reply to
+      + Int16Bytes(0x0193)                    // attribute
+      + Int16Bytes(0);                        // next reply
   ASSERT_EQ(expected.size(), 190u);
-  expected += "\x01IBBS: 1:234/5 1:234/6\n\r"
-              "\x01INTL 1:234/5 1:234/6\n\r"
-              "\x01" "FLAGS KFS DIR\n\r"
-              "\x01TID: TLM-IBBS 300\n\r" +
-              std::string(1, '\0');
+  expected +=
+      "\x01IBBS: 1:234/5 1:234/6\n\r"
+      "\x01INTL 1:234/5 1:234/6\n\r"
+      "\x01"
+      "FLAGS KFS DIR\n\r"
+      "\x01TID: TLM-IBBS 300\n\r" +
+      std::string(1, '\0');
   EXPECT_EQ(site.Get("MAIL\\57.MSG"), expected);
   // Named in lower case, and nothing left under the scratch name.
   EXPECT_EQ(site.host.files.List("MAIL"), std::vector<std::string>{"57.msg"});
@@ -92,14 +97,16 @@ TEST_F(NetmailTest, AttributeAndFlagsFollowTheTwoFlags) {
                       {0, 0, 273, "FLAGS KFS"},
                       {1, 1, 273, "FLAGS KFS"}};  // only 5 counts as on
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << int{row.attach} << "/" << int{row.direct});
+    SCOPED_TRACE(testing::Message()
+                 << int{row.attach} << "/" << int{row.direct});
     Packet fresh;
     fresh.site.config.attach_flag = row.attach;
     fresh.site.config.direct_flag = row.direct;
     ASSERT_EQ(fresh.Write(), "");
     const std::string message = fresh.site.Get("MAIL\\57.MSG");
     EXPECT_EQ(core::GetInt16(message, 186), row.attribute);
-    EXPECT_NE(message.find(std::string("\n\r\x01") + row.flags + "\n\r"), std::string::npos);
+    EXPECT_NE(message.find(std::string("\n\r\x01") + row.flags + "\n\r"),
+              std::string::npos);
   }
 }
 
@@ -111,11 +118,11 @@ TEST_F(NetmailTest, PacketIsTheScratchPacketAndTheStatusRecord) {
   ASSERT_EQ(packet.size(), 12 * kScoreRecordLength);
   EXPECT_EQ(packet.substr(0, 11 * kScoreRecordLength), body);
   const std::string expected_status =
-      core::Fixed(site.config.node_id, 6)                       // node_id
-      + core::Fixed("Tolm Board", 34) + " "                     // bbs_name + blank
-      + Int16Bytes(1) + Int16Bytes(5) + Int16Bytes(2)           // door version
-      + Int16Bytes(3) + Int16Bytes(0) + Int16Bytes(0)           // module version
-      + "03-05-2004" + "14:05:09" + "   ";                      // date, time, filler
+      core::Fixed(site.config.node_id, 6)              // node_id
+      + core::Fixed("Tolm Board", 34) + " "            // bbs_name + blank
+      + Int16Bytes(1) + Int16Bytes(5) + Int16Bytes(2)  // door version
+      + Int16Bytes(3) + Int16Bytes(0) + Int16Bytes(0)  // module version
+      + "03-05-2004" + "14:05:09" + "   ";             // date, time, filler
   EXPECT_EQ(packet.substr(11 * kScoreRecordLength), expected_status);
   EXPECT_EQ(site.Get("MAIL\\57.MSG").size(), 190u + 84u);
 }
@@ -126,7 +133,8 @@ TEST_F(NetmailTest, DoorVersionIsZeroWithoutDigits) {
     Packet fresh;
     fresh.order.export_version = version;
     ASSERT_EQ(fresh.Write(), "");
-    const std::string status = fresh.site.Get(fresh.PacketFile()).substr(11 * 74);
+    const std::string status =
+        fresh.site.Get(fresh.PacketFile()).substr(11 * 74);
     EXPECT_EQ(status.substr(41, 6), std::string(6, '\0'));
   }
 }
@@ -138,8 +146,9 @@ TEST_F(NetmailTest, LogsThePacketAndPaintsTheStatusBox) {
   ASSERT_EQ(Write({order, second}), "");
   const std::string id = site.config.node_id;
   EXPECT_EQ(site.StatusLines(),
-            (std::vector<std::string>{"File: TM" + id + ".001, attached to 57.msg for 1:234/5",
-                                      "File: TM" + id + ".002, attached to 58.msg for 2:5/7"}));
+            (std::vector<std::string>{
+                "File: TM" + id + ".001, attached to 57.msg for 1:234/5",
+                "File: TM" + id + ".002, attached to 58.msg for 2:5/7"}));
   EXPECT_TRUE(site.Has("MAIL\\58.MSG"));
   // Written over, not cleared: the end of the longer first address stays.
   const std::string row13 = site.host.Row(13);
@@ -163,7 +172,8 @@ TEST_F(NetmailTest, AKeptScratchPacketIsReadOnceAndServesEveryPacket) {
     WriteNetmail(run, first);
     site.host.files.Put("TLM-IBBS.TMP", "changed");
     WriteNetmail(run, second);
-  }), "");
+  }),
+            "");
   const std::vector<std::string>& trace = site.host.seam.trace();
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "open TLM-IBBS.TMP"), 1);
   const std::string prefix = "DATA\\TM" + site.config.node_id;
@@ -183,8 +193,9 @@ TEST_F(NetmailTest, NeverWritesOverAnExistingMessage) {
 }
 
 TEST_F(NetmailTest, RefusesAPathTheMailProgramCannotTake) {
-  for (const std::string& path : {std::string("MY DATA"), std::string("DATA,OLD"),
-                                  std::string(59, 'D')}) {
+  for (const std::string& path :
+       {std::string("MY DATA"), std::string("DATA,OLD"),
+        std::string(59, 'D')}) {
     SCOPED_TRACE(path);
     Packet fresh;
     fresh.site.config.data_path = path;
@@ -210,13 +221,20 @@ TEST_F(NetmailTest, EachFailingStepShowsItsMarker) {
   const long loaded = first - trace.begin();
   const std::vector<std::string> steps(first, trace.end());
   const std::vector<std::string> expected_steps = {
-      "open TLM-IBBS.TMP",       "length TLM-IBBS.TMP",     "read TLM-IBBS.TMP",
-      "open " + probe.PacketFile(), "length " + probe.PacketFile(), "write " + probe.PacketFile(),
-      "open MAIL\\57.msg",       "write MAIL\\57.msg",     "write LOGS\\TLM-IBBS.LOG",
+      "open TLM-IBBS.TMP",
+      "length TLM-IBBS.TMP",
+      "read TLM-IBBS.TMP",
+      "open " + probe.PacketFile(),
+      "length " + probe.PacketFile(),
+      "write " + probe.PacketFile(),
+      "open MAIL\\57.msg",
+      "write MAIL\\57.msg",
+      "write LOGS\\TLM-IBBS.LOG",
       "publish MAIL\\57.msg"};
   ASSERT_EQ(steps, expected_steps);
-  const char* markers[] = {"ERROR:027", "ERROR:027", "ERROR:027", "ERROR:028", "ERROR:028",
-                           "ERROR:028", "ERROR:029", "ERROR:029", "ERROR:029", "ERROR:030"};
+  const char* markers[] = {"ERROR:027", "ERROR:027", "ERROR:027", "ERROR:028",
+                           "ERROR:028", "ERROR:028", "ERROR:029", "ERROR:029",
+                           "ERROR:029", "ERROR:030"};
   for (size_t k = 1; k <= steps.size(); ++k) {
     SCOPED_TRACE(steps[k - 1]);
     Packet fresh;

@@ -59,7 +59,8 @@ void NodeInbound(core::Run& run) {
     core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
     core::PaintProgressMark(run.console(), core::kGlobalRow, 10, "Scanning");
     // Letters as listed: a packet named in lower case is not taken.
-    if (core::Substring(listed, 1, kPrefixLength) == own_prefix) TakeTopTen(run, path);
+    if (core::Substring(listed, 1, kPrefixLength) == own_prefix)
+      TakeTopTen(run, path);
     core::PaintProgressMark(run.console(), core::kGlobalRow, 14, "Completed");
   });
 }

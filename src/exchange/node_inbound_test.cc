@@ -16,7 +16,8 @@ namespace {
 // A co-ordinator packet of `records` records, each filled with one letter.
 std::string Packet(int records, char fill = 'p') {
   std::string bytes;
-  for (int i = 0; i < records; ++i) bytes += std::string(kScoreRecordLength, static_cast<char>(fill + i % 3));
+  for (int i = 0; i < records; ++i)
+    bytes += std::string(kScoreRecordLength, static_cast<char>(fill + i % 3));
   return bytes;
 }
 
@@ -39,8 +40,9 @@ TEST_F(NodeInboundTest, TakesRecordsOneToElevenOfItsOwnPacket) {
   ASSERT_EQ(Receive(), "");
   EXPECT_EQ(TopTen(), Packet(12).substr(0, 11 * kScoreRecordLength));
   EXPECT_FALSE(site.Has("IN\\" + Own()));
-  EXPECT_EQ(site.StatusLines(), (std::vector<std::string>{"Starting IBBS in INBOUND Mode",
-                                                          "Scanning File: IN\\" + Own()}));
+  EXPECT_EQ(site.StatusLines(),
+            (std::vector<std::string>{"Starting IBBS in INBOUND Mode",
+                                      "Scanning File: IN\\" + Own()}));
   EXPECT_EQ(site.host.Row(17).substr(13, 9), "Completed");
   EXPECT_EQ(site.host.Row(15).substr(13, 9), "Completed");
   EXPECT_EQ(site.host.Row(9).substr(33, 9), " INBOUND ");
@@ -50,9 +52,11 @@ TEST_F(NodeInboundTest, AnOldTopTenFileNeverLeavesARecordBehind) {
   for (size_t old_length : {888u, 5u}) {
     SCOPED_TRACE(old_length);
     Member fresh;
-    fresh.site.host.files.Put("GAME\\TOP-IBBS.DAT", std::string(old_length, 'o'));
+    fresh.site.host.files.Put("GAME\\TOP-IBBS.DAT",
+                              std::string(old_length, 'o'));
     // A longer scratch top-ten left by a broken run is written over too.
-    fresh.site.host.files.Put("GAME\\TOP-IBBS.TMP", std::string(old_length + 74, 's'));
+    fresh.site.host.files.Put("GAME\\TOP-IBBS.TMP",
+                              std::string(old_length + 74, 's'));
     fresh.site.host.files.Put("IN\\" + fresh.Own(), Packet(12));
     fresh.site.List({fresh.Own()});
     ASSERT_EQ(fresh.Receive(), "");

@@ -27,14 +27,15 @@ struct ExportRecords {
 // Reads up to `limit` whole records of TOLM.IBT and puts the own BBS name
 // where the game keeps its version text.
 ExportRecords ReadExport(core::Run& run, uint64_t limit) {
-  core::RecordFile game_export(run.files(),
-                               JoinPath(run.working.game_directory, kExportFile),
-                               kScoreRecordLength);
+  core::RecordFile game_export(
+      run.files(), JoinPath(run.working.game_directory, kExportFile),
+      kScoreRecordLength);
   ExportRecords copied;
   copied.records = std::min(game_export.WholeRecords(), limit);
   if (copied.records == 0) return copied;
   copied.bytes = game_export.ReadRecords(1, copied.records);
-  const std::string own_name = core::Fixed(core::TrimRight(run.config.bbs_name), 25);
+  const std::string own_name =
+      core::Fixed(core::TrimRight(run.config.bbs_name), 25);
   for (uint64_t i = 0; i < copied.records; ++i) {
     const size_t field = i * kScoreRecordLength + 10;
     copied.version_text = copied.bytes.substr(field, 25);
@@ -45,7 +46,8 @@ ExportRecords ReadExport(core::Run& run, uint64_t limit) {
 
 // Whether the file passes the empty-file test; one that does not is
 // removed again, since opening it has just created it.
-bool PresentOrRemoved(core::Run& run, const std::string& path, size_t record_length) {
+bool PresentOrRemoved(core::Run& run, const std::string& path,
+                      size_t record_length) {
   core::RecordFile file(run.files(), path, record_length);
   if (file.Present()) return true;
   file.Close();
@@ -72,9 +74,12 @@ void NodeOutbound(core::Run& run) {
 
   run.SetStage(13);
   const std::string& game = run.working.game_directory;
-  if (!PresentOrRemoved(run, JoinPath(game, kSendFlagFile), kSendFlagRecordLength)) return;
+  if (!PresentOrRemoved(run, JoinPath(game, kSendFlagFile),
+                        kSendFlagRecordLength))
+    return;
   // Without an export there is nothing to send; the send flag stays.
-  if (!PresentOrRemoved(run, JoinPath(game, kExportFile), kScoreRecordLength)) return;
+  if (!PresentOrRemoved(run, JoinPath(game, kExportFile), kScoreRecordLength))
+    return;
 
   core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
   MessageNumberQuery(run);
@@ -90,7 +95,8 @@ void NodeOutbound(core::Run& run) {
   // long one keeps its first ten. Every packet is then twelve records.
   ExportRecords copied = ReadExport(run, kScoresPerSlot);
   std::string records = copied.bytes;
-  for (uint64_t i = copied.records; i < static_cast<uint64_t>(kScoresPerSlot); ++i) {
+  for (uint64_t i = copied.records; i < static_cast<uint64_t>(kScoresPerSlot);
+       ++i) {
     records += EmptyScoreRecord();
   }
   records += BlankRecord();
@@ -100,9 +106,11 @@ void NodeOutbound(core::Run& run) {
   PacketOrder order;
   order.sequence = NextSequenceNumber(run.files());
   order.node_id = core::Fixed(run.config.node_id, 6);
-  const core::Address route_to = core::ParseAddress(run.working.route_to_address);
-  order.destination = {run.working.route_to_address, core::ToInt16(route_to.zone),
-                       core::ToInt16(route_to.net), core::ToInt16(route_to.node)};
+  const core::Address route_to =
+      core::ParseAddress(run.working.route_to_address);
+  order.destination = {
+      run.working.route_to_address, core::ToInt16(route_to.zone),
+      core::ToInt16(route_to.net), core::ToInt16(route_to.node)};
   order.export_version = copied.version_text;
 
   core::PaintProgressMark(run.console(), core::kLocalRow, 15, "Updating");

@@ -10,8 +10,8 @@
 namespace exchange {
 
 struct ExportCopyResult {
-  uint64_t records = 0;        // n, the whole records copied
-  std::string version_text;    // bbs_name field of the last record read
+  uint64_t records = 0;      // n, the whole records copied
+  std::string version_text;  // bbs_name field of the last record read
 };
 
 // Copies the whole records of the game export TOLM.IBT into the open

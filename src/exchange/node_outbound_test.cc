@@ -27,7 +27,8 @@ std::string ExportRecord(const std::string& player, int32_t points,
 
 std::string Export(int records) {
   std::string bytes;
-  for (int i = 1; i <= records; ++i) bytes += ExportRecord("Player " + std::to_string(i), 100 * i);
+  for (int i = 1; i <= records; ++i)
+    bytes += ExportRecord("Player " + std::to_string(i), 100 * i);
   return bytes;
 }
 
@@ -41,8 +42,12 @@ struct Member {
     site.host.files.Put("GAME\\TOLM.IBT", Export(10));
   }
   std::string Send() { return site.RunFlow(NodeOutbound); }
-  std::string Packet() const { return site.Get("DATA\\" + PacketName(site.config.node_id, "001")); }
-  bool Sent() const { return site.Has("DATA\\" + PacketName(site.config.node_id, "001")); }
+  std::string Packet() const {
+    return site.Get("DATA\\" + PacketName(site.config.node_id, "001"));
+  }
+  bool Sent() const {
+    return site.Has("DATA\\" + PacketName(site.config.node_id, "001"));
+  }
 
   NodeSite site;
 };
@@ -51,14 +56,16 @@ class NodeOutboundTest : public ::testing::Test, public Member {};
 
 TEST_F(NodeOutboundTest, WithoutTheSendFlagNothingIsSent) {
   for (const char* flag : {"", "x"}) {
-    SCOPED_TRACE(std::string("flag of ") + std::to_string(std::string(flag).size()) + " bytes");
+    SCOPED_TRACE(std::string("flag of ") +
+                 std::to_string(std::string(flag).size()) + " bytes");
     Member fresh;
     fresh.site.host.files.Put("GAME\\TOLM.PLK", flag);
     ASSERT_EQ(fresh.Send(), "");
     EXPECT_FALSE(fresh.site.Has("GAME\\TOLM.PLK"));
     EXPECT_FALSE(fresh.Sent());
     EXPECT_TRUE(fresh.site.host.runner.runs().empty());
-    EXPECT_EQ(fresh.site.StatusLines(), std::vector<std::string>{"Starting IBBS in OUTBOUND Mode"});
+    EXPECT_EQ(fresh.site.StatusLines(),
+              std::vector<std::string>{"Starting IBBS in OUTBOUND Mode"});
   }
 }
 
@@ -72,8 +79,9 @@ TEST_F(NodeOutboundTest, AnEmptyExportIsRemovedAndTheFlagStays) {
 
 TEST_F(NodeOutboundTest, TenScoresMakeATwelveRecordPacket) {
   site.config.bbs_name = "A Board Name Of Thirty Chars!";
-  std::string game_export = Export(9) + ExportRecord("Player 10", 1000, "Tolm  1.6.2") +
-                            std::string(37, 'z');  // stray bytes: no whole record
+  std::string game_export =
+      Export(9) + ExportRecord("Player 10", 1000, "Tolm  1.6.2") +
+      std::string(37, 'z');  // stray bytes: no whole record
   site.host.files.Put("GAME\\TOLM.IBT", game_export);
   ASSERT_EQ(Send(), "");
   const std::string packet = Packet();
@@ -107,7 +115,8 @@ TEST_F(NodeOutboundTest, OtherExportSizesStillSendTenScores) {
     int copied;  // records taken from the export
     int16_t minor_version;
   };
-  const std::string twelve = Export(10) + ExportRecord("Eleven", 1, "Tolm  1.9.0") +
+  const std::string twelve = Export(10) +
+                             ExportRecord("Eleven", 1, "Tolm  1.9.0") +
                              ExportRecord("Twelve", 2, "Tolm  1.8.0");
   const Row rows[] = {
       {"no whole record", std::string(73, 'z'), 0, 0},
@@ -124,11 +133,15 @@ TEST_F(NodeOutboundTest, OtherExportSizesStillSendTenScores) {
     const std::string packet = fresh.Packet();
     ASSERT_EQ(packet.size(), 888u);
     for (int n = 1; n <= 10; ++n) {
-      if (n > row.copied) EXPECT_EQ(RecordAt(packet, n), empty_place) << n;
-      else EXPECT_EQ(core::TrimRight(RecordAt(packet, n).substr(35, 35)), "Player " + std::to_string(n));
+      if (n > row.copied)
+        EXPECT_EQ(RecordAt(packet, n), empty_place) << n;
+      else
+        EXPECT_EQ(core::TrimRight(RecordAt(packet, n).substr(35, 35)),
+                  "Player " + std::to_string(n));
     }
     EXPECT_EQ(RecordAt(packet, 11), BlankRecord());
-    EXPECT_EQ(StatusRecord::FromBytes(RecordAt(packet, 12)).door_version[1], row.minor_version);
+    EXPECT_EQ(StatusRecord::FromBytes(RecordAt(packet, 12)).door_version[1],
+              row.minor_version);
   }
 }
 
@@ -144,7 +157,9 @@ TEST_F(NodeOutboundTest, EachFailingStepShowsItsMarkerAndKeepsTheFlag) {
   probe.site.host.seam.KeepTrace();
   ASSERT_EQ(probe.Send(), "");
   const std::vector<std::string>& trace = probe.site.host.seam.trace();
-  const long start = std::find(trace.begin(), trace.end(), "open GAME\\TOLM.PLK") - trace.begin();
+  const long start =
+      std::find(trace.begin(), trace.end(), "open GAME\\TOLM.PLK") -
+      trace.begin();
   auto step = [&](const std::string& op, int occurrence = 1) {
     long at = 0;
     for (long i = 0; i < static_cast<long>(trace.size()); ++i) {
@@ -158,15 +173,15 @@ TEST_F(NodeOutboundTest, EachFailingStepShowsItsMarkerAndKeepsTheFlag) {
     const char* marker;
   };
   const Row rows[] = {
-      {start + 1, "ERROR:013"},                         // the send flag
-      {step("open GAME\\TOLM.IBT", 1), "ERROR:013"},    // the export test
+      {start + 1, "ERROR:013"},                       // the send flag
+      {step("open GAME\\TOLM.IBT", 1), "ERROR:013"},  // the export test
       {step("run DIRLIST"), "ERROR:032"},
       {step("delete SCANOUT.DAT"), "ERROR:033"},
       {step("open TLM-IBBS.TMP", 1), "ERROR:003"},
-      {step("open GAME\\TOLM.IBT", 2), "ERROR:004"},    // the export copy
+      {step("open GAME\\TOLM.IBT", 2), "ERROR:004"},  // the export copy
       {step("write TLM-IBBS.TMP"), "ERROR:004"},
       {step("write PACKET.CTL"), "ERROR:004"},
-      {step("open TLM-IBBS.TMP", 2), "ERROR:027"},      // the netmail writer
+      {step("open TLM-IBBS.TMP", 2), "ERROR:027"},  // the netmail writer
       // The writer's last marker stays in force for the clean-up.
       {step("delete TLM-IBBS.TMP"), "ERROR:030"},
       {step("delete GAME\\TOLM.PLK"), "ERROR:030"},

@@ -18,8 +18,8 @@
 #include "core/failure.h"
 #include "core/run.h"
 #include "core/text.h"
-#include "platform/test_platform.h"
 #include "exchange/test_folders.h"
+#include "platform/test_platform.h"
 
 namespace exchange {
 
@@ -39,7 +39,8 @@ class NodeSite {
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
           if (args.empty()) return;
-          if (args[0] == "IN" && listing) host.files.Put("SCANIN.DAT", *listing);
+          if (args[0] == "IN" && listing)
+            host.files.Put("SCANIN.DAT", *listing);
           if (args[0] == "OUT" && first_free) {
             std::string answer(4, '\0');
             core::PutInt32(answer, 0, *first_free);
@@ -69,7 +70,9 @@ class NodeSite {
     return "";
   }
 
-  std::string Get(const std::string& path) const { return host.files.Get(path); }
+  std::string Get(const std::string& path) const {
+    return host.files.Get(path);
+  }
   bool Has(const std::string& path) const { return host.files.Has(path); }
   std::string Log() const { return Get("LOGS\\TLM-IBBS.LOG"); }
   // The status lines of the log, without ">", date, time and "TS300 ".
@@ -81,7 +84,8 @@ class NodeSite {
       size_t end = log.find("\r\n", at);
       if (end == std::string::npos) end = log.size();
       // ">mm-dd-yyyy hh:mm:ss TS300 " is 27 bytes.
-      if (log[at] == '>' && end - at >= 27) lines.push_back(log.substr(at + 27, end - at - 27));
+      if (log[at] == '>' && end - at >= 27)
+        lines.push_back(log.substr(at + 27, end - at - 27));
       at = end + 2;
     }
     return lines;

@@ -9,9 +9,11 @@
 
 namespace exchange {
 
-inline constexpr const char* kTestFolders[] = {"GAME", "DATA", "MAIL", "IN", "LOGS"};
+inline constexpr const char* kTestFolders[] = {"GAME", "DATA", "MAIL", "IN",
+                                               "LOGS"};
 
-inline void UseTestFolders(core::Configuration& config, platform::MemoryFiles& files) {
+inline void UseTestFolders(core::Configuration& config,
+                           platform::MemoryFiles& files) {
   config.game_path = "GAME";
   config.data_path = "DATA";
   config.msg_path = "MAIL";

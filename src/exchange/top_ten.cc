@@ -38,7 +38,8 @@ std::string TopTen::ToRecords() const {
   return records;
 }
 
-void ReplaceTopTenFile(platform::Files& files, const std::string& game_directory,
+void ReplaceTopTenFile(platform::Files& files,
+                       const std::string& game_directory,
                        std::string_view records) {
   const std::string path = JoinPath(game_directory, kTopTenFile);
   const std::string scratch_path = JoinPath(game_directory, kTopTenScratch);

@@ -58,7 +58,8 @@ class TopTen {
 // the rename leaves the new contents complete under the scratch name; the
 // packet or send flag it came from is still there, so the next run writes
 // it again. A TOP-IBBS.TMP left by a broken run is written over.
-void ReplaceTopTenFile(platform::Files& files, const std::string& game_directory,
+void ReplaceTopTenFile(platform::Files& files,
+                       const std::string& game_directory,
                        std::string_view records);
 
 }  // namespace exchange

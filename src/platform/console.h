@@ -17,7 +17,10 @@ class Display {
   // Cells of one row, columns first to last, were written; or the whole
   // screen changed (cleared or scrolled) when `row` is 0.
   virtual void Changed(const Screen& screen, int row, int first, int last) {
-    (void)screen; (void)row; (void)first; (void)last;
+    (void)screen;
+    (void)row;
+    (void)first;
+    (void)last;
   }
   // The program waits for the user: bring the view up to date.
   virtual void Flush(const Screen& screen) { (void)screen; }

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void FileImpl::Publish() { throw Failure("publish: the file has a name already"); }
+void FileImpl::Publish() {
+  throw Failure("publish: the file has a name already");
+}
 
 uint64_t File::Length() {
   seam_->Step("length", name_);

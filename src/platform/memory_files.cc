@@ -38,7 +38,9 @@ class MemoryFile : public FileImpl {
     size_t grow = end > bytes_->size() ? end - bytes_->size() : 0;
     if (grow > 0 && owner_.used() + grow > owner_.capacity_) {
       // A full disk takes what fits and then refuses the rest.
-      size_t room = owner_.capacity_ > owner_.used() ? owner_.capacity_ - owner_.used() : 0;
+      size_t room = owner_.capacity_ > owner_.used()
+                        ? owner_.capacity_ - owner_.used()
+                        : 0;
       size_t fits = bytes.size() - (grow - std::min(grow, room));
       if (offset + fits > bytes_->size()) bytes_->resize(offset + fits, '\0');
       std::copy(bytes.begin(), bytes.begin() + fits, bytes_->begin() + offset);
@@ -61,20 +63,25 @@ class MemoryFile : public FileImpl {
 class UnnamedMemoryFile : public MemoryFile {
  public:
   UnnamedMemoryFile(MemoryFiles& owner, std::string path)
-      : MemoryFile(owner, std::make_shared<std::string>()), owner_(owner), path_(std::move(path)) {}
+      : MemoryFile(owner, std::make_shared<std::string>()),
+        owner_(owner),
+        path_(std::move(path)) {}
 
   void Publish() override {
     const std::string key = MemoryFiles::Key(path_);
-    if (owner_.files_.count(key) != 0) throw Failure("publish " + path_ + ": file exists");
-    if (!owner_.DirectoryExists(Parent(key))) throw Failure("publish " + path_ + ": path not found");
+    if (owner_.files_.count(key) != 0)
+      throw Failure("publish " + path_ + ": file exists");
+    if (!owner_.DirectoryExists(Parent(key)))
+      throw Failure("publish " + path_ + ": path not found");
     owner_.files_[key] = bytes();
     owner_.names_[key] = BaseName(path_);
     auto& unnamed = owner_.unnamed_;
-    unnamed.erase(std::remove_if(unnamed.begin(), unnamed.end(),
-                                 [&](const std::weak_ptr<std::string>& pending) {
-                                   return pending.expired() || pending.lock() == bytes();
-                                 }),
-                  unnamed.end());
+    unnamed.erase(
+        std::remove_if(unnamed.begin(), unnamed.end(),
+                       [&](const std::weak_ptr<std::string>& pending) {
+                         return pending.expired() || pending.lock() == bytes();
+                       }),
+        unnamed.end());
   }
 
  private:
@@ -91,7 +98,7 @@ std::string MemoryFiles::Key(const std::string& path) {
     key += c;
   }
   if (key.size() >= 2 && key[1] == ':') key.erase(0, 2);
-  if (key == "." ) return "";
+  if (key == ".") return "";
   if (key.rfind(".\\", 0) == 0) key.erase(0, 2);
   while (key.size() > 1 && key.back() == '\\') key.pop_back();
   return key;
@@ -134,12 +141,14 @@ size_t MemoryFiles::used() const {
   return total;
 }
 
-std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path, bool create) {
+std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path,
+                                              bool create) {
   std::string key = Key(path);
   auto it = files_.find(key);
   if (it == files_.end()) {
     if (!create) throw Failure("open " + path + ": no such file");
-    if (!DirectoryExists(Parent(key))) throw Failure("open " + path + ": path not found");
+    if (!DirectoryExists(Parent(key)))
+      throw Failure("open " + path + ": path not found");
     it = files_.emplace(key, std::make_shared<std::string>()).first;
     names_.emplace(key, BaseName(path));
   }
@@ -147,7 +156,8 @@ std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path, bool crea
 }
 
 std::unique_ptr<FileImpl> MemoryFiles::DoOpenUnnamed(const std::string& path) {
-  if (!DirectoryExists(Parent(Key(path)))) throw Failure("open " + path + ": path not found");
+  if (!DirectoryExists(Parent(Key(path))))
+    throw Failure("open " + path + ": path not found");
   auto file = std::make_unique<UnnamedMemoryFile>(*this, path);
   unnamed_.push_back(file->bytes());
   return file;
@@ -157,7 +167,8 @@ bool MemoryFiles::DoExists(const std::string& path) { return Has(path); }
 
 void MemoryFiles::DoRemove(const std::string& path) {
   std::string key = Key(path);
-  if (files_.erase(key) == 0) throw Failure("delete " + path + ": no such file");
+  if (files_.erase(key) == 0)
+    throw Failure("delete " + path + ": no such file");
   names_.erase(key);
 }
 
@@ -166,8 +177,10 @@ void MemoryFiles::DoRename(const std::string& from, const std::string& to) {
   std::string new_key = Key(to);
   auto it = files_.find(old_key);
   if (it == files_.end()) throw Failure("rename " + from + ": no such file");
-  if (files_.count(new_key) != 0) throw Failure("rename " + to + ": file exists");
-  if (!DirectoryExists(Parent(new_key))) throw Failure("rename " + to + ": path not found");
+  if (files_.count(new_key) != 0)
+    throw Failure("rename " + to + ": file exists");
+  if (!DirectoryExists(Parent(new_key)))
+    throw Failure("rename " + to + ": path not found");
   auto bytes = it->second;
   files_.erase(it);
   names_.erase(old_key);
@@ -177,7 +190,8 @@ void MemoryFiles::DoRename(const std::string& from, const std::string& to) {
 
 std::vector<std::string> MemoryFiles::DoList(const std::string& directory) {
   std::string dir = Key(directory);
-  if (!DirectoryExists(dir)) throw Failure("list " + directory + ": path not found");
+  if (!DirectoryExists(dir))
+    throw Failure("list " + directory + ": path not found");
   std::vector<std::string> names;
   for (const auto& [key, bytes] : files_) {
     if (Parent(key) == dir) names.push_back(names_[key]);

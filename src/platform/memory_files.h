@@ -34,7 +34,8 @@ class MemoryFiles : public Files {
   static std::string Key(const std::string& path);
 
  protected:
-  std::unique_ptr<FileImpl> DoOpen(const std::string& path, bool create) override;
+  std::unique_ptr<FileImpl> DoOpen(const std::string& path,
+                                   bool create) override;
   std::unique_ptr<FileImpl> DoOpenUnnamed(const std::string& path) override;
   bool DoExists(const std::string& path) override;
   void DoRemove(const std::string& path) override;

@@ -56,13 +56,15 @@ DosPath Split(const std::string& path) {
     start = 2;
   }
   const size_t end = path.size();
-  if (start < end && (path[start] == '\\' || path[start] == '/')) dos.absolute = true;
+  if (start < end && (path[start] == '\\' || path[start] == '/'))
+    dos.absolute = true;
   auto separator = [&](size_t i) { return path[i] == '\\' || path[i] == '/'; };
   for (size_t i = start; i < end;) {
     while (i < end && separator(i)) ++i;
     size_t next = i;
     while (next < end && !separator(next)) ++next;
-    if (next > i && !(next - i == 1 && path[i] == '.')) dos.parts.emplace_back(path, i, next - i);
+    if (next > i && !(next - i == 1 && path[i] == '.'))
+      dos.parts.emplace_back(path, i, next - i);
     i = next;
   }
   return dos;
@@ -136,7 +138,8 @@ bool SameStamp(const timespec& a, const timespec& b) {
 Listing* CurrentListing(const std::string& directory, const struct stat& st) {
   auto& listings = Listings();
   auto cached = listings.find(directory);
-  if (cached != listings.end() && Current(cached->second, st)) return &cached->second;
+  if (cached != listings.end() && Current(cached->second, st))
+    return &cached->second;
   DIR* dir = opendir(DirectoryName(directory));
   if (dir == nullptr) {
     if (cached != listings.end()) listings.erase(cached);
@@ -150,8 +153,10 @@ Listing* CurrentListing(const std::string& directory, const struct stat& st) {
     listing.names[UpperName(entry->d_name)].push_back(entry->d_name);
   }
   closedir(dir);
-  for (auto& [upper, variants] : listing.names) std::sort(variants.begin(), variants.end());
-  return &listings.insert_or_assign(directory, std::move(listing)).first->second;
+  for (auto& [upper, variants] : listing.names)
+    std::sort(variants.begin(), variants.end());
+  return &listings.insert_or_assign(directory, std::move(listing))
+              .first->second;
 }
 
 // The name in the listing that matches `name`: the exact one if present,
@@ -244,7 +249,8 @@ Place FindPlace(const DosPath& dos) {
       place.directory = Walk(dos, dos.parts.size() - 1, &complete);
       if (!complete || !StampOf(place.directory, st)) return place;
     }
-    known.insert_or_assign(key, KnownDirectory{place.directory, st.st_dev, st.st_ino});
+    known.insert_or_assign(
+        key, KnownDirectory{place.directory, st.st_dev, st.st_ino});
   }
   Listing* listing = CurrentListing(place.directory, st);
   place.listed = listing != nullptr;
@@ -258,7 +264,8 @@ Located LocateIn(const DosPath& dos, const Place& place) {
   Located located;
   located.place = place;
   const std::string& given = dos.parts.back();
-  auto cached = place.listed ? Listings().find(place.directory) : Listings().end();
+  auto cached =
+      place.listed ? Listings().find(place.directory) : Listings().end();
   if (cached != Listings().end()) located.name = Pick(cached->second, given);
   if (located.name.empty()) located.name = given;
   located.host = Append(place.directory, located.name);
@@ -305,7 +312,8 @@ void Adopt(const Place& place,
 bool Listed(const Located& located) {
   if (!located.place.listed) return false;
   auto cached = Listings().find(located.place.directory);
-  return cached != Listings().end() && !Pick(cached->second, located.name).empty();
+  return cached != Listings().end() &&
+         !Pick(cached->second, located.name).empty();
 }
 
 // An open file. Its length is taken when it is opened and follows this
@@ -401,13 +409,15 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
   auto fail = [&](int error) {
     // A missing old file is named alone, as there is nothing to move.
     struct stat st;
-    if (error == ENOENT && lstat(old_file.host.c_str(), &st) != 0) Fail("rename", from, ENOENT);
+    if (error == ENOENT && lstat(old_file.host.c_str(), &st) != 0)
+      Fail("rename", from, ENOENT);
     Fail("rename", note, error);
   };
   const char* old_host = old_file.host.c_str();
   const char* new_host = new_file.host.c_str();
 #ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, old_host, AT_FDCWD, new_host, RENAME_NOREPLACE) == 0) {
+  if (renameat2(AT_FDCWD, old_host, AT_FDCWD, new_host, RENAME_NOREPLACE) ==
+      0) {
     renamed();
     return;
   }
@@ -434,7 +444,6 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
   renamed();
 }
 
-
 // A file made in its directory without a name (O_TMPFILE), linked in
 // under its name once written. Where the file system cannot make such a
 // file, it is written under the name with ".tmp" behind it, which no mail
@@ -442,7 +451,9 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
 class UnnamedPosixFile : public PosixFile {
  public:
   UnnamedPosixFile(int fd, std::string path, std::string scratch)
-      : PosixFile(fd, path, 0), path_(std::move(path)), scratch_(std::move(scratch)) {}
+      : PosixFile(fd, path, 0),
+        path_(std::move(path)),
+        scratch_(std::move(scratch)) {}
 
   void Publish() override {
     if (!scratch_.empty()) {
@@ -454,11 +465,12 @@ class UnnamedPosixFile : public PosixFile {
     if (Listed(located)) Fail("publish", path_, EEXIST);
     char own[64];
     std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd());
-    if (linkat(AT_FDCWD, own, AT_FDCWD, located.host.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (linkat(AT_FDCWD, own, AT_FDCWD, located.host.c_str(),
+               AT_SYMLINK_FOLLOW) != 0) {
       const int error = errno;
       // Without /proc the descriptor itself may be linked (where allowed).
-      if (error != ENOENT ||
-          linkat(fd(), "", AT_FDCWD, located.host.c_str(), AT_EMPTY_PATH) != 0) {
+      if (error != ENOENT || linkat(fd(), "", AT_FDCWD, located.host.c_str(),
+                                    AT_EMPTY_PATH) != 0) {
         Fail("publish", path_, error);
       }
     }
@@ -486,7 +498,8 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
     // Most often the name is new: made exclusively, the file is known to be
     // an empty regular file without asking again.
     do {
-      fd = open(located.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = open(located.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                0666);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       Adopt(located.place, {{&located.name, true}});
@@ -510,7 +523,8 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
     close(fd);
     Fail("open", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   }
-  return std::make_unique<PosixFile>(fd, path, static_cast<uint64_t>(st.st_size));
+  return std::make_unique<PosixFile>(fd, path,
+                                     static_cast<uint64_t>(st.st_size));
 }
 
 std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
@@ -521,14 +535,16 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
   const DosPath dos = Split(path);
   if (dos.parts.empty()) Fail("open", path, EISDIR);
   const auto known = KnownDirectories().find(DirectoryKey(dos));
-  const std::string directory =
-      known != KnownDirectories().end() ? known->second.host : FindPlace(dos).directory;
+  const std::string directory = known != KnownDirectories().end()
+                                    ? known->second.host
+                                    : FindPlace(dos).directory;
   int fd;
   do {
     fd = open(DirectoryName(directory), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return std::make_unique<UnnamedPosixFile>(fd, path, "");
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) Fail("open", path, errno);
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    Fail("open", path, errno);
 #endif
   // A scratch left by a broken run is emptied: it was never published.
   const std::string scratch = path + ".tmp";
@@ -536,7 +552,8 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
   const bool may_add = !Listed(scratch_file);
   int scratch_fd;
   do {
-    scratch_fd = open(scratch_file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    scratch_fd = open(scratch_file.host.c_str(),
+                      O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (scratch_fd < 0 && errno == EINTR);
   if (scratch_fd < 0) Fail("open", scratch, errno);
   if (may_add) Adopt(scratch_file.place, {{&scratch_file.name, true}});

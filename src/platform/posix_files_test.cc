@@ -176,8 +176,12 @@ TEST_F(PosixFilesTest, AnUnnamedFileAppearsOnlyWhenPublishedWhole) {
   EXPECT_THROW(clash->Publish(), Failure);
   EXPECT_EQ(ReadAll(Host("mail/Taken.msg")), "taken");
   // Left unpublished, nothing of it stays.
-  { auto dropped = files_.OpenUnnamed(Dos("MAIL") + "\\58.msg"); dropped->WriteAt(0, "x"); }
-  EXPECT_EQ(files_.List(Dos("MAIL")), (std::vector<std::string>{"57.msg", "Taken.msg"}));
+  {
+    auto dropped = files_.OpenUnnamed(Dos("MAIL") + "\\58.msg");
+    dropped->WriteAt(0, "x");
+  }
+  EXPECT_EQ(files_.List(Dos("MAIL")),
+            (std::vector<std::string>{"57.msg", "Taken.msg"}));
 }
 
 TEST_F(PosixFilesTest, ListGivesRegularFilesAsStored) {

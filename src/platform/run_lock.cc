@@ -44,8 +44,8 @@ RunLock::Outcome RunLock::Acquire(std::chrono::milliseconds wait,
     if (outcome != Outcome::kBusy) return outcome;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return Outcome::kBusy;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-        poll, deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(poll, deadline - now));
   }
 }
 

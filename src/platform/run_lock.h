@@ -33,8 +33,9 @@ class RunLock {
   Outcome Try();
   // Attempts every `poll` until `wait` has passed; kBusy if another process
   // held the lock all that time.
-  Outcome Acquire(std::chrono::milliseconds wait,
-                  std::chrono::milliseconds poll = std::chrono::milliseconds(100));
+  Outcome Acquire(
+      std::chrono::milliseconds wait,
+      std::chrono::milliseconds poll = std::chrono::milliseconds(100));
   // Lets go of the lock (also done by the destructor).
   void Release();
 

@@ -45,16 +45,19 @@ void Screen::NewLine() {
 }
 
 void Screen::ScrollUp() {
-  for (int i = 0; i < (kRows - 1) * kColumns; ++i) cells_[i] = cells_[i + kColumns];
+  for (int i = 0; i < (kRows - 1) * kColumns; ++i)
+    cells_[i] = cells_[i + kColumns];
   Cell blank;
   blank.colour = static_cast<uint8_t>((background_ << 4) | foreground_);
-  for (int i = (kRows - 1) * kColumns; i < kRows * kColumns; ++i) cells_[i] = blank;
+  for (int i = (kRows - 1) * kColumns; i < kRows * kColumns; ++i)
+    cells_[i] = blank;
   ++scrolls_;
 }
 
 std::string Screen::RowText(int row) const {
   std::string text(kColumns, ' ');
-  for (int c = 1; c <= kColumns; ++c) text[c - 1] = static_cast<char>(At(row, c).ch);
+  for (int c = 1; c <= kColumns; ++c)
+    text[c - 1] = static_cast<char>(At(row, c).ch);
   return text;
 }
 

@@ -42,7 +42,9 @@ class Screen {
   // The 80 bytes of a row.
   std::string RowText(int row) const;
   // Foreground colour of one cell (note: column first, as x, y).
-  int ColourAt(int column, int row) const { return At(row, column).colour & 15; }
+  int ColourAt(int column, int row) const {
+    return At(row, column).colour & 15;
+  }
   // The last row holding anything but blanks, 0 when the screen is blank.
   int LastUsedRow() const;
   // How many times the screen has scrolled; lets a display follow along.

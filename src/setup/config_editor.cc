@@ -26,14 +26,21 @@ struct TextSetting {
 };
 
 constexpr TextSetting kTextSettings[] = {
-    {'A', &Configuration::network_address, "Your Network Address : ", 25, false},
+    {'A', &Configuration::network_address, "Your Network Address : ", 25,
+     false},
     {'B', &Configuration::route_to_address, "Route to Address : ", 20, false},
-    {'C', &Configuration::game_path, "Full Path to TOLM SLOTS [NO \\]:", 33, true},
-    {'D', &Configuration::ibbs_path, "Full Path to TLM-IBBS [NO \\]:", 31, true},
-    {'E', &Configuration::data_path, "Full Path to IBBS Data Dir [NO \\]:", 36, true},
-    {'F', &Configuration::msg_path, "Full Path to *.MSG Dir [NO \\]:", 32, true},
-    {'G', &Configuration::inbound_path, "Path to Inbound Files Dir [NO \\]:", 35, true},
-    {'H', &Configuration::logs_path, "Path to TLM-IBBS Log Files Dir [NO \\]:", 40, true},
+    {'C', &Configuration::game_path, "Full Path to TOLM SLOTS [NO \\]:", 33,
+     true},
+    {'D', &Configuration::ibbs_path, "Full Path to TLM-IBBS [NO \\]:", 31,
+     true},
+    {'E', &Configuration::data_path, "Full Path to IBBS Data Dir [NO \\]:", 36,
+     true},
+    {'F', &Configuration::msg_path, "Full Path to *.MSG Dir [NO \\]:", 32,
+     true},
+    {'G', &Configuration::inbound_path,
+     "Path to Inbound Files Dir [NO \\]:", 35, true},
+    {'H', &Configuration::logs_path,
+     "Path to TLM-IBBS Log Files Dir [NO \\]:", 40, true},
     {'L', &Configuration::sysop_name, "Full Sysop Name : ", 19, false},
     {'M', &Configuration::bbs_name, "Full BBS Name : ", 17, false},
 };
@@ -84,16 +91,19 @@ void DrawMenu(platform::Console& console, const Configuration& c) {
   MenuLine(console, 'F', 14, " *.MSG Path: ", c.msg_path, 15);
   MenuLine(console, 'G', 14, " File Path: ", c.inbound_path, 15);
   MenuLine(console, 'H', 14, " Logs Path: ", c.logs_path, 15);
-  MenuLine(console, 'I', 14, " Attach Flag [Toggle]: ",
-           OnOff(c.attach_flag, "CRASH", "HOLD"), 15);
-  MenuLine(console, 'J', 14, " Direct Flag [Toggle]: ",
-           OnOff(c.direct_flag, "YES", "NO"), 15);
-  MenuLine(console, 'K', 14, " Co Ordinator [Toggle]: ",
-           OnOff(c.coordinator_flag, "YES", "NO"), 15);
+  MenuLine(console, 'I', 14,
+           " Attach Flag [Toggle]: ", OnOff(c.attach_flag, "CRASH", "HOLD"),
+           15);
+  MenuLine(console, 'J', 14,
+           " Direct Flag [Toggle]: ", OnOff(c.direct_flag, "YES", "NO"), 15);
+  MenuLine(console, 'K', 14,
+           " Co Ordinator [Toggle]: ", OnOff(c.coordinator_flag, "YES", "NO"),
+           15);
   MenuLine(console, 'L', 14, " Sysop Name: ", c.sysop_name, 15);
   MenuLine(console, 'M', 14, " BBS Name: ", c.bbs_name, 15);
-  MenuLine(console, 'N', 14, " Multi Co-ord [Toggle]: ",
-           OnOff(c.multi_coord_flag, "YES", "NO"), 15);
+  MenuLine(console, 'N', 14,
+           " Multi Co-ord [Toggle]: ", OnOff(c.multi_coord_flag, "YES", "NO"),
+           15);
   MenuLine(console, 'Q', 11, " Exit & Save", "", 10);
   MenuLine(console, 'X', 15, " Exit NO Save", "", 10);
 
@@ -119,7 +129,8 @@ bool Toggle(uint8_t& flag) {
   return false;
 }
 
-void EditText(core::Run& run, Configuration& config, const TextSetting& setting) {
+void EditText(core::Run& run, Configuration& config,
+              const TextSetting& setting) {
   platform::Console& console = run.console();
   console.SetColour(10);
   console.Locate(kPromptRow, 1);
@@ -149,7 +160,8 @@ void Save(core::Run& run, Configuration& config) {
 Configuration Load(platform::Files& files) {
   // The open leaves an empty file behind on a new installation, also when
   // the sysop then leaves without saving.
-  core::RecordFile file(files, core::kConfigurationFile, core::kConfigurationLength);
+  core::RecordFile file(files, core::kConfigurationFile,
+                        core::kConfigurationLength);
   if (!file.Present()) return DefaultConfiguration();
   return Configuration::FromBytes(file.Read(1));
 }
@@ -191,7 +203,8 @@ void EditConfiguration(core::Run& run) {
       // A BBS that stops being the co-ordinator cannot stay a multi one.
       if (changed && config.coordinator_flag == 0) config.multi_coord_flag = 0;
     } else if (k == 'N') {
-      if (config.coordinator_flag != 0) changed = Toggle(config.multi_coord_flag);
+      if (config.coordinator_flag != 0)
+        changed = Toggle(config.multi_coord_flag);
     } else if (k == 'Q') {
       Save(run, config);
       return;

@@ -26,12 +26,16 @@ class ConfigEditorTest : public ::testing::Test {
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
   }
   std::string Saved() { return host.files.Get("TLM-IBBS.CFG"); }
-  core::Configuration SavedConfig() { return core::Configuration::FromBytes(Saved()); }
+  core::Configuration SavedConfig() {
+    return core::Configuration::FromBytes(Saved());
+  }
   // The text from a column to the end of the row, trailing blanks removed.
   std::string From(int row, int column) {
     return core::TrimRight(host.Row(row).substr(column - 1));
   }
-  int Colour(int row, int column) { return host.console.screen().ColourAt(column, row); }
+  int Colour(int row, int column) {
+    return host.console.screen().ColourAt(column, row);
+  }
 
   platform::TestPlatform host;
   core::Run run{host.platform};
@@ -95,7 +99,8 @@ TEST_F(ConfigEditorTest, SavingDefaultsDerivesNodeIdOfZeroAddress) {
   ASSERT_EQ(bytes.size(), 516u);
   EXPECT_EQ(bytes.substr(0, 35), core::Fixed("0:0/0", 35));
   EXPECT_EQ(bytes.substr(130, 60), core::Fixed("C:\\TOLM\\IBBS", 60));
-  EXPECT_EQ(bytes.substr(430, 10), std::string(10, '\0'));  // flags, reserved, own address
+  EXPECT_EQ(bytes.substr(430, 10),
+            std::string(10, '\0'));  // flags, reserved, own address
   EXPECT_EQ(bytes.substr(440, 35), core::Fixed("Full SysOp Name", 35));
   EXPECT_EQ(bytes.substr(475, 34), core::Fixed("BBS Name", 34));
   EXPECT_EQ(bytes[509], '\0');
@@ -154,9 +159,9 @@ TEST_F(ConfigEditorTest, TogglesFollowTheirRules) {
     std::string attach, direct, coordinator, multi;
   } steps[] = {
       {"", "HOLD", "NO", "YES", "YES"},
-      {"k", "HOLD", "NO", "NO", "NO"},     // multi goes off with the co-ordinator
-      {"n", "HOLD", "NO", "NO", "NO"},     // ignored while not co-ordinator
-      {"K", "HOLD", "NO", "YES", "NO"},    // multi stays off
+      {"k", "HOLD", "NO", "NO", "NO"},   // multi goes off with the co-ordinator
+      {"n", "HOLD", "NO", "NO", "NO"},   // ignored while not co-ordinator
+      {"K", "HOLD", "NO", "YES", "NO"},  // multi stays off
       {"nij", "CRASH", "YES", "YES", "YES"},
       {"I", "HOLD", "YES", "YES", "YES"},
   };
@@ -212,7 +217,8 @@ TEST_F(ConfigEditorTest, PromptsStandAtTheirRowAndAnswerColumn) {
     const std::string line = host.Row(22);
     EXPECT_EQ(line.substr(0, row.prompt.size()), row.prompt);
     EXPECT_EQ(line.substr(row.answer_column - 1, 2), "? ");
-    EXPECT_EQ(core::TrimRight(line.substr(row.answer_column + 1)), "");  // "Option:" gone
+    EXPECT_EQ(core::TrimRight(line.substr(row.answer_column + 1)),
+              "");  // "Option:" gone
     EXPECT_EQ(Colour(22, 1), 10);
     EXPECT_EQ(Colour(22, row.answer_column), 11);
   }
@@ -223,7 +229,8 @@ TEST_F(ConfigEditorTest, AnswersShownWholeAndSavedCut) {
   const std::string address = std::string(30, ' ') + "1:234/56";
   const std::string name(40, 'N');
   ASSERT_TRUE(Edit("a\"" + address + "\"\r" + "m" + name + "\r" +
-                   "c c:\\games\\tolm \r" + "lJo Sysop\r" + "e   \r" + "f\"\"\rq"));
+                   "c c:\\games\\tolm \r" + "lJo Sysop\r" + "e   \r" +
+                   "f\"\"\rq"));
   EXPECT_EQ(host.Row(3).substr(26, 38), address);
   EXPECT_EQ(From(15, 15), name);
   EXPECT_EQ(From(5, 16), "C:\\GAMES\\TOLM");
@@ -241,11 +248,13 @@ TEST_F(ConfigEditorTest, AnswersShownWholeAndSavedCut) {
   EXPECT_EQ(saved.own_net, 234);
   EXPECT_EQ(saved.own_node, 56);
   EXPECT_EQ(saved.node_id, core::Fixed(core::DeriveNodeId(address), 6));
-  EXPECT_NE(saved.node_id, core::Fixed(core::DeriveNodeId(address.substr(0, 35)), 6));
+  EXPECT_NE(saved.node_id,
+            core::Fixed(core::DeriveNodeId(address.substr(0, 35)), 6));
 }
 
 TEST_F(ConfigEditorTest, UnsaveableAddressWritesNothing) {
-  for (const char* address : {"1:234", "234/56", "1/2:3", "1:70000/1", "1:2/-40000"}) {
+  for (const char* address :
+       {"1:234", "234/56", "1/2:3", "1:70000/1", "1:2/-40000"}) {
     SCOPED_TRACE(address);
     host.files.Put("TLM-IBBS.CFG", "");
     host.keys.Type(std::string("a") + address + "\rq");

@@ -12,7 +12,8 @@ namespace setup {
 namespace {
 
 constexpr char kHeading[] =
-    "NodeID    BBS Name                   Door Ver Ibbs Ver  Last Date    Last Time";
+    "NodeID    BBS Name                   Door Ver Ibbs Ver  Last Date    Last "
+    "Time";
 constexpr int kLinesPerPage = 20;
 constexpr size_t kLineLength = 78;
 

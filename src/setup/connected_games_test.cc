@@ -13,9 +13,11 @@ namespace setup {
 namespace {
 
 const char kHeading[] =
-    "NodeID    BBS Name                   Door Ver Ibbs Ver  Last Date    Last Time";
+    "NodeID    BBS Name                   Door Ver Ibbs Ver  Last Date    Last "
+    "Time";
 
-exchange::StatusRecord Status(const std::string& node_id, const std::string& name) {
+exchange::StatusRecord Status(const std::string& node_id,
+                              const std::string& name) {
   exchange::StatusRecord status;
   status.node_id = core::Fixed(node_id, 6);
   status.bbs_name = core::Fixed(name, 35);
@@ -32,7 +34,8 @@ class ConnectedGamesTest : public ::testing::Test {
   void PutTable(int records) {
     std::string bytes;
     for (int n = 1; n <= records; ++n) {
-      bytes += Status(std::to_string(100000 + n), "BBS " + std::to_string(n)).ToBytes();
+      bytes += Status(std::to_string(100000 + n), "BBS " + std::to_string(n))
+                   .ToBytes();
     }
     host.files.Put("TLM-IBBS.PKS", bytes);
   }
@@ -53,11 +56,12 @@ class ConnectedGamesTest : public ::testing::Test {
 };
 
 TEST(ConnectedGameLineTest, FieldsStandInTheirColumns) {
-  const std::string line =
-      ConnectedGameLine(Status("821151", "The Thirty-Five Character BBS Name!"));
-  EXPECT_EQ(line,
-            "821151  The Thirty-Five Character BBS 1.5.0    3.0.0    06-14-1997   "
-            "23:05:09 ");
+  const std::string line = ConnectedGameLine(
+      Status("821151", "The Thirty-Five Character BBS Name!"));
+  EXPECT_EQ(
+      line,
+      "821151  The Thirty-Five Character BBS 1.5.0    3.0.0    06-14-1997   "
+      "23:05:09 ");
   exchange::StatusRecord odd = Status("-47133", "X");
   odd.door_version = {-1234, 32767, 7};
   EXPECT_EQ(ConnectedGameLine(odd).substr(38, 9), "-1234.32 ");
@@ -84,7 +88,8 @@ TEST_F(ConnectedGamesTest, PartialRecordShowsOnlyTheHeading) {
 TEST_F(ConnectedGamesTest, TwentyLinesThenMore) {
   PutTable(20);
   EXPECT_FALSE(Show(""));
-  EXPECT_EQ(Text(2), core::TrimRight(ConnectedGameLine(Status("100001", "BBS 1"))));
+  EXPECT_EQ(Text(2),
+            core::TrimRight(ConnectedGameLine(Status("100001", "BBS 1"))));
   EXPECT_EQ(host.console.screen().ColourAt(1, 2), 10);
   EXPECT_EQ(Text(21).substr(0, 6), "100020");
   EXPECT_EQ(Text(22), "More Y/n");
@@ -114,7 +119,9 @@ exchange::StatusRecord Hostile() {
   hostile.node_id = std::string(6, '\x1b');
   hostile.bbs_name = "\x1b[2J\x1b[1;1H\r\n\b\x07" + std::string(24, '\x1b');
   hostile.last_date = std::string(10, '\x1b');
-  hostile.last_time = "\x1b" "c\r\n\r\n\r\n";
+  hostile.last_time =
+      "\x1b"
+      "c\r\n\r\n\r\n";
   hostile.filler = "   ";
   return hostile;
 }
@@ -136,15 +143,18 @@ TEST_F(ConnectedGamesTest, TerminalGetsGlyphsNotControls) {
   std::ostringstream terminal;
   platform::AnsiDisplay display(terminal);
   platform::Console console(&display);
-  platform::Platform shown{host.seam, host.files, console, host.keys, host.runner, host.clock};
+  platform::Platform shown{host.seam, host.files,  console,
+                           host.keys, host.runner, host.clock};
   core::Run shown_run(shown);
   host.keys.Type(" ");
   ShowConnectedGames(shown_run);
   const std::string out = terminal.str();
-  EXPECT_NE(out.find("\xE2\x86\x90\xE2\x86\x90\xE2\x86\x90"), std::string::npos);  // ESC as arrows
+  EXPECT_NE(out.find("\xE2\x86\x90\xE2\x86\x90\xE2\x86\x90"),
+            std::string::npos);  // ESC as arrows
   // Every ESC that reaches the terminal starts one of the display's own
   // sequences; no line feed, backspace or bell gets through.
-  for (size_t at = out.find('\x1b'); at != std::string::npos; at = out.find('\x1b', at + 1)) {
+  for (size_t at = out.find('\x1b'); at != std::string::npos;
+       at = out.find('\x1b', at + 1)) {
     ASSERT_EQ(out[at + 1], '[') << "at " << at;
   }
   for (char control : {'\r', '\n', '\b', '\x07'}) {

@@ -48,7 +48,8 @@ void ShowField(platform::Console& console, int row, const std::string& value) {
   console.Print(value.substr(0, kFieldShown));
 }
 
-void ShowClashes(platform::Console& console, const std::vector<NodeIdClash>& clashes) {
+void ShowClashes(platform::Console& console,
+                 const std::vector<NodeIdClash>& clashes) {
   if (clashes.empty()) return;
   console.SetColour(12);
   console.PrintLine();
@@ -58,7 +59,8 @@ void ShowClashes(platform::Console& console, const std::vector<NodeIdClash>& cla
                       std::to_string(c.second) + " share Node ID " + c.node_id);
   }
   if (clashes.size() > kClashLinesShown) {
-    console.PrintLine("... and " + std::to_string(clashes.size() - kClashLinesShown) +
+    console.PrintLine("... and " +
+                      std::to_string(clashes.size() - kClashLinesShown) +
                       " more");
   }
 }
@@ -98,12 +100,14 @@ std::vector<std::string> Compile(core::Run& run, const std::string& list_path,
 
 }  // namespace
 
-std::vector<NodeIdClash> FindNodeIdClashes(const std::vector<std::string>& node_ids) {
+std::vector<NodeIdClash> FindNodeIdClashes(
+    const std::vector<std::string>& node_ids) {
   std::vector<NodeIdClash> clashes;
   for (size_t i = 0; i < node_ids.size(); ++i) {
     for (size_t j = i + 1; j < node_ids.size(); ++j) {
       if (node_ids[i] == node_ids[j]) {
-        clashes.push_back({static_cast<int>(i + 1), static_cast<int>(j + 1), node_ids[i]});
+        clashes.push_back(
+            {static_cast<int>(i + 1), static_cast<int>(j + 1), node_ids[i]});
       }
     }
   }
@@ -136,13 +140,15 @@ void CompileNodelist(core::Run& run) {
     run.SetStage(36);
     {
       // A file of up to 2 bytes is simply written over.
-      core::RecordFile old_nodes(run.files(), node_path, core::kNodeRecordLength);
+      core::RecordFile old_nodes(run.files(), node_path,
+                                 core::kNodeRecordLength);
       const bool remove = old_nodes.Length() > 2;
       old_nodes.Close();
       if (remove) run.files().Remove(node_path);
     }
 
-    const std::vector<std::string> node_ids = Compile(run, list_path, node_path);
+    const std::vector<std::string> node_ids =
+        Compile(run, list_path, node_path);
     console.Locate(8, 1);
     console.SetColour(11);
     console.PrintLine(core::NumberText(static_cast<int64_t>(node_ids.size())) +

@@ -25,7 +25,8 @@ struct NodeIdClash {
 
 // Every pair of entries that share a Node ID, in entry order. Packets are
 // named by Node ID, so such members cannot be told apart.
-std::vector<NodeIdClash> FindNodeIdClashes(const std::vector<std::string>& node_ids);
+std::vector<NodeIdClash> FindNodeIdClashes(
+    const std::vector<std::string>& node_ids);
 
 }  // namespace setup
 

@@ -16,7 +16,8 @@ namespace {
 
 const char kList[] = "C:\\TOLM\\IBBS\\TLM-NODE.LST";
 const char kNodes[] = "C:\\TOLM\\IBBS\\TLM-NODE.DAT";
-const char kErrorLine[] = "ERROR:037 - Invalid Configuration Data, Run TLM-IBBS -SETUP";
+const char kErrorLine[] =
+    "ERROR:037 - Invalid Configuration Data, Run TLM-IBBS -SETUP";
 
 class NodelistCompilerTest : public ::testing::Test {
  protected:
@@ -43,8 +44,9 @@ class NodelistCompilerTest : public ::testing::Test {
 TEST_F(NodelistCompilerTest, CompilesPairsOverAnOldNodeFile) {
   host.files.Put(kNodes, std::string(10 * 47, 'o'));
   const std::string long_name(40, 'L');
-  PutList("1:234/5  \r\nFirst BBS   \r\n 1:234/5\r\nSecond BBS\r\n2:250/2.5\r\n" +
-          long_name);
+  PutList(
+      "1:234/5  \r\nFirst BBS   \r\n 1:234/5\r\nSecond BBS\r\n2:250/2.5\r\n" +
+      long_name);
   ASSERT_TRUE(Compile());
   ASSERT_EQ(host.files.Get(kNodes).size(), 141u);
 
@@ -95,7 +97,8 @@ TEST_F(NodelistCompilerTest, NoUsableListSaysFileNotFound) {
     SCOPED_TRACE(c.what);
     platform::TestPlatform fresh;
     core::Run fresh_run(fresh.platform);
-    if (c.config) fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
+    if (c.config)
+      fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
     if (c.list != "-") fresh.files.Put(kList, c.list);
     fresh.files.Put(kNodes, "old node file");
     fresh.keys.Type(" ");
@@ -146,7 +149,8 @@ TEST_F(NodelistCompilerTest, WarnsOfEntriesSharingANodeId) {
 TEST_F(NodelistCompilerTest, ManyClashesStayOnOneScreen) {
   // Six orders of the same digits: one Node ID, fifteen pairs.
   std::string list;
-  for (const char* address : {"1:234/5", "1:243/5", "1:324/5", "1:342/5", "1:423/5", "1:432/5"}) {
+  for (const char* address :
+       {"1:234/5", "1:243/5", "1:324/5", "1:342/5", "1:423/5", "1:432/5"}) {
     list += std::string(address) + "\r\nBBS\r\n";
   }
   PutList(list);
@@ -160,7 +164,8 @@ TEST_F(NodelistCompilerTest, ManyClashesStayOnOneScreen) {
 }
 
 TEST(FindNodeIdClashesTest, EveryPairInEntryOrder) {
-  const std::vector<NodeIdClash> clashes = FindNodeIdClashes({"1", "2", "1", "3", "1", "2"});
+  const std::vector<NodeIdClash> clashes =
+      FindNodeIdClashes({"1", "2", "1", "3", "1", "2"});
   ASSERT_EQ(clashes.size(), 4u);
   EXPECT_EQ(clashes[0].first, 1);
   EXPECT_EQ(clashes[0].second, 3);

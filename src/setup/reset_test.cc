@@ -30,7 +30,8 @@ class ResetTest : public ::testing::Test {
   }
   // The text stands from the column on (the banner's frame may follow).
   void ExpectAt(int row, int column, const std::string& text) {
-    EXPECT_EQ(host.Row(row).substr(column - 1, text.size()), text) << "row " << row;
+    EXPECT_EQ(host.Row(row).substr(column - 1, text.size()), text)
+        << "row " << row;
   }
   void PutDatabase(const std::string& ghs) {
     host.files.Put("TLM-IBBS.DAT", std::string(740, 's'));
@@ -68,15 +69,16 @@ TEST_F(ResetTest, CoordinatorReportsEachPresentFile) {
   Load(true);
   PutDatabase(std::string(64, 'g'));
   ResetOnKey();
-  const char* names[] = {"TLM-IBBS.DAT", "TLM-IBBS.GHS", "TLM-IBBS.IDX", "TLM-IBBS.PKS",
-                         "PACKET.CTL"};
+  const char* names[] = {"TLM-IBBS.DAT", "TLM-IBBS.GHS", "TLM-IBBS.IDX",
+                         "TLM-IBBS.PKS", "PACKET.CTL"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(names[i]);
     ExpectAt(12 + i, 22, std::string("Resetting: ") + names[i]);
     EXPECT_EQ(host.console.screen().ColourAt(22, 12 + i), 10);
     EXPECT_EQ(host.console.screen().ColourAt(33, 12 + i), 15);
   }
-  for (const char* name : {"TLM-IBBS.DAT", "TLM-IBBS.GHS", "TLM-IBBS.IDX", "TLM-IBBS.PKS"}) {
+  for (const char* name :
+       {"TLM-IBBS.DAT", "TLM-IBBS.GHS", "TLM-IBBS.IDX", "TLM-IBBS.PKS"}) {
     EXPECT_FALSE(host.files.Has(name)) << name;
   }
   EXPECT_EQ(host.files.Get("PACKET.CTL"), std::string(2, '\0'));
@@ -92,7 +94,8 @@ TEST_F(ResetTest, EmptyOrMissingFilesGoWithoutAReport) {
   ExpectAt(12, 22, "Resetting: TLM-IBBS.PKS");
   ExpectAt(13, 22, "Resetting: PACKET.CTL");
   ExpectAt(14, 22, std::string(40, ' '));
-  for (const char* name : {"TLM-IBBS.DAT", "TLM-IBBS.GHS", "TLM-IBBS.IDX", "TLM-IBBS.PKS"}) {
+  for (const char* name :
+       {"TLM-IBBS.DAT", "TLM-IBBS.GHS", "TLM-IBBS.IDX", "TLM-IBBS.PKS"}) {
     EXPECT_FALSE(host.files.Has(name)) << name;
   }
   EXPECT_EQ(host.files.Get("PACKET.CTL"), std::string(2, '\0'));

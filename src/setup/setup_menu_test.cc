@@ -21,7 +21,9 @@ class SetupMenuTest : public ::testing::Test {
     return IbbsMain(host.platform, {"-SETUP"}, diagnostics);
   }
   std::string Text(int row) { return core::TrimRight(host.Row(row)); }
-  int Colour(int row, int column) { return host.console.screen().ColourAt(column, row); }
+  int Colour(int row, int column) {
+    return host.console.screen().ColourAt(column, row);
+  }
 
   platform::TestPlatform host;
   core::Run run{host.platform};
@@ -61,7 +63,11 @@ TEST_F(SetupMenuTest, MenuIgnoresExtendedAndUnknownKeys) {
 }
 
 TEST_F(SetupMenuTest, EachEntryReturnsToTheMenuUntilQuit) {
-  EXPECT_EQ(RunSetup("cx" "i " "n " "Q"), 0);
+  EXPECT_EQ(RunSetup("cx"
+                     "i "
+                     "n "
+                     "Q"),
+            0);
   EXPECT_EQ(host.keys.left(), 0u);
   EXPECT_FALSE(host.keys.exhausted());
   // The quit leaves a cleared screen in the normal colours.

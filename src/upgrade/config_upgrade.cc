@@ -31,7 +31,8 @@ void UpgradeConfiguration(platform::Files& files, platform::Console& console,
   progress.Begin("check " + name);
   // A configuration of NULs would only end every later run with ERROR:001,
   // and a missing file most likely means CFGUPG runs in the wrong directory.
-  if (!files.Exists(name)) throw core::Failure("no such file in this directory");
+  if (!files.Exists(name))
+    throw core::Failure("no such file in this directory");
   std::string old_record;
   {
     core::RecordFile file(files, name, kOldConfigurationLength);

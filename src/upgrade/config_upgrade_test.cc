@@ -41,28 +41,31 @@ void Convert(platform::TestPlatform& host, Progress& progress) {
 TEST(ConfigUpgradeTest, RecordBytes) {
   const std::string old = OldConfiguration();
   std::string expected;
-  expected += core::Fixed("1:234/56", 35);                 // 0: network_address
-  expected += core::Fixed("1:234/1", 35);                  // 35: route_to_address
-  expected += core::Fixed("C:\\TOLM", 60);                 // 70: game_path
-  expected += core::Fixed("C:\\TOLM\\IBBS", 60);           // 130: ibbs_path
-  expected += core::Fixed("C:\\TOLM\\DATA", 60);           // 190: data_path
-  expected += core::Fixed("C:\\MAIL\\NET", 60);            // 250: msg_path
-  expected += core::Fixed("C:\\MAIL\\IN", 60);             // 310: inbound_path
-  expected += core::Fixed("C:\\LOGS", 60);                 // 370: logs_path
-  expected += std::string("\x05\x09\x00\x05", 4);          // 430: attach, reserved, direct, coordinator
-  expected += std::string("\x07\x00", 2);                  // 434: own_zone 7, as stored
-  expected += std::string("\xFF\xFF", 2);                  // 436: own_net -1
-  expected += std::string("\x2C\x01", 2);                  // 438: own_node 300
-  expected += core::Fixed("Sysop Name", 35);               // 440: sysop_name
-  expected += "A BBS name of exactly 35 bytes, ok";        // 475: bbs_name, 35th byte dropped
-  expected += std::string(1, '\0');                        // 509: multi_coord_flag off
-  expected += "821151";                                    // 510: node_id of 1:234/56
+  expected += core::Fixed("1:234/56", 35);        // 0: network_address
+  expected += core::Fixed("1:234/1", 35);         // 35: route_to_address
+  expected += core::Fixed("C:\\TOLM", 60);        // 70: game_path
+  expected += core::Fixed("C:\\TOLM\\IBBS", 60);  // 130: ibbs_path
+  expected += core::Fixed("C:\\TOLM\\DATA", 60);  // 190: data_path
+  expected += core::Fixed("C:\\MAIL\\NET", 60);   // 250: msg_path
+  expected += core::Fixed("C:\\MAIL\\IN", 60);    // 310: inbound_path
+  expected += core::Fixed("C:\\LOGS", 60);        // 370: logs_path
+  expected += std::string("\x05\x09\x00\x05",
+                          4);  // 430: attach, reserved, direct, coordinator
+  expected += std::string("\x07\x00", 2);     // 434: own_zone 7, as stored
+  expected += std::string("\xFF\xFF", 2);     // 436: own_net -1
+  expected += std::string("\x2C\x01", 2);     // 438: own_node 300
+  expected += core::Fixed("Sysop Name", 35);  // 440: sysop_name
+  expected +=
+      "A BBS name of exactly 35 bytes, ok";  // 475: bbs_name, 35th byte dropped
+  expected += std::string(1, '\0');          // 509: multi_coord_flag off
+  expected += "821151";                      // 510: node_id of 1:234/56
   ASSERT_EQ(expected.size(), 516u);
   EXPECT_EQ(ConvertConfiguration(old).ToBytes(), expected);
 }
 
 TEST(ConfigUpgradeTest, RewritesTheFileInPlace) {
-  const std::string converted = ConvertConfiguration(OldConfiguration()).ToBytes();
+  const std::string converted =
+      ConvertConfiguration(OldConfiguration()).ToBytes();
   const std::string tail(90, 't');
   const struct {
     const char* name;
@@ -71,7 +74,8 @@ TEST(ConfigUpgradeTest, RewritesTheFileInPlace) {
   } rows[] = {
       {"510 bytes", OldConfiguration(), converted},
       // Bytes beyond the record are the old file's, from offset 516 on.
-      {"longer than 516", OldConfiguration() + "xxxxxx" + tail, converted + tail},
+      {"longer than 516", OldConfiguration() + "xxxxxx" + tail,
+       converted + tail},
       // A short file reads as far as it goes; the rest is NUL.
       {"address only", core::Fixed("1:234/56", 35),
        core::Fixed("1:234/56", 35) + std::string(475, '\0') + "821151"},
@@ -96,7 +100,8 @@ TEST(ConfigUpgradeTest, RefusesWithNothingChanged) {
       {"missing", true, ""},
       {"0 bytes", false, ""},
       {"1 byte", false, "1"},
-      {"already 516 bytes", false, ConvertConfiguration(OldConfiguration()).ToBytes()},
+      {"already 516 bytes", false,
+       ConvertConfiguration(OldConfiguration()).ToBytes()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -76,7 +76,8 @@ Plan CheckFiles(platform::Files& files, Progress& progress) {
     if (length == kGlobalLength) {
       // Without its backup this is a game that started out at 1.5.0.
       if (!global_backup) {
-        throw core::Failure(LengthText(length) + ", already in the 1.5.0 layout");
+        throw core::Failure(LengthText(length) +
+                            ", already in the 1.5.0 layout");
       }
       plan.global = Work::kDone;
     }
@@ -87,8 +88,9 @@ Plan CheckFiles(platform::Files& files, Progress& progress) {
   if (plan.global == Work::kDone && files.Exists(kUserBackup)) {
     // The scratch file outlives the conversion only until its rename.
     if (!files.Exists(kScratchFile)) {
-      throw core::Failure(std::string("both files are already converted (the old ones are ") +
-                          kGlobalBackup + " and " + kUserBackup + ")");
+      throw core::Failure(
+          std::string("both files are already converted (the old ones are ") +
+          kGlobalBackup + " and " + kUserBackup + ")");
     }
     if (!users_present) {
       plan.users = Work::kFinishRename;
@@ -113,7 +115,8 @@ void StartScratch(platform::Files& files, Progress& progress) {
 }
 
 // The converted file takes the old one's name.
-void FinishRename(platform::Files& files, const std::string& file, Progress& progress) {
+void FinishRename(platform::Files& files, const std::string& file,
+                  Progress& progress) {
   progress.Begin(std::string("rename ") + kScratchFile + " to " + file);
   files.Rename(kScratchFile, file);
 }
@@ -136,7 +139,8 @@ void ConvertGlobalFile(platform::Files& files, core::Random& random,
   core::RecordFile new_file(files, kScratchFile, kGlobalLength);
   progress.Begin(std::string("read ") + kGlobalFile);
   std::string old_record = old_file.Read(1);
-  std::string record = ConvertGlobalRecord(old_record, GlobalNumber(random.Next()));
+  std::string record =
+      ConvertGlobalRecord(old_record, GlobalNumber(random.Next()));
   progress.Begin(std::string("write ") + kScratchFile);
   new_file.Write(1, record);
   // On disk before the rename makes it the game's file.
@@ -156,7 +160,8 @@ void ConvertUserFile(platform::Files& files, Progress& progress) {
   // Whole records only: a trailing part of a record is dropped.
   const uint64_t count = old_file.WholeRecords();
   for (uint64_t n = 1; n <= count; ++n) {
-    const std::string number = core::TrimLeft(core::NumberText(static_cast<int64_t>(n)));
+    const std::string number =
+        core::TrimLeft(core::NumberText(static_cast<int64_t>(n)));
     progress.Begin("read record " + number + " of " + kUserFile);
     std::string old_record = old_file.Read(n);
     progress.Begin("write record " + number + " of " + kScratchFile);
@@ -204,13 +209,15 @@ void UpgradeGameData(platform::Files& files, platform::Console& console,
 
   console.PrintLine("Upgrading Tolm Slots Global Data File to Version 1.5.0");
   if (plan.global == Work::kConvert) ConvertGlobalFile(files, random, progress);
-  if (plan.global == Work::kFinishRename) FinishRename(files, kGlobalFile, progress);
+  if (plan.global == Work::kFinishRename)
+    FinishRename(files, kGlobalFile, progress);
   progress.Done(std::string(kGlobalFile) + " was converted (the old one is " +
                 kGlobalBackup + ")");
 
   console.PrintLine("Upgrading Tolm Slots User Data File to Version 1.5.0");
   if (plan.users == Work::kConvert) ConvertUserFile(files, progress);
-  if (plan.users == Work::kFinishRename) FinishRename(files, kUserFile, progress);
+  if (plan.users == Work::kFinishRename)
+    FinishRename(files, kUserFile, progress);
 
   console.PrintLine();
   console.PrintLine("Completed Updating TOLM Slots to ver 1.5.0");

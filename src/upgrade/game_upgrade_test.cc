@@ -41,7 +41,8 @@ void Convert(platform::TestPlatform& host, Progress& progress) {
   UpgradeGameData(host.files, host.console, random, progress);
 }
 
-std::map<std::string, std::string> Contents(const platform::MemoryFiles& files) {
+std::map<std::string, std::string> Contents(
+    const platform::MemoryFiles& files) {
   std::map<std::string, std::string> contents;
   for (const auto& [key, bytes] : files.all()) contents[key] = *bytes;
   return contents;
@@ -69,22 +70,21 @@ class GameUpgradeTest : public ::testing::Test {
 };
 
 TEST(GameRecordTest, UserRecordBytes) {
-  const std::string old =
-      OldUser("ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789", "0123456789",
-              0x01020304, -1, 7, -300);
+  const std::string old = OldUser("ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789",
+                                  "0123456789", 0x01020304, -1, 7, -300);
   std::string expected;
-  expected += "ABCDEFGHIJKLMNOPQRSTUVWXYZ123";          // 0: name, first 29 bytes
-  expected += "Y";                                      // 29
-  expected += "N";                                      // 30
-  expected += std::string(4, '\0');                     // 31: zero
-  expected += "0123456789";                             // 35: text, copied
-  expected += std::string("\x04\x03\x02\x01", 4);       // 45: 0x01020304
-  expected += std::string("\xFF\xFF\xFF\xFF", 4);       // 49: -1
-  expected += std::string("\x07\x00\x00\x00", 4);       // 53: 7
-  expected += std::string("\xD4\xFE", 2);               // 57: -300
-  expected += std::string(26, '\0');                    // 59: zero
-  expected += "N";                                      // 85
-  expected += std::string(2, '\0');                     // 86: never set
+  expected += "ABCDEFGHIJKLMNOPQRSTUVWXYZ123";     // 0: name, first 29 bytes
+  expected += "Y";                                 // 29
+  expected += "N";                                 // 30
+  expected += std::string(4, '\0');                // 31: zero
+  expected += "0123456789";                        // 35: text, copied
+  expected += std::string("\x04\x03\x02\x01", 4);  // 45: 0x01020304
+  expected += std::string("\xFF\xFF\xFF\xFF", 4);  // 49: -1
+  expected += std::string("\x07\x00\x00\x00", 4);  // 53: 7
+  expected += std::string("\xD4\xFE", 2);          // 57: -300
+  expected += std::string(26, '\0');               // 59: zero
+  expected += "N";                                 // 85
+  expected += std::string(2, '\0');                // 86: never set
   ASSERT_EQ(expected.size(), kUserLength);
   EXPECT_EQ(ConvertUserRecord(old), expected);
 }
@@ -110,17 +110,18 @@ TEST(GameRecordTest, FixedFieldsWhateverTheOldRecordHeld) {
   std::string record = ConvertUserRecord(std::string(kOldUserLength, '\xAA'));
   EXPECT_EQ(record.substr(29, 6), std::string("YN\0\0\0\0", 6));
   EXPECT_EQ(record.substr(35, 24), std::string(24, '\xAA'));
-  EXPECT_EQ(record.substr(59), std::string(26, '\0') + "N" + std::string(2, '\0'));
+  EXPECT_EQ(record.substr(59),
+            std::string(26, '\0') + "N" + std::string(2, '\0'));
 }
 
 TEST(GameRecordTest, GlobalRecordBytes) {
   std::string expected;
-  expected += "03-05-2004";                              // 0: text
-  expected += std::string("\x40\xE2\x01\x00", 4);        // 10: 123456
-  expected += core::Fixed("Sysop Name", 35);             // 14: text
-  expected += core::Fixed("The BBS", 35);                // 49: text
-  expected += std::string("\xFE\xFF\xFF\xFF", 4);        // 84: -2
-  expected += std::string("\x50\xC3\x00\x00", 4);        // 88: 50000, new
+  expected += "03-05-2004";                        // 0: text
+  expected += std::string("\x40\xE2\x01\x00", 4);  // 10: 123456
+  expected += core::Fixed("Sysop Name", 35);       // 14: text
+  expected += core::Fixed("The BBS", 35);          // 49: text
+  expected += std::string("\xFE\xFF\xFF\xFF", 4);  // 84: -2
+  expected += std::string("\x50\xC3\x00\x00", 4);  // 88: 50000, new
   ASSERT_EQ(expected.size(), kGlobalLength);
   EXPECT_EQ(ConvertGlobalRecord(OldGlobal(), 50000), expected);
 }
@@ -157,7 +158,8 @@ TEST_F(GameUpgradeTest, ConvertsBothFilesAndKeepsTheOldOnes) {
   EXPECT_GE(number, 1);
   EXPECT_LE(number, 50000);
   EXPECT_EQ(global, ConvertGlobalRecord(OldGlobal(), number));
-  EXPECT_EQ(Get("TOLM.DAT"), ConvertUserRecord(user1) + ConvertUserRecord(user2));
+  EXPECT_EQ(Get("TOLM.DAT"),
+            ConvertUserRecord(user1) + ConvertUserRecord(user2));
   EXPECT_EQ(Get("TOLMGBL.OLD"), OldGlobal());
   EXPECT_EQ(Get("TOLMDAT.OLD"), users);
   EXPECT_FALSE(Has("TOLM.NEW"));
@@ -185,7 +187,8 @@ TEST_F(GameUpgradeTest, StaleScratchFileDoesNotLeakIntoTheResult) {
   Put("TOLM.NEW", std::string(500, 'Z'));
   ASSERT_TRUE(Run());
   EXPECT_EQ(Get("TOLM.GBL").size(), kGlobalLength);
-  EXPECT_EQ(Get("TOLM.DAT"), ConvertUserRecord(OldUser("Only", "", 0, 0, 0, 0)));
+  EXPECT_EQ(Get("TOLM.DAT"),
+            ConvertUserRecord(OldUser("Only", "", 0, 0, 0, 0)));
 }
 
 TEST_F(GameUpgradeTest, EmptyOrMissingUserFileGivesAnEmptyOne) {
@@ -208,8 +211,7 @@ TEST_F(GameUpgradeTest, ConvertsEveryLengthOfTheOldLayouts) {
     size_t global;
     size_t users;
   } rows[] = {
-      {88, 59},
-      {88, 130},   // two records and a tail
+      {88, 59},   {88, 130},  // two records and a tail
       {88, 5192},  // 88 x 59: whole records of both lengths, taken as old
       {50, 0},     // a short global record reads NULs past the end
       {100, 0},
@@ -244,7 +246,8 @@ TEST_F(GameUpgradeTest, RefusesWithNothingChanged) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     platform::TestPlatform host;
-    if (!row.global_missing) host.files.Put("TOLM.GBL", std::string(row.global, 'g'));
+    if (!row.global_missing)
+      host.files.Put("TOLM.GBL", std::string(row.global, 'g'));
     host.files.Put("TOLM.DAT", std::string(row.users, 'u'));
     host.files.Put("TOLM.NEW", "left over");
     const auto before = Contents(host.files);

@@ -12,7 +12,8 @@ std::string FailureReport(std::string_view program, const Progress& progress,
   std::string report(program);
   report += ": " + progress.step() + " failed: " + reason + ".";
   if (!progress.changes_follow()) return report + " Nothing was changed.";
-  if (progress.done().empty()) return report + " Nothing after this step was done.";
+  if (progress.done().empty())
+    return report + " Nothing after this step was done.";
   return report + " " + progress.done() + "; nothing after this step was done.";
 }
 
