@@ -12,9 +12,10 @@ namespace {
 class IbbsTest : public ::testing::Test {
  protected:
   int RunWith(std::vector<std::string> args) {
-    std::ostringstream diagnostics;
+    diagnostics.str("");
     return IbbsMain(host.platform, args, diagnostics);
   }
+  std::ostringstream diagnostics;
   void PutConfiguration(uint8_t coordinator_flag = 0) {
     core::Configuration config;
     config.network_address = "1:234/56";
@@ -55,6 +56,10 @@ TEST_F(IbbsTest, MissingConfigurationIsErrorOneAndLeavesAnEmptyFile) {
   EXPECT_EQ(host.files.Get("TLM-IBBS.CFG"), "");
   EXPECT_EQ(RunWith({"-IBBSOUT"}), 1);
   EXPECT_EQ(host.files.Get("TLM-IBBS.CFG"), "");
+  // The note names the file and the folder it was looked for in.
+  EXPECT_EQ(diagnostics.str(),
+            "TLM-IBBS: no TLM-IBBS.CFG in .: run TLM-IBBS in the module's "
+            "folder\n");
 }
 
 TEST_F(IbbsTest, MissingLogsDirectoryIsErrorTwo) {

@@ -19,8 +19,15 @@ void LoadConfiguration(Run& run) {
   run.SetStage(1);
   {
     RecordFile file(run.files(), kConfigurationFile, kConfigurationLength);
-    // The file the open just created stays behind, empty.
-    if (!file.Present()) throw Failure("configuration missing or empty");
+    // The file the open just created stays behind, empty. The note names
+    // the folder looked in: a run started outside the module's folder is
+    // the usual cause, and a second -SETUP there would make another
+    // configuration in the wrong place.
+    if (!file.Present()) {
+      throw Failure("no " + std::string(kConfigurationFile) + " in " +
+                    run.files().HostPath(".") +
+                    ": run TLM-IBBS in the module's folder");
+    }
     run.config = Configuration::FromBytes(file.Read(1));
   }
   run.working = DeriveWorkingValues(run.config);
