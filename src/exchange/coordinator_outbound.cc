@@ -71,15 +71,7 @@ TopTen RankDatabase(core::Run& run) {
   TopTen top_ten;
   for (uint64_t first = 1; first <= count; first += kRankingChunk) {
     const uint64_t records = std::min(kRankingChunk, count - first + 1);
-    const std::string bytes = database.ReadRecords(first, records);
-    for (uint64_t i = 0; i < records; ++i) {
-      std::string_view record = std::string_view(bytes).substr(
-          i * kScoreRecordLength, kScoreRecordLength);
-      // Most records cannot beat the last place; skip building their entry.
-      if (core::GetInt32(record, 70) <= top_ten.at(TopTen::kPlaces).score)
-        continue;
-      top_ten.Insert(TopTenEntry::FromScoreRecord(record));
-    }
+    top_ten.InsertRecords(database.ReadRecords(first, records));
   }
   return top_ten;
 }
@@ -96,13 +88,8 @@ void WriteTopTen(core::Run& run, const TopTen& top_ten) {
   AllTimeHigh high;
   {
     core::RecordFile file(run.files(), kAllTimeHighFile, kAllTimeHighLength);
-    high = AllTimeHigh::FromBytes(file.Read(1));
     // An equal score hands the all-time high to the current number one.
-    if (high.score <= first.score) {
-      high.bbs_name = core::Fixed(first.bbs_name, 25);
-      high.player_name = core::Fixed(first.player_name, 35);
-      high.score = first.score;
-    }
+    high = NextAllTimeHigh(AllTimeHigh::FromBytes(file.Read(1)), first);
     file.Write(1, high.ToBytes());
   }
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);

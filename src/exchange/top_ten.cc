@@ -31,11 +31,33 @@ void TopTen::Insert(TopTenEntry candidate) {
   }
 }
 
+void TopTen::InsertRecords(std::string_view records) {
+  const size_t count = records.size() / kScoreRecordLength;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view record =
+        records.substr(i * kScoreRecordLength, kScoreRecordLength);
+    // Most records cannot beat the last place; skip building their entry.
+    if (core::GetInt32(record, 70) <= entries_[kPlaces - 1].score) continue;
+    Insert(TopTenEntry::FromScoreRecord(record));
+  }
+}
+
 std::string TopTen::ToRecords() const {
   std::string records;
   records.reserve(kPlaces * kScoreRecordLength);
   for (const TopTenEntry& entry : entries_) records += entry.ToScoreRecord();
   return records;
+}
+
+AllTimeHigh NextAllTimeHigh(const AllTimeHigh& stored,
+                            const TopTenEntry& first) {
+  AllTimeHigh high = stored;
+  if (high.score <= first.score) {
+    high.bbs_name = core::Fixed(first.bbs_name, 25);
+    high.player_name = core::Fixed(first.player_name, 35);
+    high.score = first.score;
+  }
+  return high;
 }
 
 void ReplaceTopTenFile(platform::Files& files,

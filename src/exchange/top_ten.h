@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "exchange/data_files.h"
 #include "platform/files.h"
 
 namespace exchange {
@@ -42,6 +43,10 @@ class TopTen {
   // is left after place ten is dropped, so a score of 0 or less never gets
   // in and a candidate never passes an equal score.
   void Insert(TopTenEntry candidate);
+  // Offers consecutive 74-byte score records (a trailing partial record is
+  // ignored) in their order. -IBBSOUT ranks the score database by offering
+  // all its records, in file order; nothing is read or written here.
+  void InsertRecords(std::string_view records);
 
   const TopTenEntry& at(int place) const { return entries_[place - 1]; }
   // The ten places as ten consecutive score records.
@@ -50,6 +55,11 @@ class TopTen {
  private:
   std::array<TopTenEntry, kPlaces> entries_{};
 };
+
+// The all-time high once a ranking has made `first` the number one: a
+// score equal to or higher than the stored one hands it to `first`.
+AllTimeHigh NextAllTimeHigh(const AllTimeHigh& stored,
+                            const TopTenEntry& first);
 
 // Replaces the game's TOP-IBBS.DAT in `game_directory` with `records`.
 // The new file is written whole under TOP-IBBS.TMP, made durable, and
