@@ -26,11 +26,11 @@
 #include "core/configuration.h"
 #include "core/node_record.h"
 #include "core/text.h"
-#include "exchange/fake_dirlist.h"
 #include "exchange/test_folders.h"
 #include "ibbs.h"
 #include "platform/memory_files.h"
 #include "platform/test_platform.h"
+#include "test_support/dirlist_program.h"
 
 namespace fuzz {
 
@@ -133,7 +133,7 @@ class Site {
           } else if (!args.empty() && args[0] == "OUT" && scan_out) {
             host.files.Put("SCANOUT.DAT", *scan_out);
           } else {
-            exchange::FakeDirlist(host.files, args);
+            test_support::RunDirlist(host.files, args);
           }
         });
     host.seam.KeepTrace();

@@ -19,10 +19,10 @@
 #include "core/configuration.h"
 #include "core/node_record.h"
 #include "core/text.h"
-#include "exchange/fake_dirlist.h"
 #include "exchange/test_folders.h"
 #include "ibbs.h"
 #include "platform/test_platform.h"
+#include "test_support/dirlist_program.h"
 
 namespace league {
 
@@ -63,7 +63,7 @@ struct Bbs {
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
-          exchange::FakeDirlist(host.files, args);
+          test_support::RunDirlist(host.files, args);
         });
   }
 

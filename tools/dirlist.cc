@@ -1,135 +1,14 @@
 #include "dirlist.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "core/failure.h"
-#include "core/text.h"
+#include "exchange/dirlist.h"
 #include "platform/posix_files.h"
 #include "platform/seam.h"
 
-namespace {
-
-constexpr char kScanInFile[] = "SCANIN.DAT";
-constexpr char kScanOutFile[] = "SCANOUT.DAT";
-// Mail programs keep their high-water mark in the reply-to field of 1.MSG.
-constexpr uint64_t kReplyToOffset = 184;
-// Number 1 is that high-water message, which is never sent.
-constexpr int64_t kFirstMessageNumber = 2;
-
-struct Entry {
-  struct timespec modified;
-  std::string name;  // upper case
-};
-
-bool Older(const Entry& a, const Entry& b) {
-  if (a.modified.tv_sec != b.modified.tv_sec)
-    return a.modified.tv_sec < b.modified.tv_sec;
-  if (a.modified.tv_nsec != b.modified.tv_nsec)
-    return a.modified.tv_nsec < b.modified.tv_nsec;
-  return a.name < b.name;
-}
-
-// Replaces the answer file whole, so no tail of an older answer survives.
-void WriteAnswer(platform::Files& files, const std::string& name,
-                 const std::string& bytes) {
-  if (files.Exists(name)) files.Remove(name);
-  files.Open(name)->WriteAt(0, bytes);
-}
-
-void ListInbound(platform::Files& files, const std::string& directory,
-                 const std::string& prefix) {
-  const std::string upper_prefix = core::Upper(prefix);
-  const std::string host_directory =
-      platform::PosixFiles::Resolve(directory) + "/";
-  std::vector<Entry> entries;
-  for (const std::string& name : files.List(directory)) {
-    std::string upper = core::Upper(name);
-    if (upper.compare(0, upper_prefix.size(), upper_prefix) != 0) continue;
-    // A listing line cannot carry a line break.
-    if (name.find_first_of("\r\n") != std::string::npos) continue;
-    struct stat st;
-    // A file gone since the directory was read is simply not listed.
-    if (stat((host_directory + name).c_str(), &st) != 0) continue;
-    entries.push_back({st.st_mtim, std::move(upper)});
-  }
-  // Oldest first, so two packets of one member are filed in the order they
-  // came, also after the sequence number has wrapped from 999 to 001.
-  std::sort(entries.begin(), entries.end(), Older);
-  std::string listing;
-  for (const Entry& entry : entries) listing += entry.name + "\r\n";
-  WriteAnswer(files, kScanInFile, listing);
-}
-
-// The number of a name "<digits>.MSG" in any case, or -1.
-int64_t MessageNumber(const std::string& name) {
-  const size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string::npos ||
-      core::Upper(name.substr(dot)) != ".MSG")
-    return -1;
-  int64_t number = 0;
-  for (size_t i = 0; i < dot; ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    number = std::min<int64_t>(number * 10 + (name[i] - '0'),
-                               std::numeric_limits<int32_t>::max());
-  }
-  return number;
-}
-
-void FreeMessageNumber(platform::Files& files, const std::string& directory) {
-  int64_t highest = 0;
-  bool high_water_message = false;
-  for (const std::string& name : files.List(directory)) {
-    const int64_t number = MessageNumber(name);
-    if (number == 1) high_water_message = true;
-    highest = std::max(highest, number);
-  }
-  if (high_water_message) {
-    const std::string mark =
-        files.OpenExisting(directory + "\\1.MSG")->ReadAt(kReplyToOffset, 2);
-    if (mark.size() == 2) {
-      highest = std::max<int64_t>(
-          highest, static_cast<uint16_t>(core::GetInt16(mark, 0)));
-    }
-  }
-  const int64_t free_number =
-      std::min<int64_t>(std::max(highest + 1, kFirstMessageNumber),
-                        std::numeric_limits<int32_t>::max());
-  std::string answer(4, '\0');
-  core::PutInt32(answer, 0, static_cast<int32_t>(free_number));
-  WriteAnswer(files, kScanOutFile, answer);
-}
-
-}  // namespace
-
 int DirlistMain(const std::vector<std::string>& args, std::ostream& err) {
-  if (args.size() != 3 ||
-      (core::Upper(args[0]) != "IN" && core::Upper(args[0]) != "OUT")) {
-    err << "usage: DIRLIST IN|OUT <directory> <prefix>\n";
-    return 2;
-  }
-  const bool inbound = core::Upper(args[0]) == "IN";
   platform::Seam seam;
   platform::PosixFiles files(seam);
-  try {
-    if (inbound) {
-      ListInbound(files, args[1], args[2]);
-    } else {
-      FreeMessageNumber(files, args[1]);
-    }
-  } catch (const core::Failure& failure) {
-    // An old answer would be read as this run's; none is better.
-    const char* answer = inbound ? kScanInFile : kScanOutFile;
-    ::unlink(platform::PosixFiles::Resolve(answer).c_str());
-    err << "DIRLIST " << args[0] << " " << args[1] << ": " << failure.what()
-        << "\n";
-    return 1;
-  }
-  return 0;
+  return exchange::Dirlist(files, args, err);
 }

@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
-// The DIRLIST program, which TLM-IBBS runs to look into a directory. The
-// arguments are the words after the program name:
-//   IN <dir> <prefix>   SCANIN.DAT: the regular files of dir whose names
-//                       begin with prefix (any case), upper-cased, oldest
-//                       first (ties by name), one per CR LF line.
-//   OUT <dir> <prefix>  SCANOUT.DAT: a 32-bit little-endian free message
-//                       number N, above every N.MSG of dir and above the
-//                       high-water mark kept in 1.MSG, and at least 2.
-// Both answers go into the current directory. <dir> is a DOS path, found
-// whatever its letter case. Gives 0, or non-zero with a message on `err`
-// and no answer file when the directory cannot be read.
+// The DIRLIST program, which TLM-IBBS runs to look into a directory: the
+// work of exchange/dirlist.h on the host's files. The arguments are the
+// words after the program name.
 int DirlistMain(const std::vector<std::string>& args, std::ostream& err);
 
 #endif  // TOOLS_DIRLIST_H_

@@ -15,9 +15,9 @@
 #include "core/node_record.h"
 #include "core/run.h"
 #include "core/text.h"
-#include "exchange/fake_dirlist.h"
 #include "exchange/test_folders.h"
 #include "platform/test_platform.h"
+#include "test_support/dirlist_program.h"
 
 namespace exchange {
 
@@ -56,7 +56,7 @@ class CoordinatorSite {
     UseTestFolders(config, host.files);
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
-          FakeDirlist(host.files, args);
+          test_support::RunDirlist(host.files, args);
         });
   }
 

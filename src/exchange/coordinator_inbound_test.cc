@@ -115,10 +115,12 @@ TEST_F(CoordinatorInboundTest, SenderInOtherLetterCaseKeepsItsSlot) {
   EXPECT_EQ(Get("TLM-IBBS.PKS").size(), 74u);
 }
 
-TEST_F(CoordinatorInboundTest, TwoPacketsOfOneNodeAreFiledInListingOrder) {
-  Receive(NameFor(kMember, "001"),
+// Oldest first, as the directory-listing program lists them: the packet
+// received later wins, also after the sequence number wrapped to 001.
+TEST_F(CoordinatorInboundTest, TwoPacketsOfOneNodeAreFiledOldestFirst) {
+  Receive(NameFor(kMember, "999"),
           Packet("Far Away BBS", 100, kMember, "first-date"));
-  Receive(NameFor(kMember, "002"),
+  Receive(NameFor(kMember, "001"),
           Packet("Far Away BBS", 200, kMember, "later-date"));
   Receive(NameFor(kOther, "XYZ"),
           Packet("Other BBS", 300, kOther));  // any extension

@@ -65,6 +65,11 @@ std::vector<std::string> Files::List(const std::string& directory) {
   return DoList(directory);
 }
 
+std::vector<ListedFile> Files::ListWithTimes(const std::string& directory) {
+  seam_.Step("list", directory);
+  return DoListWithTimes(directory);
+}
+
 std::string Files::HostPath(const std::string& path) {
   return DoHostPath(path);
 }

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_FILES_H_
 #define PLATFORM_FILES_H_
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,19 @@
 #include "platform/seam.h"
 
 namespace platform {
+
+// When a file's contents last changed, as the host stamps it.
+struct FileTime {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
+};
+
+// A regular file of a directory listing, with when it was last written.
+struct ListedFile {
+  std::string name;
+  FileTime modified;
+};
 
 // An open file, read and written at byte offsets. Closing is destruction
 // and never fails. Every call is one operation of the seam.
@@ -74,6 +88,9 @@ class Files {
   void Rename(const std::string& from, const std::string& to);
   // The names of the regular files in a directory, as they are stored.
   std::vector<std::string> List(const std::string& directory);
+  // The same names, each with when it was last written; a file gone before
+  // its time was read is left out. One operation, like List.
+  std::vector<ListedFile> ListWithTimes(const std::string& directory);
   // The host's own absolute path of a file, in its letter case on disk
   // (parts that do not exist yet keep the case given). Not an operation.
   std::string HostPath(const std::string& path);
@@ -88,6 +105,8 @@ class Files {
   virtual void DoRemove(const std::string& path) = 0;
   virtual void DoRename(const std::string& from, const std::string& to) = 0;
   virtual std::vector<std::string> DoList(const std::string& directory) = 0;
+  virtual std::vector<ListedFile> DoListWithTimes(
+      const std::string& directory) = 0;
   virtual std::string DoHostPath(const std::string& path) = 0;
 
  private:

@@ -36,18 +36,20 @@ class MemoryFile : public FileImpl {
   void WriteAt(uint64_t offset, std::string_view bytes) override {
     size_t end = offset + bytes.size();
     size_t grow = end > bytes_->size() ? end - bytes_->size() : 0;
-    if (grow > 0 && owner_.used() + grow > owner_.capacity_) {
+    if (grow > 0 && owner_.used() + grow > owner_.disk_->capacity) {
       // A full disk takes what fits and then refuses the rest.
-      size_t room = owner_.capacity_ > owner_.used()
-                        ? owner_.capacity_ - owner_.used()
+      size_t room = owner_.disk_->capacity > owner_.used()
+                        ? owner_.disk_->capacity - owner_.used()
                         : 0;
       size_t fits = bytes.size() - (grow - std::min(grow, room));
       if (offset + fits > bytes_->size()) bytes_->resize(offset + fits, '\0');
       std::copy(bytes.begin(), bytes.begin() + fits, bytes_->begin() + offset);
+      owner_.disk_->Stamp(bytes_.get());
       throw Failure("write: disk full");
     }
     if (end > bytes_->size()) bytes_->resize(end, '\0');
     std::copy(bytes.begin(), bytes.end(), bytes_->begin() + offset);
+    owner_.disk_->Stamp(bytes_.get());
   }
 
  public:
@@ -69,13 +71,15 @@ class UnnamedMemoryFile : public MemoryFile {
 
   void Publish() override {
     const std::string key = MemoryFiles::Key(path_);
-    if (owner_.files_.count(key) != 0)
+    MemoryFiles::Disk& disk = *owner_.disk_;
+    if (disk.files.count(key) != 0)
       throw Failure("publish " + path_ + ": file exists");
     if (!owner_.DirectoryExists(Parent(key)))
       throw Failure("publish " + path_ + ": path not found");
-    owner_.files_[key] = bytes();
-    owner_.names_[key] = BaseName(path_);
-    auto& unnamed = owner_.unnamed_;
+    disk.files[key] = bytes();
+    disk.names[key] = BaseName(path_);
+    disk.Stamp(bytes().get());
+    auto& unnamed = disk.unnamed;
     unnamed.erase(
         std::remove_if(unnamed.begin(), unnamed.end(),
                        [&](const std::weak_ptr<std::string>& pending) {
@@ -106,36 +110,47 @@ std::string MemoryFiles::Key(const std::string& path) {
 
 void MemoryFiles::Put(const std::string& path, const std::string& bytes) {
   std::string key = Key(path);
-  files_[key] = std::make_shared<std::string>(bytes);
-  names_.emplace(key, BaseName(path));
+  auto& stored = disk_->files[key];
+  if (stored) disk_->written.erase(stored.get());
+  stored = std::make_shared<std::string>(bytes);
+  disk_->Stamp(stored.get());
+  disk_->names.emplace(key, BaseName(path));
   for (std::string dir = Parent(key); !dir.empty(); dir = Parent(dir)) {
-    directories_.insert(dir);
+    disk_->directories.insert(dir);
   }
 }
 
+void MemoryFiles::Forget(const std::string& key) {
+  auto it = disk_->files.find(key);
+  if (it == disk_->files.end()) return;
+  disk_->written.erase(it->second.get());
+  disk_->files.erase(it);
+  disk_->names.erase(key);
+}
+
 std::string MemoryFiles::Get(const std::string& path) const {
-  auto it = files_.find(Key(path));
-  return it == files_.end() ? std::string() : *it->second;
+  auto it = disk_->files.find(Key(path));
+  return it == disk_->files.end() ? std::string() : *it->second;
 }
 
 bool MemoryFiles::Has(const std::string& path) const {
-  return files_.count(Key(path)) != 0;
+  return disk_->files.count(Key(path)) != 0;
 }
 
 void MemoryFiles::AddDirectory(const std::string& path) {
   for (std::string dir = Key(path); !dir.empty(); dir = Parent(dir)) {
-    directories_.insert(dir);
+    disk_->directories.insert(dir);
   }
 }
 
 bool MemoryFiles::DirectoryExists(const std::string& key) const {
-  return key.empty() || key == "\\" || directories_.count(key) != 0;
+  return key.empty() || key == "\\" || disk_->directories.count(key) != 0;
 }
 
 size_t MemoryFiles::used() const {
   size_t total = 0;
-  for (const auto& [key, bytes] : files_) total += bytes->size();
-  for (const auto& pending : unnamed_) {
+  for (const auto& [key, bytes] : disk_->files) total += bytes->size();
+  for (const auto& pending : disk_->unnamed) {
     if (auto bytes = pending.lock()) total += bytes->size();
   }
   return total;
@@ -144,13 +159,14 @@ size_t MemoryFiles::used() const {
 std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path,
                                               bool create) {
   std::string key = Key(path);
-  auto it = files_.find(key);
-  if (it == files_.end()) {
+  auto it = disk_->files.find(key);
+  if (it == disk_->files.end()) {
     if (!create) throw Failure("open " + path + ": no such file");
     if (!DirectoryExists(Parent(key)))
       throw Failure("open " + path + ": path not found");
-    it = files_.emplace(key, std::make_shared<std::string>()).first;
-    names_.emplace(key, BaseName(path));
+    it = disk_->files.emplace(key, std::make_shared<std::string>()).first;
+    disk_->Stamp(it->second.get());
+    disk_->names.emplace(key, BaseName(path));
   }
   return std::make_unique<MemoryFile>(*this, it->second);
 }
@@ -159,7 +175,7 @@ std::unique_ptr<FileImpl> MemoryFiles::DoOpenUnnamed(const std::string& path) {
   if (!DirectoryExists(Parent(Key(path))))
     throw Failure("open " + path + ": path not found");
   auto file = std::make_unique<UnnamedMemoryFile>(*this, path);
-  unnamed_.push_back(file->bytes());
+  disk_->unnamed.push_back(file->bytes());
   return file;
 }
 
@@ -167,25 +183,26 @@ bool MemoryFiles::DoExists(const std::string& path) { return Has(path); }
 
 void MemoryFiles::DoRemove(const std::string& path) {
   std::string key = Key(path);
-  if (files_.erase(key) == 0)
+  if (disk_->files.count(key) == 0)
     throw Failure("delete " + path + ": no such file");
-  names_.erase(key);
+  Forget(key);
 }
 
 void MemoryFiles::DoRename(const std::string& from, const std::string& to) {
   std::string old_key = Key(from);
   std::string new_key = Key(to);
-  auto it = files_.find(old_key);
-  if (it == files_.end()) throw Failure("rename " + from + ": no such file");
-  if (files_.count(new_key) != 0)
+  auto& files = disk_->files;
+  auto it = files.find(old_key);
+  if (it == files.end()) throw Failure("rename " + from + ": no such file");
+  if (files.count(new_key) != 0)
     throw Failure("rename " + to + ": file exists");
   if (!DirectoryExists(Parent(new_key)))
     throw Failure("rename " + to + ": path not found");
   auto bytes = it->second;
-  files_.erase(it);
-  names_.erase(old_key);
-  files_[new_key] = bytes;
-  names_[new_key] = BaseName(to);
+  files.erase(it);
+  disk_->names.erase(old_key);
+  files[new_key] = bytes;
+  disk_->names[new_key] = BaseName(to);
 }
 
 std::vector<std::string> MemoryFiles::DoList(const std::string& directory) {
@@ -193,10 +210,24 @@ std::vector<std::string> MemoryFiles::DoList(const std::string& directory) {
   if (!DirectoryExists(dir))
     throw Failure("list " + directory + ": path not found");
   std::vector<std::string> names;
-  for (const auto& [key, bytes] : files_) {
-    if (Parent(key) == dir) names.push_back(names_[key]);
+  for (const auto& [key, bytes] : disk_->files) {
+    if (Parent(key) == dir) names.push_back(disk_->names[key]);
   }
   return names;
+}
+
+std::vector<ListedFile> MemoryFiles::DoListWithTimes(
+    const std::string& directory) {
+  std::string dir = Key(directory);
+  if (!DirectoryExists(dir))
+    throw Failure("list " + directory + ": path not found");
+  std::vector<ListedFile> listed;
+  for (const auto& [key, bytes] : disk_->files) {
+    if (Parent(key) != dir) continue;
+    listed.push_back(
+        {disk_->names[key], FileTime{disk_->written[bytes.get()], 0}});
+  }
+  return listed;
 }
 
 std::string MemoryFiles::DoHostPath(const std::string& path) {

@@ -14,10 +14,18 @@ namespace platform {
 // Files held in memory, for tests. Paths are keyed by their DOS form
 // upper-cased with "/" turned into "\", so letter case never matters.
 // Directories exist once a file lies in them or AddDirectory named them;
-// opening a file in a missing directory fails, as on a disk.
+// opening a file in a missing directory fails, as on a disk. Every write
+// (and every Put) stamps the file with the next tick of the disk's own
+// clock, so the order files were last written in is the order of their
+// modification times; a rename keeps the stamp.
 class MemoryFiles : public Files {
  public:
-  explicit MemoryFiles(Seam& seam) : Files(seam) {}
+  explicit MemoryFiles(Seam& seam)
+      : Files(seam), disk_(std::make_shared<Disk>()) {}
+  // The same files seen by another program, whose operations go through a
+  // seam of its own: what one writes, the other finds.
+  MemoryFiles(Seam& seam, const MemoryFiles& same_disk)
+      : Files(seam), disk_(same_disk.disk_) {}
 
   // Test vocabulary: put, get and inspect files without counting steps.
   void Put(const std::string& path, const std::string& bytes);
@@ -26,10 +34,10 @@ class MemoryFiles : public Files {
   void AddDirectory(const std::string& path);
   // Every file, keyed by normalised path.
   const std::map<std::string, std::shared_ptr<std::string>>& all() const {
-    return files_;
+    return disk_->files;
   }
   // Writes beyond this total size fail midway, as on a full disk.
-  void SetCapacity(size_t bytes) { capacity_ = bytes; }
+  void SetCapacity(size_t bytes) { disk_->capacity = bytes; }
 
   static std::string Key(const std::string& path);
 
@@ -41,21 +49,34 @@ class MemoryFiles : public Files {
   void DoRemove(const std::string& path) override;
   void DoRename(const std::string& from, const std::string& to) override;
   std::vector<std::string> DoList(const std::string& directory) override;
+  std::vector<ListedFile> DoListWithTimes(
+      const std::string& directory) override;
   std::string DoHostPath(const std::string& path) override;
 
  private:
   friend class MemoryFile;
   friend class UnnamedMemoryFile;
+  struct Disk {
+    std::map<std::string, std::shared_ptr<std::string>> files;
+    std::map<std::string, std::string> names;  // key -> name as first given
+    std::set<std::string> directories;
+    // Bytes of files opened without a name and not yet published: on a
+    // full disk they take room as any file does.
+    std::vector<std::weak_ptr<std::string>> unnamed;
+    size_t capacity = static_cast<size_t>(-1);
+    // The tick of each file's last write, by its bytes (which a rename
+    // carries along), and the last tick given.
+    std::map<const std::string*, int64_t> written;
+    int64_t clock = 0;
+
+    void Stamp(const std::string* bytes) { written[bytes] = ++clock; }
+  };
+
   bool DirectoryExists(const std::string& key) const;
   size_t used() const;
+  void Forget(const std::string& key);
 
-  std::map<std::string, std::shared_ptr<std::string>> files_;
-  std::map<std::string, std::string> names_;  // key -> name as first given
-  std::set<std::string> directories_;
-  // Bytes of files opened without a name and not yet published: on a full
-  // disk they take room as any file does.
-  std::vector<std::weak_ptr<std::string>> unnamed_;
-  size_t capacity_ = static_cast<size_t>(-1);
+  std::shared_ptr<Disk> disk_;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/failure.h"
 
 namespace platform {
@@ -103,6 +105,30 @@ TEST_F(MemoryFilesTest, AFullDiskTakesWhatFitsThenFails) {
   // Overwriting in place needs no room.
   EXPECT_NO_THROW(file->WriteAt(0, "XY"));
   EXPECT_EQ(files_.Get("A.DAT"), "XY3456abcd");
+}
+
+// What the directory-listing program orders inbound packets by: the last
+// write, kept across a rename; and what another program sees of the disk.
+TEST_F(MemoryFilesTest, ListingGivesTheOrderOfLastWritesToEveryView) {
+  files_.AddDirectory("IN");
+  files_.Put("IN\\B.001", "first");
+  files_.Open("IN\\A.001")->WriteAt(0, "second");
+  files_.Put("IN\\C.TMP", "third");
+  files_.Rename("IN\\C.TMP", "IN\\C.001");
+  files_.OpenExisting("IN\\B.001")->WriteAt(5, " and fourth");
+  Seam other_seam;
+  MemoryFiles other(other_seam, files_);
+  std::vector<ListedFile> listed = other.ListWithTimes("in");
+  std::sort(listed.begin(), listed.end(),
+            [](const ListedFile& a, const ListedFile& b) {
+              return a.modified < b.modified;
+            });
+  std::vector<std::string> names;
+  for (const ListedFile& file : listed) names.push_back(file.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.001", "C.001", "B.001"}));
+  other.Remove("IN\\A.001");
+  EXPECT_FALSE(files_.Has("IN\\A.001"));
+  EXPECT_EQ(other_seam.operations(), 2);
 }
 
 }  // namespace

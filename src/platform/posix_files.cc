@@ -602,6 +602,24 @@ std::vector<std::string> PosixFiles::DoList(const std::string& directory) {
   return names;
 }
 
+std::vector<ListedFile> PosixFiles::DoListWithTimes(
+    const std::string& directory) {
+  std::string host = Resolve(directory);
+  DIR* dir = opendir(host.c_str());
+  if (dir == nullptr) Fail("list", directory, errno);
+  std::vector<ListedFile> files;
+  while (dirent* entry = readdir(dir)) {
+    struct stat st;
+    // A file gone since the directory was read is simply not listed.
+    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    files.push_back(
+        {entry->d_name, FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}});
+  }
+  closedir(dir);
+  return files;
+}
+
 std::string PosixFiles::DoHostPath(const std::string& path) {
   std::string host = Resolve(path);
   if (host[0] == '/') return host;

@@ -28,6 +28,8 @@ class PosixFiles : public Files {
   void DoRemove(const std::string& path) override;
   void DoRename(const std::string& from, const std::string& to) override;
   std::vector<std::string> DoList(const std::string& directory) override;
+  std::vector<ListedFile> DoListWithTimes(
+      const std::string& directory) override;
   std::string DoHostPath(const std::string& path) override;
 };
 

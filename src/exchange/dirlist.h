@@ -1,0 +1,29 @@
+#ifndef EXCHANGE_DIRLIST_H_
+#define EXCHANGE_DIRLIST_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace exchange {
+
+// The work of the DIRLIST program, which TLM-IBBS runs to look into a
+// directory, on any Files. The arguments are the words after the program
+// name:
+//   IN <dir> <prefix>   SCANIN.DAT: the regular files of dir whose names
+//                       begin with prefix (any case), upper-cased, oldest
+//                       first (ties by name), one per CR LF line.
+//   OUT <dir> <prefix>  SCANOUT.DAT: a 32-bit little-endian free message
+//                       number N, above every N.MSG of dir and above the
+//                       high-water mark kept in 1.MSG, and at least 2.
+// Both answers go into the current directory. <dir> is a DOS path, found
+// whatever its letter case. Gives 0, or non-zero with a message on `err`
+// and no answer file when the directory cannot be read.
+int Dirlist(platform::Files& files, const std::vector<std::string>& args,
+            std::ostream& err);
+
+}  // namespace exchange
+
+#endif  // EXCHANGE_DIRLIST_H_
