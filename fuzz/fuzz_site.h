@@ -27,6 +27,7 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/test_folders.h"
+#include "exchange/test_records.h"
 #include "ibbs.h"
 #include "platform/memory_files.h"
 #include "platform/test_platform.h"
@@ -52,16 +53,8 @@ inline std::string Input(const uint8_t* data, size_t size, size_t limit) {
                      size < limit ? size : limit);
 }
 
-// A 74-byte score record.
-inline std::string Score(const std::string& player, int32_t points,
-                         const std::string& bbs = "Some BBS") {
-  std::string record(74, '\0');
-  core::SetField(record, 0, 10, "GAMEDATA01");
-  core::SetField(record, 10, 25, bbs);
-  core::SetField(record, 35, 35, player);
-  core::PutInt32(record, 70, points);
-  return record;
-}
+using exchange::Score;
+using exchange::Status;
 
 // Ten scores with the export version text of game 1.5.0 in their BBS name.
 inline std::string GameExport() {
@@ -85,20 +78,6 @@ inline core::NodeRecord Node(const std::string& address,
   return node;
 }
 
-// A 74-byte status record of a sender with that Node ID.
-inline std::string Status(const std::string& node_id, const std::string& bbs) {
-  std::string record(74, ' ');
-  core::SetField(record, 0, 6, node_id);
-  core::SetField(record, 6, 35, bbs);
-  for (int i = 0; i < 3; ++i)
-    core::PutInt16(record, 41 + 2 * i, static_cast<int16_t>(i + 1));
-  for (int i = 0; i < 3; ++i)
-    core::PutInt16(record, 47 + 2 * i, i == 0 ? 3 : 0);
-  core::SetField(record, 53, 10, "03-05-2004");
-  core::SetField(record, 63, 8, "14:05:09");
-  return record;
-}
-
 // A node's packet of twelve records: ten scores, the blank record and the
 // status record.
 inline std::string NodePacket(const std::string& node_id,
@@ -106,7 +85,7 @@ inline std::string NodePacket(const std::string& node_id,
   std::string bytes;
   for (int i = 1; i <= 10; ++i)
     bytes += Score("Member " + std::to_string(i), 500 * i, bbs);
-  return bytes + std::string(74, ' ') + Status(node_id, bbs);
+  return bytes + exchange::BlankRecord() + Status(node_id, bbs);
 }
 
 class Site {

@@ -14,14 +14,15 @@
 
 #include "core/address.h"
 #include "core/text.h"
+#include "exchange/data_files.h"
 #include "fuzz_site.h"
 
 namespace {
 
-constexpr size_t kRecord = 74;
-constexpr size_t kPacketLength = 12 * kRecord;
-constexpr size_t kSlotLength = 10 * kRecord;
-constexpr size_t kIndexRecord = 25;
+constexpr size_t kRecord = exchange::kScoreRecordLength;
+constexpr size_t kPacketLength = exchange::kPacketLength;
+constexpr size_t kSlotLength = exchange::kScoresPerSlot * kRecord;
+constexpr size_t kIndexRecord = exchange::kIndexRecordLength;
 constexpr char kTopTen[] = "GAME\\TOP-IBBS.DAT";
 constexpr char kDatabase[] = "TLM-IBBS.DAT";
 constexpr char kIndex[] = "TLM-IBBS.IDX";
@@ -108,7 +109,8 @@ void HubFilesIntoItsSlot(const std::string& packet) {
                  "index records changed");
     fuzz::Expect(index_after.size() <= index.size() + kIndexRecord,
                  "index grew by more than one");
-    sender_slot = SlotOf(index_after, packet.substr(10, 25));
+    sender_slot = SlotOf(
+        index_after, std::string(exchange::ScoreRecord::kBbsName.In(packet)));
     fuzz::Expect(sender_slot != 0, "sender not in the index");
     fuzz::Expect(
         Slot(database_after, sender_slot) == packet.substr(0, kSlotLength),

@@ -48,17 +48,15 @@ TEST_F(LeagueCycleTest, EveryMemberGetsTheLeaguesTopTenAndAllTimeHigh) {
   ASSERT_EQ(top.size(), 11u * 74);
   for (int place = 1; place <= 10; ++place) {
     SCOPED_TRACE(place);
-    const std::string record = top.substr((place - 1) * 74, 74);
-    EXPECT_EQ(core::GetInt32(record, 70), expected[place - 1].first);
-    EXPECT_EQ(core::TrimRight(record.substr(10, 25)),
-              expected[place - 1].second);
+    EXPECT_EQ(exchange::ScoreAt(top, place), expected[place - 1].first);
+    EXPECT_EQ(exchange::BbsAt(top, place), expected[place - 1].second);
   }
   // The all-time high under the number one's game_data.
-  const std::string eleventh = top.substr(10 * 74);
-  EXPECT_EQ(eleventh.substr(0, 10), "GD-A5     ");
-  EXPECT_EQ(core::TrimRight(eleventh.substr(10, 25)), "Alpha BBS");
-  EXPECT_EQ(core::TrimRight(eleventh.substr(35, 35)), "A5");
-  EXPECT_EQ(core::GetInt32(eleventh, 70), 960);
+  const exchange::ScoreRecord eleventh = exchange::ScoreRecordAt(top, 11);
+  EXPECT_EQ(eleventh.game_data, "GD-A5     ");
+  EXPECT_EQ(core::TrimRight(eleventh.bbs_name), "Alpha BBS");
+  EXPECT_EQ(core::TrimRight(eleventh.player_name), "A5");
+  EXPECT_EQ(eleventh.score, 960);
 
   for (Bbs* member : members_) {
     SCOPED_TRACE(member->name);

@@ -20,20 +20,17 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/test_folders.h"
+#include "exchange/test_records.h"
 #include "ibbs.h"
 #include "platform/test_platform.h"
 #include "test_support/dirlist_program.h"
 
 namespace league {
 
+// A score record of a game export, with the export version text.
 inline std::string Score(const std::string& player, int32_t points,
                          const std::string& game_data) {
-  std::string record(74, '\0');
-  core::SetField(record, 0, 10, game_data);
-  core::SetField(record, 10, 25, "TOLM v1.5.0");  // the export version text
-  core::SetField(record, 35, 35, player);
-  core::PutInt32(record, 70, points);
-  return record;
+  return exchange::Score(player, points, "TOLM v1.5.0", game_data);
 }
 
 struct Bbs {

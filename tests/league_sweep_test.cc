@@ -457,12 +457,11 @@ TEST(LeagueSweepTest, TheSecondCycleKeepsTheAllTimeHighOfTheFirst) {
   EXPECT_EQ(unsent, 0);
   const std::string top = state.at("Hub Board GAME\\TOP-IBBS.DAT");
   ASSERT_EQ(top.size(), 11u * 74);
-  EXPECT_EQ(core::GetInt32(top, 70), 905);
-  const std::string eleventh = top.substr(10 * 74);
-  EXPECT_EQ(eleventh.substr(0, 10),
-            "GD-A9     ");  // the number one's game_data
-  EXPECT_EQ(core::TrimRight(eleventh.substr(35, 35)), "A5");
-  EXPECT_EQ(core::GetInt32(eleventh, 70), 960);
+  EXPECT_EQ(exchange::ScoreAt(top, 1), 905);
+  const exchange::ScoreRecord eleventh = exchange::ScoreRecordAt(top, 11);
+  EXPECT_EQ(eleventh.game_data, "GD-A9     ");  // the number one's game_data
+  EXPECT_EQ(core::TrimRight(eleventh.player_name), "A5");
+  EXPECT_EQ(eleventh.score, 960);
   for (Bbs* member : league->members) {
     EXPECT_EQ(state.at(member->name + " GAME\\TOP-IBBS.DAT"), top)
         << member->name;

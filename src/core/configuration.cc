@@ -9,22 +9,34 @@ namespace {
 
 struct TextField {
   std::string Configuration::*field;
-  size_t offset;
-  size_t width;
+  Field at;
 };
 
 constexpr TextField kTextFields[] = {
-    {&Configuration::network_address, 0, 35},
-    {&Configuration::route_to_address, 35, 35},
-    {&Configuration::game_path, 70, 60},
-    {&Configuration::ibbs_path, 130, 60},
-    {&Configuration::data_path, 190, 60},
-    {&Configuration::msg_path, 250, 60},
-    {&Configuration::inbound_path, 310, 60},
-    {&Configuration::logs_path, 370, 60},
-    {&Configuration::sysop_name, 440, 35},
-    {&Configuration::bbs_name, 475, 34},
-    {&Configuration::node_id, 510, 6},
+    {&Configuration::network_address, Configuration::kNetworkAddress},
+    {&Configuration::route_to_address, Configuration::kRouteToAddress},
+    {&Configuration::game_path, Configuration::kGamePath},
+    {&Configuration::ibbs_path, Configuration::kIbbsPath},
+    {&Configuration::data_path, Configuration::kDataPath},
+    {&Configuration::msg_path, Configuration::kMsgPath},
+    {&Configuration::inbound_path, Configuration::kInboundPath},
+    {&Configuration::logs_path, Configuration::kLogsPath},
+    {&Configuration::sysop_name, Configuration::kSysopName},
+    {&Configuration::bbs_name, Configuration::kBbsName},
+    {&Configuration::node_id, Configuration::kNodeId},
+};
+
+struct FlagField {
+  uint8_t Configuration::*field;
+  Field at;
+};
+
+constexpr FlagField kFlagFields[] = {
+    {&Configuration::attach_flag, Configuration::kAttachFlag},
+    {&Configuration::reserved, Configuration::kReserved},
+    {&Configuration::direct_flag, Configuration::kDirectFlag},
+    {&Configuration::coordinator_flag, Configuration::kCoordinatorFlag},
+    {&Configuration::multi_coord_flag, Configuration::kMultiCoordFlag},
 };
 
 }  // namespace
@@ -34,32 +46,28 @@ Configuration Configuration::FromBytes(std::string_view bytes) {
   record.resize(kConfigurationLength, '\0');
   Configuration config;
   for (const TextField& f : kTextFields) {
-    config.*f.field = GetField(record, f.offset, f.width);
+    config.*f.field = GetField(record, f.at);
   }
-  config.attach_flag = static_cast<uint8_t>(record[430]);
-  config.reserved = static_cast<uint8_t>(record[431]);
-  config.direct_flag = static_cast<uint8_t>(record[432]);
-  config.coordinator_flag = static_cast<uint8_t>(record[433]);
-  config.own_zone = GetInt16(record, 434);
-  config.own_net = GetInt16(record, 436);
-  config.own_node = GetInt16(record, 438);
-  config.multi_coord_flag = static_cast<uint8_t>(record[509]);
+  for (const FlagField& f : kFlagFields) {
+    config.*f.field = static_cast<uint8_t>(record[f.at.offset]);
+  }
+  config.own_zone = GetInt16(record, kOwnZone);
+  config.own_net = GetInt16(record, kOwnNet);
+  config.own_node = GetInt16(record, kOwnNode);
   return config;
 }
 
 std::string Configuration::ToBytes() const {
   std::string record(kConfigurationLength, '\0');
   for (const TextField& f : kTextFields) {
-    SetField(record, f.offset, f.width, this->*f.field);
+    SetField(record, f.at, this->*f.field);
   }
-  record[430] = static_cast<char>(attach_flag);
-  record[431] = static_cast<char>(reserved);
-  record[432] = static_cast<char>(direct_flag);
-  record[433] = static_cast<char>(coordinator_flag);
-  PutInt16(record, 434, own_zone);
-  PutInt16(record, 436, own_net);
-  PutInt16(record, 438, own_node);
-  record[509] = static_cast<char>(multi_coord_flag);
+  for (const FlagField& f : kFlagFields) {
+    record[f.at.offset] = static_cast<char>(this->*f.field);
+  }
+  PutInt16(record, kOwnZone, own_zone);
+  PutInt16(record, kOwnNet, own_net);
+  PutInt16(record, kOwnNode, own_node);
   return record;
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
 #include "platform/files.h"
 
 namespace core {
@@ -38,6 +39,27 @@ inline constexpr char kConfigurationFile[] = "TLM-IBBS.CFG";
 
 // Text fields hold all their bytes, padding included, exactly as stored.
 struct Configuration {
+  // The layout above.
+  static constexpr Field kNetworkAddress{0, 35};
+  static constexpr Field kRouteToAddress{35, 35};
+  static constexpr Field kGamePath{70, 60};
+  static constexpr Field kIbbsPath{130, 60};
+  static constexpr Field kDataPath{190, 60};
+  static constexpr Field kMsgPath{250, 60};
+  static constexpr Field kInboundPath{310, 60};
+  static constexpr Field kLogsPath{370, 60};
+  static constexpr Field kAttachFlag{430, 1};
+  static constexpr Field kReserved{431, 1};
+  static constexpr Field kDirectFlag{432, 1};
+  static constexpr Field kCoordinatorFlag{433, 1};
+  static constexpr Field kOwnZone{434, 2};
+  static constexpr Field kOwnNet{436, 2};
+  static constexpr Field kOwnNode{438, 2};
+  static constexpr Field kSysopName{440, 35};
+  static constexpr Field kBbsName{475, 34};
+  static constexpr Field kMultiCoordFlag{509, 1};
+  static constexpr Field kNodeId{510, 6};
+
   std::string network_address;
   std::string route_to_address;
   std::string game_path;

@@ -8,21 +8,21 @@ NodeRecord NodeRecord::FromBytes(std::string_view bytes) {
   std::string record(bytes.substr(0, kNodeRecordLength));
   record.resize(kNodeRecordLength, '\0');
   NodeRecord node;
-  node.zone = GetInt16(record, 0);
-  node.net = GetInt16(record, 2);
-  node.node = GetInt16(record, 4);
-  node.bbs_name = GetField(record, 6, 35);
-  node.node_id = GetField(record, 41, 6);
+  node.zone = GetInt16(record, kZone);
+  node.net = GetInt16(record, kNet);
+  node.node = GetInt16(record, kNode);
+  node.bbs_name = GetField(record, kBbsName);
+  node.node_id = GetField(record, kNodeId);
   return node;
 }
 
 std::string NodeRecord::ToBytes() const {
   std::string record(kNodeRecordLength, '\0');
-  PutInt16(record, 0, zone);
-  PutInt16(record, 2, net);
-  PutInt16(record, 4, node);
-  SetField(record, 6, 35, bbs_name);
-  SetField(record, 41, 6, node_id);
+  PutInt16(record, kZone, zone);
+  PutInt16(record, kNet, net);
+  PutInt16(record, kNode, node);
+  SetField(record, kBbsName, bbs_name);
+  SetField(record, kNodeId, node_id);
   return record;
 }
 

@@ -14,12 +14,21 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace core {
 
 inline constexpr size_t kNodeRecordLength = 47;
 inline constexpr char kNodeFile[] = "TLM-NODE.DAT";
 
 struct NodeRecord {
+  // The layout above.
+  static constexpr Field kZone{0, 2};
+  static constexpr Field kNet{2, 2};
+  static constexpr Field kNode{4, 2};
+  static constexpr Field kBbsName{6, 35};
+  static constexpr Field kNodeId{41, 6};
+
   int16_t zone = 0;
   int16_t net = 0;
   int16_t node = 0;

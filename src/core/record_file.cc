@@ -1,5 +1,7 @@
 #include "core/record_file.h"
 
+#include <utility>
+
 #include "core/failure.h"
 #include "core/text.h"
 
@@ -8,6 +10,16 @@ namespace core {
 RecordFile::RecordFile(platform::Files& files, const std::string& path,
                        size_t record_length)
     : file_(files.Open(path)), record_length_(record_length), path_(path) {}
+
+RecordFile::RecordFile(std::unique_ptr<platform::File> file,
+                       const std::string& path, size_t record_length)
+    : file_(std::move(file)), record_length_(record_length), path_(path) {}
+
+RecordFile RecordFile::OpenExisting(platform::Files& files,
+                                    const std::string& path,
+                                    size_t record_length) {
+  return RecordFile(files.OpenExisting(path), path, record_length);
+}
 
 platform::File& RecordFile::file() {
   if (!file_) throw Failure("record file " + path_ + " is closed");

@@ -20,6 +20,9 @@ class RecordFile {
  public:
   RecordFile(platform::Files& files, const std::string& path,
              size_t record_length = 128);
+  // Opens an existing file for reading only; a missing file is a failure.
+  static RecordFile OpenExisting(platform::Files& files,
+                                 const std::string& path, size_t record_length);
 
   uint64_t Length();
   // Length divided by the record length, rounded down: the whole records.
@@ -44,6 +47,8 @@ class RecordFile {
   const std::string& path() const { return path_; }
 
  private:
+  RecordFile(std::unique_ptr<platform::File> file, const std::string& path,
+             size_t record_length);
   platform::File& file();
 
   std::unique_ptr<platform::File> file_;

@@ -16,30 +16,11 @@
 #include "core/run.h"
 #include "core/text.h"
 #include "exchange/test_folders.h"
+#include "exchange/test_records.h"
 #include "platform/test_platform.h"
 #include "test_support/dirlist_program.h"
 
 namespace exchange {
-
-// A 74-byte score record.
-inline std::string Score(const std::string& player, int32_t points,
-                         const std::string& bbs = "Some BBS",
-                         const std::string& game_data = "GAMEDATA01") {
-  std::string record(74, '\0');
-  core::SetField(record, 0, 10, game_data);
-  core::SetField(record, 10, 25, bbs);
-  core::SetField(record, 35, 35, player);
-  core::PutInt32(record, 70, points);
-  return record;
-}
-
-// The score of record n (from 1) of a file's bytes.
-inline int32_t ScoreAt(const std::string& bytes, int n) {
-  return core::GetInt32(bytes, (n - 1) * 74 + 70);
-}
-inline std::string PlayerAt(const std::string& bytes, int n) {
-  return core::TrimRight(core::GetField(bytes, (n - 1) * 74 + 35, 35));
-}
 
 class CoordinatorSite {
  public:

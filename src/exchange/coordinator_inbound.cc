@@ -19,7 +19,6 @@ namespace {
 constexpr char kModeText[] = " CO-ORDINATOR INBOUND ";
 constexpr int kCaptionColumn = 28;
 constexpr size_t kPrefixLength = 8;  // "TM" and six Node ID characters
-constexpr uint64_t kPacketLength = kPacketRecords * kScoreRecordLength;
 
 // The state of one -IBBSIN run on the co-ordinator. The node list, the BBS
 // index and the status table are read once and kept, so each packet costs
@@ -54,14 +53,13 @@ class Filing {
 bool SenderAgrees(std::string_view packet, const std::string& prefix,
                   const std::string& own_id) {
   if (prefix == PacketPrefix(core::Fixed(own_id, 6))) return true;
-  const std::string_view status = packet.substr(
-      (kPacketRecords - 1) * kScoreRecordLength, kStatusRecordLength);
-  if (PacketPrefix(status.substr(0, 6)) != prefix) return false;
-  const std::string blank(25, ' ');
+  if (PacketPrefix(StatusRecord::kNodeId.In(PacketStatus(packet))) != prefix)
+    return false;
+  const std::string blank(ScoreRecord::kBbsName.width, ' ');
   std::string_view named;
-  for (size_t i = 0; i < kScoresPerSlot; ++i) {
+  for (int n = 1; n <= kScoresPerSlot; ++n) {
     const std::string_view name =
-        packet.substr(i * kScoreRecordLength + 10, 25);
+        ScoreRecord::kBbsName.In(RecordIn(packet, n, kScoreRecordLength));
     if (name == blank) continue;
     if (named.empty()) named = name;
     if (name != named) return false;
@@ -137,8 +135,7 @@ void Filing::FileFor(const std::string& listed) {
       return;
     }
   }
-  const std::string sender =
-      core::Upper(std::string_view(packet).substr(10, 25));
+  const std::string sender = core::Upper(ScoreRecord::kBbsName.In(packet));
 
   {
     core::RecordFile flag(run_.files(),
@@ -160,8 +157,7 @@ void Filing::FileFor(const std::string& listed) {
   database_->WriteRecords(
       (slot - 1) * kScoresPerSlot + 1,
       std::string_view(packet).substr(0, kScoresPerSlot * kScoreRecordLength));
-  status_table_.Store(std::string_view(packet).substr(
-      (kPacketRecords - 1) * kScoreRecordLength, kStatusRecordLength));
+  status_table_.Store(PacketStatus(packet));
   run_.files().Remove(path);
 }
 

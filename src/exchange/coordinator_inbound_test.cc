@@ -22,12 +22,8 @@ std::string IdOf(const std::string& address) {
 }
 
 // A member's status record, recognisable by its date.
-std::string Status(const std::string& address, const std::string& date) {
-  std::string record(74, ' ');
-  core::SetField(record, 0, 6, IdOf(address));
-  core::SetField(record, 6, 35, "Board " + address);
-  core::SetField(record, 53, 10, date);
-  return record;
+std::string MemberStatus(const std::string& address, const std::string& date) {
+  return Status(IdOf(address), "Board " + address, date);
 }
 
 class InboundSite : public CoordinatorSite {
@@ -42,7 +38,7 @@ class InboundSite : public CoordinatorSite {
     std::string packet;
     for (int i = 0; i < 10; ++i)
       packet += Score("P" + std::to_string(i), points + i, bbs);
-    return packet + std::string(74, ' ') + Status(address, date);
+    return packet + BlankRecord() + MemberStatus(address, date);
   }
   // Puts the packet in the inbound under the name; gives its path.
   std::string Receive(const std::string& name, const std::string& bytes) {
@@ -80,8 +76,8 @@ TEST_F(CoordinatorInboundTest, FilesANewSendersPacket) {
   // The member's old status is record 3 of 5.
   std::string table;
   for (int r = 1; r <= 5; ++r) {
-    table += r == 3 ? Status(kMember, "old-date!!")
-                    : Status("9:9/" + std::to_string(r), "x");
+    table += r == 3 ? MemberStatus(kMember, "old-date!!")
+                    : MemberStatus("9:9/" + std::to_string(r), "x");
   }
   host.files.Put("TLM-IBBS.PKS", table);
   std::string packet = Packet("Far Away BBS", 100, kMember, "07-08-2004");

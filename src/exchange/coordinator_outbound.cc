@@ -20,8 +20,6 @@ namespace {
 
 constexpr char kModeText[] = " CO-ORDINATOR OUTBOUND ";
 constexpr int kCaptionColumn = 28;
-// Records of the score database read per operation while ranking.
-constexpr uint64_t kRankingChunk = 4096;
 
 // Whether the file passes the empty-file test; a file that does not is
 // deleted again, since opening it has just created it.
@@ -67,13 +65,7 @@ std::string FileOwnScores(core::Run& run) {
 TopTen RankDatabase(core::Run& run) {
   run.SetStage(21);
   core::RecordFile database(run.files(), kScoreDatabase, kScoreRecordLength);
-  const uint64_t count = database.WholeRecords();
-  TopTen top_ten;
-  for (uint64_t first = 1; first <= count; first += kRankingChunk) {
-    const uint64_t records = std::min(kRankingChunk, count - first + 1);
-    top_ten.InsertRecords(database.ReadRecords(first, records));
-  }
-  return top_ten;
+  return RankScoreDatabase(database);
 }
 
 // The scratch packet's records 1 to 11: the top-ten, then the all-time high
@@ -94,7 +86,8 @@ void WriteTopTen(core::Run& run, const TopTen& top_ten) {
   }
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
   scratch.Write(TopTen::kPlaces + 1,
-                core::Fixed(first.game_data, 10) + high.ToBytes());
+                core::Fixed(first.game_data, ScoreRecord::kGameData.width) +
+                    high.ToBytes());
 }
 
 // zone:net/node of a node record, the numbers without blanks.

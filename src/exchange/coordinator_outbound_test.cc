@@ -118,11 +118,8 @@ TEST_F(CoordinatorOutboundTest, AllTimeHighAndRecordEleven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number_one);
     OutboundSite fresh;
-    std::string high(64, '\0');
-    core::SetField(high, 0, 25, "Old Board");
-    core::SetField(high, 25, 35, "Old Champ");
-    core::PutInt32(high, 60, 900);
-    fresh.host.files.Put("TLM-IBBS.GHS", high);
+    fresh.host.files.Put("TLM-IBBS.GHS",
+                         AllTimeHigh{"Old Board", "Old Champ", 900}.ToBytes());
     fresh.PutDatabase(
         {{Score("New One", c.number_one, "New Board", "FIRSTGAME!"),
           Score("Two", 5)}});
@@ -130,8 +127,9 @@ TEST_F(CoordinatorOutboundTest, AllTimeHighAndRecordEleven) {
 
     std::string stored = fresh.Get("TLM-IBBS.GHS");
     ASSERT_EQ(stored.size(), 64u);
-    EXPECT_EQ(core::TrimRight(stored.substr(25, 35)), c.high_player);
-    EXPECT_EQ(core::GetInt32(stored, 60), c.high_score);
+    EXPECT_EQ(core::TrimRight(AllTimeHigh::FromBytes(stored).player_name),
+              c.high_player);
+    EXPECT_EQ(AllTimeHigh::FromBytes(stored).score, c.high_score);
     // Record 11: the number one's game_data, then the all-time high record.
     std::string eleventh = fresh.TopTenFile().substr(10 * 74, 74);
     EXPECT_EQ(eleventh, "FIRSTGAME!" + stored);
@@ -157,12 +155,12 @@ TEST_F(CoordinatorOutboundTest, OwnScoresGoIntoOwnSlotUnderItsNameCutTo25) {
   EXPECT_EQ(Get("TLM-IBBS.IDX").size(), 50u);  // the slot was found, not added
   std::string database = Get("TLM-IBBS.DAT");
   EXPECT_EQ(PlayerAt(database, 11), "Mine");
-  EXPECT_EQ(core::GetField(database, 10 * 74 + 10, 25),
-            "The Very Long Name Of The");
+  EXPECT_EQ(ScoreRecordAt(database, 11).bbs_name, "The Very Long Name Of The");
   EXPECT_EQ(PlayerAt(database, 14), "Old4");
   EXPECT_EQ(TopScores(),
             (std::vector<int32_t>{400, 300, 200, 50, 10, 9, 8, 7, 6, 5}));
-  EXPECT_EQ(core::GetField(TopTenFile(), 10, 25), "The Very Long Name Of The");
+  EXPECT_EQ(ScoreRecordAt(TopTenFile(), 1).bbs_name,
+            "The Very Long Name Of The");
   EXPECT_FALSE(Has("TLM-IBBS.TMP"));
 }
 
@@ -283,6 +281,35 @@ TEST_F(CoordinatorOutboundTest, StageMarkerOfTheFailingStep) {
     EXPECT_EQ(fresh.RunOutbound(), c.marker);
     EXPECT_TRUE(fresh.Has("GAME\\TOLM.PLK"));
   }
+}
+
+// A standings viewer ranks as -IBBSOUT does, without writing: the stored
+// all-time high stays as it is even when the number one beats it.
+TEST_F(CoordinatorOutboundTest, ReadStandingsRanksAsTheRunDoesAndOnlyReads) {
+  {
+    OutboundSite empty;
+    const Standings standings = ReadStandings(empty.host.files);
+    EXPECT_EQ(standings.top_ten.at(1).score, 0);
+    EXPECT_EQ(standings.all_time_high.ToBytes(),
+              (AllTimeHigh{"", "", 0}.ToBytes()));
+    EXPECT_FALSE(empty.Has("TLM-IBBS.DAT"));
+    EXPECT_FALSE(empty.Has("TLM-IBBS.GHS"));
+  }
+  host.files.Put("TLM-IBBS.GHS",
+                 AllTimeHigh{"Old Board", "Old Champ", 900}.ToBytes());
+  PutDatabase({{Score("New One", 950, "New Board"), Score("Two", 5)},
+               {Score("Three", 70)}});
+  const std::string database = Get("TLM-IBBS.DAT");
+  const Standings before = ReadStandings(host.files);
+  EXPECT_EQ(Get("TLM-IBBS.DAT"), database);
+  EXPECT_EQ(AllTimeHigh::FromBytes(Get("TLM-IBBS.GHS")).score, 900);
+  EXPECT_EQ(before.all_time_high.score, 950);
+
+  ASSERT_EQ(RunOutbound(), "");
+  const Standings after = ReadStandings(host.files);
+  EXPECT_EQ(after.top_ten.ToRecords(), TopTenFile().substr(0, 740));
+  EXPECT_EQ(after.all_time_high.ToBytes(), Get("TLM-IBBS.GHS"));
+  EXPECT_EQ(before.top_ten.ToRecords(), after.top_ten.ToRecords());
 }
 
 TEST(TopTenTest, EntryRecordsAreBlankPaddedAndClearedEntriesBlank) {

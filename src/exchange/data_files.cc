@@ -12,22 +12,22 @@ ScoreRecord ScoreRecord::FromBytes(std::string_view bytes) {
   std::string record(bytes.substr(0, kScoreRecordLength));
   record.resize(kScoreRecordLength, '\0');
   ScoreRecord score;
-  score.game_data = record.substr(0, 10);
-  score.bbs_name = record.substr(10, 25);
-  score.player_name = record.substr(35, 35);
-  score.score = core::GetInt32(record, 70);
+  score.game_data = core::GetField(record, kGameData);
+  score.bbs_name = core::GetField(record, kBbsName);
+  score.player_name = core::GetField(record, kPlayerName);
+  score.score = core::GetInt32(record, kScore);
   return score;
 }
 
 std::string ScoreRecord::ToBytes() const {
   std::string record(kScoreRecordLength, ' ');
   // game_data is the game's own: exactly its ten bytes, NULs included.
-  std::string data = game_data.substr(0, 10);
-  data.resize(10, ' ');
-  record.replace(0, 10, data);
-  core::SetField(record, 10, 25, bbs_name);
-  core::SetField(record, 35, 35, player_name);
-  core::PutInt32(record, 70, score);
+  std::string data = game_data.substr(0, kGameData.width);
+  data.resize(kGameData.width, ' ');
+  record.replace(kGameData.offset, kGameData.width, data);
+  core::SetField(record, kBbsName, bbs_name);
+  core::SetField(record, kPlayerName, player_name);
+  core::PutInt32(record, kScore, score);
   return record;
 }
 
@@ -35,29 +35,31 @@ StatusRecord StatusRecord::FromBytes(std::string_view bytes) {
   std::string record(bytes.substr(0, kStatusRecordLength));
   record.resize(kStatusRecordLength, '\0');
   StatusRecord status;
-  status.node_id = record.substr(0, 6);
-  status.bbs_name = record.substr(6, 35);
-  for (int i = 0; i < 3; ++i) {
-    status.door_version[i] = core::GetInt16(record, 41 + 2 * i);
-    status.ibbs_version[i] = core::GetInt16(record, 47 + 2 * i);
+  status.node_id = core::GetField(record, kNodeId);
+  status.bbs_name = core::GetField(record, kBbsName);
+  for (size_t i = 0; i < 3; ++i) {
+    status.door_version[i] =
+        core::GetInt16(record, kDoorVersion.offset + 2 * i);
+    status.ibbs_version[i] =
+        core::GetInt16(record, kIbbsVersion.offset + 2 * i);
   }
-  status.last_date = record.substr(53, 10);
-  status.last_time = record.substr(63, 8);
-  status.filler = record.substr(71, 3);
+  status.last_date = core::GetField(record, kLastDate);
+  status.last_time = core::GetField(record, kLastTime);
+  status.filler = core::GetField(record, kFiller);
   return status;
 }
 
 std::string StatusRecord::ToBytes() const {
   std::string record(kStatusRecordLength, ' ');
-  core::SetField(record, 0, 6, node_id);
-  core::SetField(record, 6, 35, bbs_name);
-  for (int i = 0; i < 3; ++i) {
-    core::PutInt16(record, 41 + 2 * i, door_version[i]);
-    core::PutInt16(record, 47 + 2 * i, ibbs_version[i]);
+  core::SetField(record, kNodeId, node_id);
+  core::SetField(record, kBbsName, bbs_name);
+  for (size_t i = 0; i < 3; ++i) {
+    core::PutInt16(record, kDoorVersion.offset + 2 * i, door_version[i]);
+    core::PutInt16(record, kIbbsVersion.offset + 2 * i, ibbs_version[i]);
   }
-  core::SetField(record, 53, 10, last_date);
-  core::SetField(record, 63, 8, last_time);
-  core::SetField(record, 71, 3, filler);
+  core::SetField(record, kLastDate, last_date);
+  core::SetField(record, kLastTime, last_time);
+  core::SetField(record, kFiller, filler);
   return record;
 }
 
@@ -65,17 +67,17 @@ AllTimeHigh AllTimeHigh::FromBytes(std::string_view bytes) {
   std::string record(bytes.substr(0, kAllTimeHighLength));
   record.resize(kAllTimeHighLength, '\0');
   AllTimeHigh high;
-  high.bbs_name = record.substr(0, 25);
-  high.player_name = record.substr(25, 35);
-  high.score = core::GetInt32(record, 60);
+  high.bbs_name = core::GetField(record, kBbsName);
+  high.player_name = core::GetField(record, kPlayerName);
+  high.score = core::GetInt32(record, kScore);
   return high;
 }
 
 std::string AllTimeHigh::ToBytes() const {
   std::string record(kAllTimeHighLength, ' ');
-  core::SetField(record, 0, 25, bbs_name);
-  core::SetField(record, 25, 35, player_name);
-  core::PutInt32(record, 60, score);
+  core::SetField(record, kBbsName, bbs_name);
+  core::SetField(record, kPlayerName, player_name);
+  core::PutInt32(record, kScore, score);
   return record;
 }
 

@@ -39,6 +39,7 @@
 #include <string_view>
 
 #include "core/record_file.h"
+#include "core/text.h"
 #include "platform/files.h"
 
 namespace exchange {
@@ -52,6 +53,17 @@ inline constexpr size_t kSequenceRecordLength = 2;
 inline constexpr int kScoresPerSlot = 10;
 inline constexpr int kPacketRecords = 12;
 inline constexpr int kTopTenRecords = 11;
+// Record 12 of a packet: the sender's status record.
+inline constexpr int kPacketStatusRecord = 12;
+inline constexpr uint64_t kPacketLength = kPacketRecords * kScoreRecordLength;
+
+// Record n (from 1) of consecutive records of `length` bytes; shorter, or
+// empty, where the bytes end.
+inline std::string_view RecordIn(std::string_view bytes, uint64_t n,
+                                 size_t length) {
+  const uint64_t at = (n - 1) * length;
+  return at < bytes.size() ? bytes.substr(at, length) : std::string_view();
+}
 
 inline constexpr char kExportFile[] = "TOLM.IBT";
 inline constexpr char kSendFlagFile[] = "TOLM.PLK";
@@ -65,6 +77,12 @@ inline constexpr char kSequenceFile[] = "PACKET.CTL";
 inline constexpr char kSendFlagRecord[] = "TOLM.PLK  ";
 
 struct ScoreRecord {
+  // The layout above.
+  static constexpr core::Field kGameData{0, 10};
+  static constexpr core::Field kBbsName{10, 25};
+  static constexpr core::Field kPlayerName{35, 35};
+  static constexpr core::Field kScore{70, 4};
+
   std::string game_data;    // 10 bytes
   std::string bbs_name;     // 25 bytes
   std::string player_name;  // 35 bytes
@@ -75,6 +93,15 @@ struct ScoreRecord {
 };
 
 struct StatusRecord {
+  // The layout above; each version is three 16-bit numbers in a row.
+  static constexpr core::Field kNodeId{0, 6};
+  static constexpr core::Field kBbsName{6, 35};
+  static constexpr core::Field kDoorVersion{41, 6};
+  static constexpr core::Field kIbbsVersion{47, 6};
+  static constexpr core::Field kLastDate{53, 10};
+  static constexpr core::Field kLastTime{63, 8};
+  static constexpr core::Field kFiller{71, 3};
+
   std::string node_id;   // 6 bytes
   std::string bbs_name;  // 35 bytes
   std::array<int16_t, 3> door_version{};
@@ -88,6 +115,11 @@ struct StatusRecord {
 };
 
 struct AllTimeHigh {
+  // The layout above.
+  static constexpr core::Field kBbsName{0, 25};
+  static constexpr core::Field kPlayerName{25, 35};
+  static constexpr core::Field kScore{60, 4};
+
   std::string bbs_name;     // 25 bytes
   std::string player_name;  // 35 bytes
   int32_t score = 0;
@@ -95,6 +127,12 @@ struct AllTimeHigh {
   static AllTimeHigh FromBytes(std::string_view bytes);
   std::string ToBytes() const;
 };
+
+// The status record of a whole packet.
+inline std::string_view PacketStatus(std::string_view packet) {
+  return packet.substr((kPacketStatusRecord - 1) * kScoreRecordLength,
+                       kStatusRecordLength);
+}
 
 // 74 blanks: record 11 of a node's packet.
 std::string BlankRecord();

@@ -133,9 +133,9 @@ TEST_F(NetmailTest, DoorVersionIsZeroWithoutDigits) {
     Packet fresh;
     fresh.order.export_version = version;
     ASSERT_EQ(fresh.Write(), "");
-    const std::string status =
-        fresh.site.Get(fresh.PacketFile()).substr(11 * 74);
-    EXPECT_EQ(status.substr(41, 6), std::string(6, '\0'));
+    const std::string packet = fresh.site.Get(fresh.PacketFile());
+    EXPECT_EQ(StatusRecord::kDoorVersion.In(PacketStatus(packet)),
+              std::string(6, '\0'));
   }
 }
 

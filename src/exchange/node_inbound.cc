@@ -16,7 +16,6 @@ namespace {
 constexpr char kModeText[] = " INBOUND ";
 constexpr int kCaptionColumn = 34;
 constexpr size_t kPrefixLength = 8;  // "TM" and six Node ID characters
-constexpr uint64_t kPacketLength = kPacketRecords * kScoreRecordLength;
 
 // Copies records 1 to 11 of a packet for this node into the game's
 // TOP-IBBS.DAT and deletes the packet, only once the new top-ten is in

@@ -34,12 +34,13 @@ ExportRecords ReadExport(core::Run& run, uint64_t limit) {
   copied.records = std::min(game_export.WholeRecords(), limit);
   if (copied.records == 0) return copied;
   copied.bytes = game_export.ReadRecords(1, copied.records);
+  constexpr core::Field kName = ScoreRecord::kBbsName;
   const std::string own_name =
-      core::Fixed(core::TrimRight(run.config.bbs_name), 25);
+      core::Fixed(core::TrimRight(run.config.bbs_name), kName.width);
   for (uint64_t i = 0; i < copied.records; ++i) {
-    const size_t field = i * kScoreRecordLength + 10;
-    copied.version_text = copied.bytes.substr(field, 25);
-    copied.bytes.replace(field, 25, own_name);
+    const size_t field = i * kScoreRecordLength + kName.offset;
+    copied.version_text = copied.bytes.substr(field, kName.width);
+    copied.bytes.replace(field, kName.width, own_name);
   }
   return copied;
 }
@@ -56,9 +57,7 @@ bool PresentOrRemoved(core::Run& run, const std::string& path,
 }
 
 // A place of the packet that the export did not fill: blanks, score 0.
-std::string EmptyScoreRecord() {
-  return std::string(kScoreRecordLength - 4, ' ') + std::string(4, '\0');
-}
+std::string EmptyScoreRecord() { return ScoreRecord{}.ToBytes(); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/node_site.h"
+#include "exchange/test_records.h"
 
 namespace exchange {
 namespace {
@@ -17,12 +18,7 @@ namespace {
 // goes in a packet.
 std::string ExportRecord(const std::string& player, int32_t points,
                          const std::string& version = "Tolm  1.5.0") {
-  std::string record(kScoreRecordLength, '\0');
-  core::SetField(record, 0, 10, "GAMEDATA01");
-  core::SetField(record, 10, 25, version);
-  core::SetField(record, 35, 35, player);
-  core::PutInt32(record, 70, points);
-  return record;
+  return Score(player, points, version);
 }
 
 std::string Export(int records) {
@@ -136,8 +132,7 @@ TEST_F(NodeOutboundTest, OtherExportSizesStillSendTenScores) {
       if (n > row.copied)
         EXPECT_EQ(RecordAt(packet, n), empty_place) << n;
       else
-        EXPECT_EQ(core::TrimRight(RecordAt(packet, n).substr(35, 35)),
-                  "Player " + std::to_string(n));
+        EXPECT_EQ(PlayerAt(packet, n), "Player " + std::to_string(n));
     }
     EXPECT_EQ(RecordAt(packet, 11), BlankRecord());
     EXPECT_EQ(StatusRecord::FromBytes(RecordAt(packet, 12)).door_version[1],

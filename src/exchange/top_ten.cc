@@ -1,5 +1,6 @@
 #include "exchange/top_ten.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/record_file.h"
@@ -37,7 +38,9 @@ void TopTen::InsertRecords(std::string_view records) {
     const std::string_view record =
         records.substr(i * kScoreRecordLength, kScoreRecordLength);
     // Most records cannot beat the last place; skip building their entry.
-    if (core::GetInt32(record, 70) <= entries_[kPlaces - 1].score) continue;
+    if (core::GetInt32(record, ScoreRecord::kScore) <=
+        entries_[kPlaces - 1].score)
+      continue;
     Insert(TopTenEntry::FromScoreRecord(record));
   }
 }
@@ -53,11 +56,43 @@ AllTimeHigh NextAllTimeHigh(const AllTimeHigh& stored,
                             const TopTenEntry& first) {
   AllTimeHigh high = stored;
   if (high.score <= first.score) {
-    high.bbs_name = core::Fixed(first.bbs_name, 25);
-    high.player_name = core::Fixed(first.player_name, 35);
+    high.bbs_name = core::Fixed(first.bbs_name, AllTimeHigh::kBbsName.width);
+    high.player_name =
+        core::Fixed(first.player_name, AllTimeHigh::kPlayerName.width);
     high.score = first.score;
   }
   return high;
+}
+
+TopTen RankScoreDatabase(core::RecordFile& database) {
+  // Records read per operation: few reads, bounded memory.
+  constexpr uint64_t kChunk = 4096;
+  const uint64_t count = database.WholeRecords();
+  TopTen top_ten;
+  for (uint64_t first = 1; first <= count; first += kChunk) {
+    const uint64_t records = std::min(kChunk, count - first + 1);
+    top_ten.InsertRecords(database.ReadRecords(first, records));
+  }
+  return top_ten;
+}
+
+Standings ReadStandings(platform::Files& files) {
+  Standings standings;
+  if (files.Exists(kScoreDatabase)) {
+    core::RecordFile database = core::RecordFile::OpenExisting(
+        files, kScoreDatabase, kScoreRecordLength);
+    standings.top_ten = RankScoreDatabase(database);
+  }
+  // A missing file reads as NUL names and score 0.
+  std::string stored;
+  if (files.Exists(kAllTimeHighFile)) {
+    stored = core::RecordFile::OpenExisting(files, kAllTimeHighFile,
+                                            kAllTimeHighLength)
+                 .Read(1);
+  }
+  standings.all_time_high =
+      NextAllTimeHigh(AllTimeHigh::FromBytes(stored), standings.top_ten.at(1));
+  return standings;
 }
 
 void ReplaceTopTenFile(platform::Files& files,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/record_file.h"
 #include "exchange/data_files.h"
 #include "platform/files.h"
 
@@ -60,6 +61,20 @@ class TopTen {
 // score equal to or higher than the stored one hands it to `first`.
 AllTimeHigh NextAllTimeHigh(const AllTimeHigh& stored,
                             const TopTenEntry& first);
+
+// Ranks every whole record of an open score database, in file order,
+// reading it in large pieces.
+TopTen RankScoreDatabase(core::RecordFile& database);
+
+// The league's standings as the co-ordinator's -IBBSOUT ranks them from
+// TLM-IBBS.DAT and TLM-IBBS.GHS (current directory) as they stand: the
+// top-ten and the all-time high it then keeps. Only reads: a missing file
+// counts as empty and is not created.
+struct Standings {
+  TopTen top_ten;
+  AllTimeHigh all_time_high;
+};
+Standings ReadStandings(platform::Files& files);
 
 // Replaces the game's TOP-IBBS.DAT in `game_directory` with `records`.
 // The new file is written whole under TOP-IBBS.TMP, made durable, and

@@ -1,0 +1,56 @@
+#ifndef EXCHANGE_TEST_RECORDS_H_
+#define EXCHANGE_TEST_RECORDS_H_
+
+// Records of the InterBBS data files as tests and fuzz targets build and
+// read them: always through the record owners of data_files.h, so a
+// layout is written down in one place only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/text.h"
+#include "exchange/data_files.h"
+
+namespace exchange {
+
+// A 74-byte score record. In a game export the BBS name field holds the
+// export version text instead.
+inline std::string Score(const std::string& player, int32_t points,
+                         const std::string& bbs = "Some BBS",
+                         const std::string& game_data = "GAMEDATA01") {
+  return ScoreRecord{game_data, bbs, player, points}.ToBytes();
+}
+
+// A 74-byte status record: game 1.2.3, module 3.0.0, made at the date and
+// time given.
+inline std::string Status(const std::string& node_id, const std::string& bbs,
+                          const std::string& date = "03-05-2004",
+                          const std::string& time = "14:05:09") {
+  StatusRecord status;
+  status.node_id = node_id;
+  status.bbs_name = bbs;
+  status.door_version = {1, 2, 3};
+  status.ibbs_version = {3, 0, 0};
+  status.last_date = date;
+  status.last_time = time;
+  return status.ToBytes();
+}
+
+// Score record n (from 1) of a file's bytes, read by the record owner.
+inline ScoreRecord ScoreRecordAt(std::string_view bytes, int n) {
+  return ScoreRecord::FromBytes(RecordIn(bytes, n, kScoreRecordLength));
+}
+inline int32_t ScoreAt(std::string_view bytes, int n) {
+  return ScoreRecordAt(bytes, n).score;
+}
+inline std::string PlayerAt(std::string_view bytes, int n) {
+  return core::TrimRight(ScoreRecordAt(bytes, n).player_name);
+}
+inline std::string BbsAt(std::string_view bytes, int n) {
+  return core::TrimRight(ScoreRecordAt(bytes, n).bbs_name);
+}
+
+}  // namespace exchange
+
+#endif  // EXCHANGE_TEST_RECORDS_H_
