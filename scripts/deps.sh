@@ -2,12 +2,14 @@
 # Installs, with apt-get, what a fresh Debian machine lacks to build and test
 # the project: the compiler and CMake, GoogleTest, python3 (demo and
 # benchmark), tmux (the terminal test), crashmail and binkd (the league over
-# real FidoNet software), clang with its sanitizer runtime (fuzzing) and
-# clang-format (CI checks the layout of the C++ files).
+# real FidoNet software), clang with its sanitizer runtime (fuzzing),
+# clang-format (CI checks the layout of the C++ files), and dpkg-dev,
+# lintian, groff and file (the Debian package and its test).
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format)
+packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format
+          dpkg-dev lintian groff file)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
