@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,17 @@ struct Site : CoordinatorSite {
 
   std::ostringstream err;
 };
+
+// Every file with its bytes, but the log and DIRLIST's answer files.
+std::map<std::string, std::string> Snapshot(const Site& site) {
+  std::map<std::string, std::string> files;
+  for (const auto& [path, bytes] : site.host.files.all()) {
+    if (path != "LOGS\\TLM-IBBS.LOG" && path != "SCANIN.DAT" &&
+        path != "SCANOUT.DAT")
+      files[path] = *bytes;
+  }
+  return files;
+}
 
 // What a co-ordinator must do with a packet it does not file: keep it as it
 // came, log the refusal, and change nothing else.
@@ -181,6 +193,44 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
                      site.host.files.Put(from_member, packet);
                      RefusedAndKept(site, from_member, packet);
                    }});
+
+  // DIRLIST failing: an inbound or netmail folder that is missing or is a
+  // file, no room for its answer, an answer file that is a FIFO. Whatever
+  // it left behind, the run ends at the step's marker and changes nothing
+  // but the log: no packet, no message, the send flag and received
+  // packets stay.
+  for (bool coordinator : {false, true}) {
+    for (const std::string command : {"-IBBSOUT", "-IBBSIN"}) {
+      for (bool answered : {false, true}) {
+        cases.push_back(
+            {std::string(coordinator ? "co-ordinator, " : "node, ") + command +
+                 ", DIRLIST fails" + (answered ? " after answering" : ""),
+             [=] {
+               Site site(coordinator);
+               site.host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
+               site.host.files.Put("GAME\\TOLM.IBT",
+                                   exchange::Score("Player", 100));
+               site.host.files.Put(from_member, MemberPacket());
+               site.host.files.Put("MAIL\\5.MSG", std::string(190, '\0'));
+               site.host.runner.SetProgram(
+                   [&site, answered](const std::string&,
+                                     const std::vector<std::string>& args) {
+                     if (answered) exchange::FakeDirlist(site.host.files, args);
+                     return 1;
+                   });
+               const auto before = Snapshot(site);
+               EXPECT_EQ(site.Run(command), 1);
+               const char* marker =
+                   command == "-IBBSOUT" ? "ERROR:032" : "ERROR:002";
+               EXPECT_EQ(site.Row1(), marker + std::string(kInvalid));
+               EXPECT_NE(site.err.str().find("run DIRLIST: exit status 1"),
+                         std::string::npos)
+                   << site.err.str();
+               EXPECT_EQ(Snapshot(site), before);
+             }});
+      }
+    }
+  }
 
   // A configuration of NUL bytes names no usable directory.
   for (const char* command : {"-IBBSOUT", "-IBBSIN", "-RESET"}) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/record_file.h"
 #include "core/text.h"
 
@@ -13,6 +14,7 @@ namespace exchange {
 namespace {
 
 constexpr size_t kScanOutRecordLength = 128;
+constexpr size_t kScanOutNumberLength = 4;
 
 // The directory argument as the command interpreter would have passed it:
 // the line it split dropped the blanks around each word.
@@ -81,12 +83,19 @@ void MessageNumberQuery(core::Run& run) {
   run.runner().Run(kDirlistProgram, args);
   run.SetStage(33);
   int32_t first_free;
+  bool answered;
   {
-    // A missing answer is created empty here and reads as N = 0.
     core::RecordFile answer(run.files(), kScanOutFile, kScanOutRecordLength);
-    first_free = core::GetInt32(answer.Read(1, 4), 0);
+    answered = answer.Length() >= kScanOutNumberLength;
+    first_free = core::GetInt32(answer.Read(1, kScanOutNumberLength), 0);
   }
   run.files().Remove(kScanOutFile);
+  // Without an answer there is no free number to count from: numbering
+  // from 0 would write 0.msg and then 1.msg, which mail programs keep for
+  // themselves and never send.
+  if (!answered)
+    throw core::Failure(std::string(kScanOutFile) +
+                        ": no free message number from " + kDirlistProgram);
   // 32-bit and wrapping: the writer adds 1 back before each message.
   run.next_message_number =
       static_cast<int32_t>(static_cast<uint32_t>(first_free) - 1u);

@@ -15,7 +15,9 @@ inline constexpr char kScanOutFile[] = "SCANOUT.DAT";
 inline constexpr char kPacketPrefix[] = "TM";
 
 // Runs "DIRLIST IN <inbound_path trimmed right> TM", which leaves the
-// listing in SCANIN.DAT (current directory).
+// listing in SCANIN.DAT (current directory). A failing DIRLIST ends the
+// run under the marker in force: its listing, if any, is not the inbound
+// directory's.
 void InboundListing(core::Run& run);
 
 // Reads SCANIN.DAT: each line trimmed right whose first two characters,
@@ -27,7 +29,8 @@ void ReadInboundListing(core::Run& run,
 
 // Runs "DIRLIST OUT <msg_path trimmed right> TM" (ERROR:031 to ERROR:033),
 // reads and deletes SCANOUT.DAT and sets the run's next message number to
-// one below the free number N it holds.
+// one below the free number N it holds. A failing DIRLIST (ERROR:032) or
+// an answer shorter than the 4 bytes of N (ERROR:033) ends the run.
 void MessageNumberQuery(core::Run& run);
 
 }  // namespace exchange

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,11 +88,36 @@ TEST_F(DirScanTest, MessageNumberQueryStoresOneBelowTheFreeNumber) {
   EXPECT_FALSE(site.Has("SCANOUT.DAT"));
 }
 
-TEST_F(DirScanTest, MissingAnswerMeansMessageZero) {
-  site.first_free.reset();
-  EXPECT_EQ(site.RunFlow(MessageNumberQuery), "");
-  EXPECT_EQ(site.run->next_message_number, -1);
-  EXPECT_FALSE(site.Has("SCANOUT.DAT"));
+TEST_F(DirScanTest, AFailingToolOrAMissingAnswerEndsTheRun) {
+  struct Row {
+    const char* what;
+    std::function<void(core::Run&)> step;
+    int exit_status;
+    std::optional<std::string> answer;  // SCANOUT.DAT the tool leaves
+    const char* marker;
+  };
+  const std::string full(4, '\x39');
+  const Row rows[] = {
+      {"OUT fails, no answer", MessageNumberQuery, 1, std::nullopt,
+       "ERROR:032"},
+      {"OUT fails, an answer anyway", MessageNumberQuery, 1, full, "ERROR:032"},
+      {"OUT killed", MessageNumberQuery, 137, full, "ERROR:032"},
+      {"OUT succeeds, no answer", MessageNumberQuery, 0, std::nullopt,
+       "ERROR:033"},
+      {"OUT succeeds, 3 bytes", MessageNumberQuery, 0, std::string(3, '\x39'),
+       "ERROR:033"},
+      {"IN fails", InboundListing, 1, std::nullopt, "ERROR:002"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    NodeSite fresh;
+    fresh.first_free.reset();
+    fresh.List({"TM767844.001"});
+    fresh.exit_status = row.exit_status;
+    if (row.answer) fresh.host.files.Put("SCANOUT.DAT", *row.answer);
+    EXPECT_EQ(fresh.RunFlow(row.step), row.marker);
+    EXPECT_EQ(fresh.run->next_message_number, 0);
+  }
 }
 
 TEST_F(DirScanTest, MessageNumberQueryMarksEachStep) {

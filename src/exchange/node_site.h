@@ -5,7 +5,7 @@
 // 1:234/6 "Tolm Board" sending to its co-ordinator 1:234/5, game in GAME,
 // packets to DATA, messages to MAIL, received files in IN, the log in LOGS.
 // The directory-listing program is played by a stand-in that leaves the
-// answers a test sets.
+// answers a test sets and ends with the exit status it sets.
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +38,7 @@ class NodeSite {
     UseTestFolders(config, host.files);
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
-          if (args.empty()) return;
+          if (args.empty()) return exit_status;
           if (args[0] == "IN" && listing)
             host.files.Put("SCANIN.DAT", *listing);
           if (args[0] == "OUT" && first_free) {
@@ -46,6 +46,7 @@ class NodeSite {
             core::PutInt32(answer, 0, *first_free);
             host.files.Put("SCANOUT.DAT", answer);
           }
+          return exit_status;
         });
   }
 
@@ -95,6 +96,8 @@ class NodeSite {
   core::Configuration config;
   std::optional<std::string> listing;
   std::optional<int32_t> first_free = 2;
+  // The stand-in's exit status, after it has left the answers above.
+  int exit_status = 0;
   std::optional<core::Run> run;
 };
 

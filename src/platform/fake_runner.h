@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/runner.h"
@@ -10,23 +12,38 @@
 namespace platform {
 
 // Records every program run and hands it to a test's stand-in, which
-// usually writes the helper's answer files into MemoryFiles.
+// usually writes the helper's answer files into MemoryFiles. A stand-in
+// gives the program's exit status, or nothing for 0.
 class FakeRunner : public Runner {
  public:
-  using Program = std::function<void(const std::string& program,
-                                     const std::vector<std::string>& args)>;
+  using Program = std::function<int(const std::string& program,
+                                    const std::vector<std::string>& args)>;
   explicit FakeRunner(Seam& seam) : Runner(seam) {}
 
-  void SetProgram(Program program) { program_ = std::move(program); }
+  template <typename Standin>
+  void SetProgram(Standin standin) {
+    using Result = std::invoke_result_t<Standin&, const std::string&,
+                                        const std::vector<std::string>&>;
+    if constexpr (std::is_void_v<Result>) {
+      program_ = [standin = std::move(standin)](
+                     const std::string& program,
+                     const std::vector<std::string>& args) mutable {
+        standin(program, args);
+        return 0;
+      };
+    } else {
+      program_ = std::move(standin);
+    }
+  }
   const std::vector<std::vector<std::string>>& runs() const { return runs_; }
 
  protected:
-  void DoRun(const std::string& program,
-             const std::vector<std::string>& args) override {
+  int DoRun(const std::string& program,
+            const std::vector<std::string>& args) override {
     std::vector<std::string> line{program};
     line.insert(line.end(), args.begin(), args.end());
     runs_.push_back(line);
-    if (program_) program_(program, args);
+    return program_ ? program_(program, args) : 0;
   }
 
  private:

@@ -48,6 +48,19 @@ TEST(SpawnRunnerTest, AProgramThatIsNotThereFails) {
   EXPECT_THROW(runner.Run("/etc/passwd", {}), Failure);
 }
 
+TEST(SpawnRunnerTest, AProgramThatFailsOrIsKilledIsAFailure) {
+  Seam seam;
+  SpawnRunner runner(seam);
+  EXPECT_THROW(runner.Run("false", {}), Failure);
+  EXPECT_THROW(runner.Run("sh", {"-c", "exit 3"}), Failure);
+  EXPECT_THROW(runner.Run("sh", {"-c", "kill -9 $$"}), Failure);
+  try {
+    runner.Run("sh", {"-c", "exit 3"});
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "run sh: exit status 3");
+  }
+}
+
 TEST(SpawnRunnerTest, FindsAProgramByItsDosPathInAnyCase) {
   EXPECT_EQ(SpawnRunner::Find("C:\\BIN\\TRUE"), SpawnRunner::Find("/bin/true"));
   EXPECT_FALSE(SpawnRunner::Find("true").empty());

@@ -61,8 +61,8 @@ std::string SpawnRunner::Find(const std::string& program) {
   }
 }
 
-void SpawnRunner::DoRun(const std::string& program,
-                        const std::vector<std::string>& args) {
+int SpawnRunner::DoRun(const std::string& program,
+                       const std::vector<std::string>& args) {
   std::string path = Find(program);
   if (path.empty()) throw Failure("run " + program + ": program not found");
   std::vector<std::string> words{program};
@@ -79,6 +79,8 @@ void SpawnRunner::DoRun(const std::string& program,
     if (errno != EINTR)
       throw Failure("run " + program + ": wait: " + std::strerror(errno));
   }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
 }
 
 }  // namespace platform

@@ -21,8 +21,8 @@ class SpawnRunner : public Runner {
   static std::string Find(const std::string& program);
 
  protected:
-  void DoRun(const std::string& program,
-             const std::vector<std::string>& args) override;
+  int DoRun(const std::string& program,
+            const std::vector<std::string>& args) override;
 };
 
 }  // namespace platform

@@ -1,0 +1,209 @@
+// The real TLM-IBBS and DIRLIST on a real file system, in states a disk
+// can be left in: folders missing or replaced by files, answer files that
+// are FIFOs. Each run must end as the step's failure, changing nothing but
+// the log, or do its work.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/address.h"
+#include "core/configuration.h"
+#include "core/text.h"
+#include "exchange/coordinator_fixture.h"
+#include "exchange/data_files.h"
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHub[] = "1:234/5";
+const char kMember[] = "1:234/6";
+const char kInvalid[] = " - Invalid Configuration Data, Run TLM-IBBS -SETUP";
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One BBS in a scratch folder: the module's folder `ibbs` (the current
+// directory of every run) and the folders its configuration names.
+class Installation {
+ public:
+  explicit Installation(bool coordinator) : root_(temp_.path()) {
+    for (const char* sub : {"ibbs", "game", "data", "mail", "in", "logs"})
+      fs::create_directory(root_ / sub);
+    config_.network_address = coordinator ? kHub : kMember;
+    config_.route_to_address = kHub;
+    const core::Address own = core::ParseAddress(config_.network_address);
+    config_.own_zone = core::ToInt16(own.zone);
+    config_.own_net = core::ToInt16(own.net);
+    config_.own_node = core::ToInt16(own.node);
+    config_.node_id = core::DeriveNodeId(config_.network_address);
+    config_.coordinator_flag = coordinator ? core::kFlagOn : 0;
+    config_.attach_flag = core::kFlagOn;
+    config_.direct_flag = core::kFlagOn;
+    config_.bbs_name = coordinator ? "Hub Board" : "Member Board";
+    config_.game_path = (root_ / "game").string();
+    config_.ibbs_path = (root_ / "ibbs").string();
+    config_.data_path = (root_ / "data").string();
+    config_.msg_path = (root_ / "mail").string();
+    config_.inbound_path = (root_ / "in").string();
+    config_.logs_path = (root_ / "logs").string();
+    Spit(root_ / "ibbs" / "TLM-IBBS.CFG", config_.ToBytes());
+    // What a league in full swing has lying around.
+    std::string nodes;
+    for (const char* address : {kHub, kMember})
+      nodes += exchange::CoordinatorSite::Node(address).ToBytes();
+    Spit(root_ / "ibbs" / "TLM-NODE.DAT", nodes);
+    Spit(root_ / "game" / "TOLM.PLK", "TOLM.PLK  ");
+    std::string scores;
+    for (int i = 0; i < 10; ++i)
+      scores += exchange::Score("Player " + std::to_string(i), 100 + i);
+    Spit(root_ / "game" / "TOLM.IBT", scores);
+    Spit(root_ / "mail" / "5.msg", std::string(190, '\0'));
+  }
+
+  const fs::path& root() const { return root_; }
+  fs::path Path(const std::string& relative) const { return root_ / relative; }
+
+  // Runs TLM-IBBS with the command in the module's folder, input from
+  // /dev/null; gives its exit status.
+  int Run(const std::string& command) {
+    const fs::path out = root_ / "stdout";
+    const fs::path err = root_ / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(out_fd, STDOUT_FILENO);
+      dup2(err_fd, STDERR_FILENO);
+      dup2(null, STDIN_FILENO);
+      if (chdir((root_ / "ibbs").c_str()) != 0) _exit(126);
+      execl(TLM_IBBS_PROGRAM, "TLM-IBBS", command.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    stdout_ = Slurp(out);
+    stderr_ = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Row 1 of the last screen written to the pipe (each screen is followed
+  // by a line holding a form feed).
+  std::string FirstLine() const {
+    std::string screens = stdout_;
+    const std::string end = "\f\n";
+    if (screens.size() >= end.size() &&
+        screens.compare(screens.size() - end.size(), end.size(), end) == 0)
+      screens.resize(screens.size() - end.size());
+    const size_t last = screens.rfind(end);
+    const std::string screen =
+        last == std::string::npos ? screens : screens.substr(last + end.size());
+    return core::TrimRight(screen.substr(0, screen.find('\n')));
+  }
+  const std::string& errors() const { return stderr_; }
+
+  // Every file below the root with its bytes (a FIFO as "<fifo>"), but the
+  // log and DIRLIST's answer files.
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      const std::string name = fs::relative(entry.path(), root_).string();
+      if (name == "logs/TLM-IBBS.LOG" || name == "ibbs/SCANIN.DAT" ||
+          name == "ibbs/SCANOUT.DAT")
+        continue;
+      if (entry.is_fifo()) {
+        files[name] = "<fifo>";
+      } else if (entry.is_regular_file()) {
+        files[name] = Slurp(entry.path());
+      } else {
+        files[name] = "<directory>";
+      }
+    }
+    return files;
+  }
+
+ private:
+  platform::ScopedTempDir temp_;
+  fs::path root_;
+  core::Configuration config_;
+  std::string stdout_;
+  std::string stderr_;
+};
+
+struct Case {
+  std::string what;
+  bool coordinator;
+  std::string command;
+  std::function<void(Installation&)> damage;
+  std::string marker;
+};
+
+TEST(OnDiskTest, AFailingDirlistEndsTheRunAndChangesNothing) {
+  const auto replace_by_file = [](const char* folder) {
+    return [folder](Installation& bbs) {
+      fs::remove_all(bbs.Path(folder));
+      Spit(bbs.Path(folder), "not a folder");
+    };
+  };
+  const auto remove = [](const char* folder) {
+    return [folder](Installation& bbs) { fs::remove_all(bbs.Path(folder)); };
+  };
+  const auto fifo = [](const char* name) {
+    return [name](Installation& bbs) {
+      ASSERT_EQ(mkfifo(bbs.Path(std::string("ibbs/") + name).c_str(), 0644), 0);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"node, no netmail folder", false, "-IBBSOUT", remove("mail"),
+       "ERROR:032"},
+      {"node, a file for the netmail folder", false, "-IBBSOUT",
+       replace_by_file("mail"), "ERROR:032"},
+      {"node, SCANOUT.DAT a FIFO", false, "-IBBSOUT", fifo("SCANOUT.DAT"),
+       "ERROR:032"},
+      {"co-ordinator, no netmail folder", true, "-IBBSOUT", remove("mail"),
+       "ERROR:032"},
+      {"node, no inbound folder", false, "-IBBSIN", remove("in"), "ERROR:002"},
+      {"node, a file for the inbound folder", false, "-IBBSIN",
+       replace_by_file("in"), "ERROR:002"},
+      {"node, SCANIN.DAT a FIFO", false, "-IBBSIN", fifo("SCANIN.DAT"),
+       "ERROR:002"},
+      {"co-ordinator, no inbound folder", true, "-IBBSIN", remove("in"),
+       "ERROR:002"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Installation bbs(c.coordinator);
+    c.damage(bbs);
+    const auto before = bbs.Snapshot();
+    EXPECT_EQ(bbs.Run(c.command), 1) << bbs.FirstLine();
+    EXPECT_EQ(bbs.FirstLine(), c.marker + kInvalid);
+    EXPECT_NE(bbs.errors().find("TLM-IBBS: run DIRLIST: exit status 1"),
+              std::string::npos)
+        << bbs.errors();
+    EXPECT_EQ(bbs.Snapshot(), before);
+  }
+}
+
+}  // namespace
