@@ -109,11 +109,13 @@ class Site {
         [this](const std::string&, const std::vector<std::string>& args) {
           if (!args.empty() && args[0] == "IN" && scan_in) {
             host.files.Put("SCANIN.DAT", *scan_in);
-          } else if (!args.empty() && args[0] == "OUT" && scan_out) {
-            host.files.Put("SCANOUT.DAT", *scan_out);
-          } else {
-            test_support::RunDirlist(host.files, args);
+            return 0;
           }
+          if (!args.empty() && args[0] == "OUT" && scan_out) {
+            host.files.Put("SCANOUT.DAT", *scan_out);
+            return 0;
+          }
+          return test_support::RunDirlist(host.files, args);
         });
     host.seam.KeepTrace();
   }

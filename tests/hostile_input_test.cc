@@ -34,6 +34,7 @@
 #include "exchange/data_files.h"
 #include "gameupg.h"
 #include "ibbs.h"
+#include "test_support/dirlist_program.h"
 
 namespace {
 
@@ -215,7 +216,8 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
                site.host.runner.SetProgram(
                    [&site, answered](const std::string&,
                                      const std::vector<std::string>& args) {
-                     if (answered) exchange::FakeDirlist(site.host.files, args);
+                     if (answered)
+                       test_support::RunDirlist(site.host.files, args);
                      return 1;
                    });
                const auto before = Snapshot(site);

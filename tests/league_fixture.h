@@ -60,7 +60,7 @@ struct Bbs {
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
-          test_support::RunDirlist(host.files, args);
+          return test_support::RunDirlist(host.files, args);
         });
   }
 

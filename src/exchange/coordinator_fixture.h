@@ -37,7 +37,7 @@ class CoordinatorSite {
     UseTestFolders(config, host.files);
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
-          test_support::RunDirlist(host.files, args);
+          return test_support::RunDirlist(host.files, args);
         });
   }
 

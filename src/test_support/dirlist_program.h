@@ -13,14 +13,14 @@ namespace test_support {
 
 // The real DIRLIST run on a BBS's in-memory files, as the program TLM-IBBS
 // starts: its operations go through a seam of its own, as another process's
-// would, so they are not counted among the run's. Its exit code and
-// message are not looked at, as the runner does not look at them.
-inline void RunDirlist(platform::MemoryFiles& files,
-                       const std::vector<std::string>& args) {
+// would, so they are not counted among the run's. Gives its exit code,
+// which the runner looks at; its message is not kept.
+inline int RunDirlist(platform::MemoryFiles& files,
+                      const std::vector<std::string>& args) {
   platform::Seam seam;
   platform::MemoryFiles same_disk(seam, files);
   std::ostringstream err;
-  exchange::Dirlist(same_disk, args, err);
+  return exchange::Dirlist(same_disk, args, err);
 }
 
 }  // namespace test_support
