@@ -10,7 +10,7 @@
 #include "fuzz_site.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text = fuzz::Input(data, size, 256);
+  const std::string text = fuzz::Input(data, size);
 
   // Malformed exactly when there is no "/", or a "/" comes before any ":".
   const size_t colon = text.find(':');

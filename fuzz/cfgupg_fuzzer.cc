@@ -11,7 +11,7 @@
 #include "platform/test_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string old_file = fuzz::Input(data, size, 2048);
+  const std::string old_file = fuzz::Input(data, size);
   platform::TestPlatform host;
   host.files.Put("TLM-IBBS.CFG", old_file);
   std::ostringstream err;

@@ -8,7 +8,7 @@
 #include "fuzz_site.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string configuration = fuzz::Input(data, size, 1024);
+  const std::string configuration = fuzz::Input(data, size);
   fuzz::Site site(false);
   site.Furnish();
   site.Run("-IBBSIN", configuration);

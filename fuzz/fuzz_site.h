@@ -47,8 +47,13 @@ inline void Expect(bool holds, const std::string& what) {
   if (!holds) Broken(what);
 }
 
+// The longest input of this target, from fuzz/targets.txt (fuzz.sh hands
+// the same length to the fuzzer).
+inline constexpr size_t kMaxInput = TLM_FUZZ_MAX_INPUT;
+
 // The input as a text, cut to `limit` bytes so one run stays small.
-inline std::string Input(const uint8_t* data, size_t size, size_t limit) {
+inline std::string Input(const uint8_t* data, size_t size,
+                         size_t limit = kMaxInput) {
   return std::string(reinterpret_cast<const char*>(data),
                      size < limit ? size : limit);
 }

@@ -67,7 +67,7 @@ void CheckConvertedUsers(const std::string& converted, const std::string& old) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const std::string rest = fuzz::Input(data + 2, size - 2, 8192);
+  const std::string rest = fuzz::Input(data + 2, size - 2, fuzz::kMaxInput - 2);
   const std::string global = rest.substr(0, data[0]);
   const std::string users = rest.substr(global.size());
   const int lying = data[1];

@@ -12,6 +12,10 @@ import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
+# The fuzz targets, from targets.txt: each needs its seeds here.
+with open(os.path.join(HERE, "targets.txt")) as listing:
+    TARGETS = [line.split()[0] for line in listing
+               if line.strip() and not line.startswith("#")]
 
 
 def node_id(address):
@@ -147,6 +151,9 @@ def main():
             "short": configuration("1:234/6", old=True)[:100],
         },
     }
+    if sorted(seeds) != sorted(TARGETS):
+        raise SystemExit("seeds for %s, targets in targets.txt: %s"
+                         % (sorted(seeds), sorted(TARGETS)))
     for target, files in seeds.items():
         directory = os.path.join(CORPUS, target)
         shutil.rmtree(directory, ignore_errors=True)

@@ -11,7 +11,7 @@
 #include "setup/config_editor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string list = fuzz::Input(data, size, 4096);
+  const std::string list = fuzz::Input(data, size);
   fuzz::Site site(true);
   core::Configuration config = setup::DefaultConfiguration();
   const std::string directory = core::TrimRight(config.ibbs_path);

@@ -137,7 +137,7 @@ void HubFilesIntoItsSlot(const std::string& packet) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string packet = fuzz::Input(data, size, 4096);
+  const std::string packet = fuzz::Input(data, size);
   NodeTakesItsTopTen(packet);
   HubFilesIntoItsSlot(packet);
   return 0;

@@ -12,7 +12,7 @@
 #include "platform/test_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes = fuzz::Input(data, size, 2048);
+  const std::string bytes = fuzz::Input(data, size);
 
   const std::optional<std::string> reply = core::ParseReply(bytes);
   if (reply) {

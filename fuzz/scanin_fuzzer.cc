@@ -52,7 +52,7 @@ void RunInbound(bool coordinator, const std::string& listing) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string listing = fuzz::Input(data, size, 4096);
+  const std::string listing = fuzz::Input(data, size);
   ReadListing(listing);
   RunInbound(false, listing);
   RunInbound(true, listing);

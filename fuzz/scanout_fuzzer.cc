@@ -45,7 +45,7 @@ void RunOutbound(bool coordinator, const std::string& answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string answer = fuzz::Input(data, size, 512);
+  const std::string answer = fuzz::Input(data, size);
   Query(answer);
   RunOutbound(false, answer);
   RunOutbound(true, answer);

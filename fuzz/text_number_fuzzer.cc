@@ -27,7 +27,7 @@ bool Same(double a, double b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text = fuzz::Input(data, size, 256);
+  const std::string text = fuzz::Input(data, size);
   const double value = core::TextNumber(text);
   fuzz::Expect(Same(value, core::TextNumber(WithoutSkipped(text))),
                "skipped bytes change the value");

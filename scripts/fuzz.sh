@@ -17,21 +17,18 @@ seconds="${1:-60}"
 build_dir="${TLM_FUZZ_BUILD_DIR:-build-fuzz}"
 jobs="${TLM_FUZZ_JOBS:-2}"
 
-# Target and the longest input it is given (each target cuts its input to
-# the same length, so a run stays small).
-declare -A max_len=(
-  [text_number]=256
-  [address]=256
-  [prompted_input]=2048
-  [configuration]=1024
-  [nodelist]=4096
-  [scanin]=4096
-  [scanout]=512
-  [packet]=4096
-  [gameupg]=8194
-  [cfgupg]=2048
-)
-targets=(${TLM_FUZZ_TARGETS:-text_number address prompted_input configuration nodelist scanin scanout packet gameupg cfgupg})
+# Each target and the longest input it is given, from fuzz/targets.txt.
+declare -A max_len=()
+all_targets=()
+while read -r name bytes; do
+  case "$name" in '' | '#'*) continue ;; esac
+  max_len[$name]="$bytes"
+  all_targets+=("$name")
+done <fuzz/targets.txt
+targets=(${TLM_FUZZ_TARGETS:-${all_targets[*]}})
+for target in "${targets[@]}"; do
+  [ -n "${max_len[$target]:-}" ] || { echo "no fuzz target $target in fuzz/targets.txt"; exit 2; }
+done
 
 cmake --preset fuzz -B "$build_dir" >/dev/null
 cmake --build "$build_dir" --target fuzz_targets -j "$jobs"
