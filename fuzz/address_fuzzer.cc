@@ -2,6 +2,7 @@
 // node record stores, and the Node ID that DeriveNodeId gives.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/address.h"
@@ -17,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t slash = text.find('/');
   const bool malformed =
       slash == std::string::npos || colon == std::string::npos || slash < colon;
+  // What the editor takes as typed always parses and fits its fields.
+  if (core::WellFormedAddress(text)) {
+    const std::optional<core::Address> typed = core::TryParseAddress(text);
+    fuzz::Expect(typed && core::FitsAddressFields(*typed),
+                 "typed address that the save cannot store");
+  }
   try {
     const core::Address address = core::ParseAddress(text);
     fuzz::Expect(!malformed, "malformed address accepted");

@@ -1,5 +1,6 @@
-// The real TLM-IBBS -SETUP on a pseudo-terminal: a sysop edits the BBS
-// name, saves and quits, and the terminal is usable afterwards.
+// The real programs on a pseudo-terminal: TLM-IBBS -SETUP as a sysop uses
+// it (edits, keys, resizes), the other commands and the converters as they
+// end, read back through a small model of the terminal's screen.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,15 +11,156 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a terminal shows after a stream of output: the text of each cell
+// (UTF-8), the cursor, pending wrap at the right edge and scrolling at the
+// bottom. Knows the sequences the programs write (cursor position, erase
+// display and line, colours, which it ignores) and skips any other.
+class TerminalModel {
+ public:
+  TerminalModel(int rows, int columns) { Resize(rows, columns); }
+
+  // A resize keeps what fits, as terminals do.
+  void Resize(int rows, int columns) {
+    std::vector<std::vector<std::string>> cells(
+        rows, std::vector<std::string>(columns, " "));
+    for (int r = 0; r < rows && r < rows_; ++r)
+      for (int c = 0; c < columns && c < columns_; ++c)
+        cells[r][c] = cells_[r][c];
+    cells_ = std::move(cells);
+    rows_ = rows;
+    columns_ = columns;
+    row_ = std::min(row_, rows_ - 1);
+    column_ = std::min(column_, columns_ - 1);
+    wrap_ = false;
+  }
+
+  void Feed(const std::string& bytes) {
+    for (char ch : bytes) Byte(static_cast<unsigned char>(ch));
+  }
+
+  // Row `row` (from 1), blanks on the right removed.
+  std::string Row(int row) const {
+    std::string text;
+    for (const std::string& cell : cells_[row - 1]) text += cell;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // The first row (from 1) that holds `text`, or 0.
+  int Find(const std::string& text) const {
+    for (int r = 1; r <= rows_; ++r)
+      if (Row(r).find(text) != std::string::npos) return r;
+    return 0;
+  }
+  int cursor_row() const { return row_ + 1; }
+  int cursor_column() const { return column_ + 1; }
+
+ private:
+  void Byte(unsigned char c) {
+    if (state_ == kEscape) {
+      state_ = c == '[' ? kCsi : kText;
+      params_.clear();
+      return;
+    }
+    if (state_ == kCsi) {
+      if (c >= 0x40 && c <= 0x7E) {
+        state_ = kText;
+        Csi(static_cast<char>(c));
+      } else {
+        params_ += static_cast<char>(c);
+      }
+      return;
+    }
+    if (c == 0x1B) {
+      state_ = kEscape;
+    } else if (c == '\r') {
+      column_ = 0;
+      wrap_ = false;
+    } else if (c == '\n') {
+      LineFeed();
+    } else if (c == '\b') {
+      if (column_ > 0) --column_;
+      wrap_ = false;
+    } else if (c >= 0x80 && c < 0xC0) {
+      if (!glyph_.empty()) glyph_ += static_cast<char>(c);
+      if (!glyph_.empty() && --continuation_ == 0) Put(glyph_);
+    } else if (c >= 0xC0) {
+      glyph_ = std::string(1, static_cast<char>(c));
+      continuation_ = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    } else if (c >= 0x20) {
+      Put(std::string(1, static_cast<char>(c)));
+    }
+  }
+
+  void Put(const std::string& glyph) {
+    glyph_.clear();
+    if (wrap_) {
+      column_ = 0;
+      LineFeed();
+    }
+    cells_[row_][column_] = glyph;
+    if (column_ == columns_ - 1) {
+      wrap_ = true;
+    } else {
+      ++column_;
+    }
+  }
+
+  void LineFeed() {
+    wrap_ = false;
+    if (row_ < rows_ - 1) {
+      ++row_;
+      return;
+    }
+    cells_.erase(cells_.begin());
+    cells_.emplace_back(columns_, " ");
+  }
+
+  void Csi(char final_byte) {
+    if (!params_.empty() && params_[0] == '?') return;  // modes
+    std::vector<int> numbers{0};
+    for (char ch : params_) {
+      if (ch == ';') {
+        numbers.push_back(0);
+      } else if (ch >= '0' && ch <= '9') {
+        numbers.back() = numbers.back() * 10 + (ch - '0');
+      }
+    }
+    wrap_ = false;
+    if (final_byte == 'H') {
+      row_ = std::clamp(std::max(numbers[0], 1), 1, rows_) - 1;
+      column_ = std::clamp(std::max(numbers.size() > 1 ? numbers[1] : 1, 1), 1,
+                           columns_) -
+                1;
+    } else if (final_byte == 'J' && numbers[0] == 2) {
+      for (auto& row : cells_) row.assign(columns_, " ");
+    } else if (final_byte == 'K') {
+      for (int c = column_; c < columns_; ++c) cells_[row_][c] = " ";
+    }
+  }
+
+  enum State { kText, kEscape, kCsi };
+  std::vector<std::vector<std::string>> cells_;
+  int rows_ = 0;
+  int columns_ = 0;
+  int row_ = 0;
+  int column_ = 0;
+  bool wrap_ = false;
+  State state_ = kText;
+  std::string params_;
+  std::string glyph_;
+  int continuation_ = 0;
+};
 
 class SetupOverTerminalTest : public testing::Test {
  protected:
@@ -41,9 +183,10 @@ class SetupOverTerminalTest : public testing::Test {
     fs::remove_all(dir_);
   }
 
-  // Starts the program in the temporary directory, the terminal as its
+  // Starts a program in the temporary directory, the terminal as its
   // standard input, output and error and as its controlling terminal.
-  void Start() {
+  void Start(const char* program = TLM_IBBS_PROGRAM,
+             const char* word = "-SETUP") {
     child_ = fork();
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
@@ -54,8 +197,7 @@ class SetupOverTerminalTest : public testing::Test {
       dup2(slave_, STDERR_FILENO);
       close(master_);
       if (chdir(dir_.c_str()) != 0) _exit(126);
-      execl(TLM_IBBS_PROGRAM, "TLM-IBBS", "-SETUP",
-            static_cast<char*>(nullptr));
+      execl(program, program, word, static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -76,6 +218,21 @@ class SetupOverTerminalTest : public testing::Test {
     }
   }
 
+  // Reads the terminal until its screen shows the text on row `row` (0:
+  // anywhere); false after five seconds without it.
+  bool WaitForScreen(const std::string& text, int row = 0) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      const TerminalModel screen = Screen();
+      if (row == 0 ? screen.Find(text) != 0
+                   : screen.Row(row).find(text) != std::string::npos)
+        return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Drain(100);
+    }
+  }
+
   // Takes what the program has written, waiting up to `ms` for it.
   void Drain(int ms) {
     pollfd p{master_, POLLIN, 0};
@@ -84,6 +241,31 @@ class SetupOverTerminalTest : public testing::Test {
       ssize_t n = read(master_, buffer, sizeof buffer);
       if (n > 0) output_.append(buffer, static_cast<size_t>(n));
     }
+  }
+
+  // Changes the terminal's size as a window does, with SIGWINCH to the
+  // program.
+  void ResizeTo(int rows, int columns) {
+    Drain(50);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    resizes_.push_back({output_.size(), rows, columns});
+    kill(child_, SIGWINCH);
+  }
+
+  // The terminal's screen after everything read so far.
+  TerminalModel Screen() const {
+    TerminalModel screen(25, 80);
+    size_t at = 0;
+    for (const Resize& resize : resizes_) {
+      screen.Feed(output_.substr(at, resize.at - at));
+      screen.Resize(resize.rows, resize.columns);
+      at = resize.at;
+    }
+    screen.Feed(output_.substr(at));
+    return screen;
   }
 
   bool Cooked() {
@@ -103,6 +285,7 @@ class SetupOverTerminalTest : public testing::Test {
       int status = 0;
       if (waitpid(child_, &status, WNOHANG) == child_) {
         child_ = -1;
+        Drain(10);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       Drain(10);  // a full terminal would stop the program
@@ -114,6 +297,25 @@ class SetupOverTerminalTest : public testing::Test {
     std::ifstream in(fs::path(dir_) / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  void PutFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(fs::path(dir_) / name, std::ios::binary) << bytes;
+  }
+
+  // Into the editor from the setup menu, waiting for its key prompt.
+  void OpenEditor() {
+    Start();
+    ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+    ASSERT_TRUE(WaitFor("Option:")) << output_;
+    Type("c");
+    ASSERT_TRUE(WaitFor("Exit NO Save")) << output_;
+    ASSERT_TRUE(WaitFor("Option:")) << output_;
+  }
+
+  struct Resize {
+    size_t at;  // output read before the resize
+    int rows;
+    int columns;
+  };
 
   std::string dir_;
   int master_ = -1;
@@ -121,6 +323,7 @@ class SetupOverTerminalTest : public testing::Test {
   pid_t child_ = -1;
   std::string output_;
   size_t seen_ = 0;
+  std::vector<Resize> resizes_;
 };
 
 TEST_F(SetupOverTerminalTest, EditSaveAndQuitLeaveAUsableTerminal) {
@@ -151,6 +354,38 @@ TEST_F(SetupOverTerminalTest, EditSaveAndQuitLeaveAUsableTerminal) {
   EXPECT_EQ(cfg.substr(510, 6), "940239");
 
   EXPECT_TRUE(Cooked());
+}
+
+TEST_F(SetupOverTerminalTest,
+       MalformedAddressIsRefusedAsTypedAndTheEditorStays) {
+  OpenEditor();
+  Type("a");
+  ASSERT_TRUE(
+      WaitForScreen("Your Network Address (zone:net/node[.point]) : ", 22))
+      << output_;
+  Type("1234/56\r");
+  ASSERT_TRUE(
+      WaitForScreen("Address refused: type zone:net/node, point "
+                    "optional (1:234/56 or 1:234/56.7)",
+                    20))
+      << output_;
+  TerminalModel screen = Screen();
+  EXPECT_EQ(screen.Row(3), "(A) Your Network Address: 0:0/0");
+  EXPECT_EQ(screen.Row(22), "Option:");
+  Type("b");
+  ASSERT_TRUE(WaitForScreen("Route to Address (zone:net/node[.point]) : ", 22))
+      << output_;
+  Type("1:1/1\r");
+  ASSERT_TRUE(WaitForScreen("(B) Route To Address: 1:1/1", 4)) << output_;
+  EXPECT_EQ(Screen().Find("Address refused"), 0);
+  Type("q");
+  ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+  Type("q");
+  ASSERT_EQ(Exit(), 0) << output_;
+  const std::string cfg = FileBytes("TLM-IBBS.CFG");
+  ASSERT_EQ(cfg.size(), 516u);
+  EXPECT_EQ(cfg.substr(0, 6), "0:0/0 ");
+  EXPECT_EQ(cfg.substr(35, 6), "1:1/1 ");
 }
 
 }  // namespace

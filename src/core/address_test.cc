@@ -61,5 +61,23 @@ TEST(ParseAddressTest, Malformed) {
   }
 }
 
+TEST(WellFormedAddressTest, TheTypedForm) {
+  for (const char* text : {"1:234/56", "0:0/0", "2:250/1.5", " 1:234/56 ",
+                           "32767:32767/32767", "1:234/56.7"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(WellFormedAddress(text));
+  }
+  for (const char* text :
+       {"", "1234/56", "1:234", "1/2:3", "1:2/3/4", "1:2:3/4", "a:b/c",
+        "1 : 234 / 56", "1:234/56.", "1:234/.5", "1:234/56.7.8", "-1:2/3",
+        "32768:1/1", "1:2/32767.5", "1:234/56@net"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(WellFormedAddress(text));
+  }
+  EXPECT_FALSE(TryParseAddress("1/2:3"));
+  EXPECT_TRUE(FitsAddressFields(*TryParseAddress("1:2/3")));
+  EXPECT_FALSE(FitsAddressFields(*TryParseAddress("1:70000/3")));
+}
+
 }  // namespace
 }  // namespace core

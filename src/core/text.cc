@@ -107,12 +107,16 @@ double TextNumber(std::string_view text) {
 
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
+bool FitsInt16(double value) {
+  const double rounded = RoundHalfEven(value);
+  return rounded >= -32768 && rounded <= 32767;
+}
+
 int16_t ToInt16(double value) {
-  double rounded = RoundHalfEven(value);
-  if (!(rounded >= -32768 && rounded <= 32767)) {
+  if (!FitsInt16(value)) {
     throw Failure("overflow: " + NumberText(value) + " does not fit 16 bits");
   }
-  return static_cast<int16_t>(rounded);
+  return static_cast<int16_t>(RoundHalfEven(value));
 }
 
 int16_t GetInt16(std::string_view record, size_t offset) {

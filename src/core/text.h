@@ -36,6 +36,8 @@ double RoundHalfEven(double value);
 // The value rounded into a signed 16-bit field; outside the field's range
 // it is a failure (an overflow).
 int16_t ToInt16(double value);
+// Whether ToInt16 takes the value without failing.
+bool FitsInt16(double value);
 
 // Little-endian integers inside record buffers.
 int16_t GetInt16(std::string_view record, size_t offset);

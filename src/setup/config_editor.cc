@@ -1,5 +1,6 @@
 #include "setup/config_editor.h"
 
+#include <optional>
 #include <string>
 
 #include "core/address.h"
@@ -16,34 +17,44 @@ using core::Configuration;
 constexpr int kPromptRow = 22;
 
 // A setting edited with a text prompt: the menu key, the field of the
-// working copy, and how its prompt reads and where its answer goes.
+// working copy, and how its prompt reads and where its answer goes. An
+// address is checked as it is typed, so a save never meets one it cannot
+// parse.
 struct TextSetting {
   char key;
   std::string Configuration::*field;
   const char* prompt;
   int answer_column;
   bool upper_case;
+  bool address;
 };
 
 constexpr TextSetting kTextSettings[] = {
-    {'A', &Configuration::network_address, "Your Network Address : ", 25,
-     false},
-    {'B', &Configuration::route_to_address, "Route to Address : ", 20, false},
+    {'A', &Configuration::network_address,
+     "Your Network Address (zone:net/node[.point]) : ", 49, false, true},
+    {'B', &Configuration::route_to_address,
+     "Route to Address (zone:net/node[.point]) : ", 44, false, true},
     {'C', &Configuration::game_path, "Full Path to TOLM SLOTS [NO \\]:", 33,
-     true},
-    {'D', &Configuration::ibbs_path, "Full Path to TLM-IBBS [NO \\]:", 31,
-     true},
+     true, false},
+    {'D', &Configuration::ibbs_path, "Full Path to TLM-IBBS [NO \\]:", 31, true,
+     false},
     {'E', &Configuration::data_path, "Full Path to IBBS Data Dir [NO \\]:", 36,
-     true},
-    {'F', &Configuration::msg_path, "Full Path to *.MSG Dir [NO \\]:", 32,
-     true},
+     true, false},
+    {'F', &Configuration::msg_path, "Full Path to *.MSG Dir [NO \\]:", 32, true,
+     false},
     {'G', &Configuration::inbound_path,
-     "Path to Inbound Files Dir [NO \\]:", 35, true},
+     "Path to Inbound Files Dir [NO \\]:", 35, true, false},
     {'H', &Configuration::logs_path,
-     "Path to TLM-IBBS Log Files Dir [NO \\]:", 40, true},
-    {'L', &Configuration::sysop_name, "Full Sysop Name : ", 19, false},
-    {'M', &Configuration::bbs_name, "Full BBS Name : ", 17, false},
+     "Path to TLM-IBBS Log Files Dir [NO \\]:", 40, true, false},
+    {'L', &Configuration::sysop_name, "Full Sysop Name : ", 19, false, false},
+    {'M', &Configuration::bbs_name, "Full BBS Name : ", 17, false, false},
 };
+
+// Shown under the menu when an address is refused, as typed or at a save.
+constexpr int kHintRow = 20;
+constexpr char kAddressHint[] =
+    "Address refused: type zone:net/node, point optional (1:234/56 or "
+    "1:234/56.7)";
 
 const TextSetting* FindTextSetting(char key) {
   for (const TextSetting& setting : kTextSettings) {
@@ -129,7 +140,9 @@ bool Toggle(uint8_t& flag) {
   return false;
 }
 
-void EditText(core::Run& run, Configuration& config,
+// False when the answer was an address that is not well formed: the old
+// value stays.
+bool EditText(core::Run& run, Configuration& config,
               const TextSetting& setting) {
   platform::Console& console = run.console();
   console.SetColour(10);
@@ -141,8 +154,30 @@ void EditText(core::Run& run, Configuration& config,
   console.Locate(kPromptRow, setting.answer_column);
   const std::string answer = core::PromptedInput(run.platform);
   // A quoted answer of blanks is still nothing typed: keep the old value.
-  if (core::Trim(answer).empty()) return;
+  if (core::Trim(answer).empty()) return true;
+  if (setting.address && !core::WellFormedAddress(answer)) return false;
   config.*setting.field = setting.upper_case ? core::Upper(answer) : answer;
+  return true;
+}
+
+// The menu again, with the hint under it and the cursor back behind
+// "Option:".
+void RefuseAddress(platform::Console& console, const Configuration& config) {
+  DrawMenu(console, config);
+  console.SetColour(12);
+  console.Locate(kHintRow, 1);
+  console.Print(kAddressHint);
+  console.SetColour(15);
+  console.Locate(kPromptRow, 8);
+}
+
+// Whether the save can derive own_zone, own_net and own_node. An address
+// read from the file is not checked when typed; one the parser cannot
+// split is refused here rather than ending the program with every edit.
+bool Saveable(const Configuration& config) {
+  const std::optional<core::Address> address =
+      core::TryParseAddress(config.network_address);
+  return address && core::FitsAddressFields(*address);
 }
 
 // Fills the derived fields from the whole network address as typed, so
@@ -192,7 +227,10 @@ void EditConfiguration(core::Run& run) {
     const char k = core::Upper(key)[0];
     bool changed = false;
     if (const TextSetting* setting = FindTextSetting(k)) {
-      EditText(run, config, *setting);
+      if (!EditText(run, config, *setting)) {
+        RefuseAddress(run.console(), config);
+        continue;
+      }
       changed = true;
     } else if (k == 'I') {
       changed = Toggle(config.attach_flag);
@@ -206,6 +244,10 @@ void EditConfiguration(core::Run& run) {
       if (config.coordinator_flag != 0)
         changed = Toggle(config.multi_coord_flag);
     } else if (k == 'Q') {
+      if (!Saveable(config)) {
+        RefuseAddress(run.console(), config);
+        continue;
+      }
       Save(run, config);
       return;
     } else if (k == 'X') {

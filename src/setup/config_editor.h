@@ -13,8 +13,10 @@ core::Configuration DefaultConfiguration();
 // The full-screen configuration editor. Works on a copy of TLM-IBBS.CFG
 // (or the defaults) and returns when the sysop leaves it: Q writes the
 // record with own_zone, own_net, own_node and node_id derived from the
-// network address, X writes nothing. A malformed network address, or one
-// with a part outside 16 bits, throws Failure before anything is written.
+// network address, X writes nothing. A typed address that is not
+// zone:net/node (point optional) is refused with a hint and the old value
+// kept; Q with a network address that cannot be parsed (one read from the
+// file) shows the same hint and stays in the editor.
 void EditConfiguration(core::Run& run);
 
 }  // namespace setup

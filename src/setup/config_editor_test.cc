@@ -200,8 +200,8 @@ TEST_F(ConfigEditorTest, PromptsStandAtTheirRowAndAnswerColumn) {
     std::string prompt;
     int answer_column;
   } rows[] = {
-      {'A', "Your Network Address : ", 25},
-      {'B', "Route to Address : ", 20},
+      {'A', "Your Network Address (zone:net/node[.point]) : ", 49},
+      {'B', "Route to Address (zone:net/node[.point]) : ", 44},
       {'C', "Full Path to TOLM SLOTS [NO \\]:", 33},
       {'D', "Full Path to TLM-IBBS [NO \\]:", 31},
       {'E', "Full Path to IBBS Data Dir [NO \\]:", 36},
@@ -252,16 +252,47 @@ TEST_F(ConfigEditorTest, AnswersShownWholeAndSavedCut) {
             core::Fixed(core::DeriveNodeId(address.substr(0, 35)), 6));
 }
 
-TEST_F(ConfigEditorTest, UnsaveableAddressWritesNothing) {
+TEST_F(ConfigEditorTest, MalformedAddressRefusedWhenTypedAndOldValueKept) {
+  const std::string hint =
+      "Address refused: type zone:net/node, point optional (1:234/56 or "
+      "1:234/56.7)";
   for (const char* address :
-       {"1:234", "234/56", "1/2:3", "1:70000/1", "1:2/-40000"}) {
-    SCOPED_TRACE(address);
-    host.files.Put("TLM-IBBS.CFG", "");
-    host.keys.Type(std::string("a") + address + "\rq");
-    EXPECT_THROW(EditConfiguration(run), core::Failure);
-    EXPECT_EQ(Saved(), "");
-    EXPECT_EQ(run.stage(), "");
+       {"1:234", "234/56", "1/2:3", "1234/56", "1:70000/1", "a:b/c", "1:2/3.",
+        "1:2/3/4", "1:2/-4"}) {
+    for (char key : {'a', 'b'}) {
+      SCOPED_TRACE(std::string(1, key) + " " + address);
+      host.files.Put("TLM-IBBS.CFG", "");
+      EXPECT_FALSE(Edit(std::string(1, key) + address + "\r"));
+      EXPECT_EQ(From(20, 1), hint);
+      EXPECT_EQ(Colour(20, 1), 12);
+      EXPECT_EQ(From(3, 1), "(A) Your Network Address: 0:0/0");
+      EXPECT_EQ(From(4, 1), "(B) Route To Address: 0:0/0");
+      EXPECT_EQ(host.console.screen().row(), 22);
+      EXPECT_EQ(host.console.screen().column(), 8);
+      // The next key is a menu key again; the save meets the old value.
+      ASSERT_TRUE(Edit("q"));
+      EXPECT_EQ(Saved().substr(0, 5), "0:0/0");
+      EXPECT_EQ(Saved().substr(510, 6), "940239");
+    }
   }
+  // Blanks around the form, and a point, are taken.
+  ASSERT_TRUE(Edit("a\" 2:250/1.5 \"\rq"));
+  EXPECT_EQ(SavedConfig().own_node, 2);
+}
+
+TEST_F(ConfigEditorTest, AddressFromFileThatCannotBeParsedStopsTheSave) {
+  core::Configuration config = DefaultConfiguration();
+  config.network_address = "1234/56";
+  PutConfig(config);
+  const std::string before = Saved();
+  EXPECT_FALSE(Edit("lJo\rq"));
+  EXPECT_EQ(From(20, 1).substr(0, 16), "Address refused:");
+  EXPECT_EQ(Saved(), before);
+  EXPECT_EQ(run.stage(), "");
+  // Mended, it saves with the other edit kept.
+  ASSERT_TRUE(Edit("lJo\rqa1:234/56\rq"));
+  EXPECT_EQ(core::TrimRight(SavedConfig().sysop_name), "Jo");
+  EXPECT_EQ(SavedConfig().own_net, 234);
 }
 
 }  // namespace

@@ -87,10 +87,10 @@ TEST_F(SetupMenuTest, MenuIsDrawnAgainAfterTheEditor) {
   EXPECT_EQ(host.files.Get("TLM-IBBS.CFG").size(), 516u);
 }
 
-TEST_F(SetupMenuTest, UnsaveableAddressEndsThroughTheErrorExit) {
-  EXPECT_EQ(RunSetup("ca1:234\rq"), 1);
-  EXPECT_EQ(Text(1), " - Invalid Configuration Data, Run TLM-IBBS -SETUP");
-  EXPECT_EQ(host.files.Get("TLM-IBBS.CFG"), "");
+TEST_F(SetupMenuTest, MalformedAddressKeepsTheRunInTheEditor) {
+  // Refused as typed: the save that follows keeps the old address.
+  EXPECT_EQ(RunSetup("ca1:234\rqq"), 0);
+  EXPECT_EQ(host.files.Get("TLM-IBBS.CFG").substr(0, 5), "0:0/0");
 }
 
 TEST_F(SetupMenuTest, EndOfInputEndsTheProgram) {
