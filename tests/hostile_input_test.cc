@@ -15,7 +15,7 @@
 //   a node list with an odd number of lines, an address outside 16 bits:
 //     NodelistCompilerTest.BadListEndsWithStage37KeepingEarlierRecords;
 //   an address outside 16 bits in the editor:
-//     ConfigEditorTest.UnsaveableAddressWritesNothing;
+//     ConfigEditorTest.MalformedAddressRefusedWhenTypedAndOldValueKept;
 //   a configuration that reads as NUL bytes for the nodelist compiler:
 //     NodelistCompilerTest.NoUsableListSaysFileNotFound.
 
@@ -252,9 +252,12 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
          Site site(true);
          site.host.files.Put("TLM-IBBS.CFG", std::string(516, '\0'));
          // Shown, left without saving, then saved: an address of
-         // NULs cannot be split, so nothing is written.
+         // NULs cannot be split, so the save is refused with a hint and
+         // the editor waits on until the keys run out; nothing is written.
          EXPECT_EQ(site.Run("-SETUP", "cxcq"), 1);
-         EXPECT_EQ(site.Row1(), kInvalid);
+         EXPECT_EQ(site.Row1(), "TLM-IBBS Configuration Menu.");
+         EXPECT_EQ(core::TrimRight(site.host.Row(20)).substr(0, 16),
+                   "Address refused:");
          EXPECT_EQ(site.Get("TLM-IBBS.CFG"), std::string(516, '\0'));
        }});
 
