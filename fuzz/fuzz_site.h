@@ -26,6 +26,7 @@
 #include "core/configuration.h"
 #include "core/node_record.h"
 #include "core/text.h"
+#include "exchange/packet_name.h"
 #include "exchange/test_folders.h"
 #include "exchange/test_records.h"
 #include "ibbs.h"
@@ -136,7 +137,7 @@ class Site {
                    Node(kHubAddress, "Hub Board").ToBytes() +
                        Node(kNodeAddress, "Tolm Board").ToBytes());
     const std::string node_id = core::DeriveNodeId(kNodeAddress);
-    host.files.Put("IN\\TM" + node_id + ".001",
+    host.files.Put("IN\\" + exchange::PacketName(node_id, "001"),
                    NodePacket(node_id, "Tolm Board"));
   }
 

@@ -28,7 +28,8 @@ constexpr char kDatabase[] = "TLM-IBBS.DAT";
 constexpr char kIndex[] = "TLM-IBBS.IDX";
 
 std::string PacketPath() {
-  return "IN\\TM" + core::DeriveNodeId(fuzz::kNodeAddress) + ".001";
+  return "IN\\" +
+         exchange::PacketName(core::DeriveNodeId(fuzz::kNodeAddress), "001");
 }
 
 // The slot (from 1) of the name in the index, 0 when it has none.

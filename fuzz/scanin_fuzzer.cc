@@ -14,7 +14,7 @@
 namespace {
 
 void CheckListedName(const std::string& name) {
-  fuzz::Expect(core::Upper(name.substr(0, 2)) == "TM",
+  fuzz::Expect(core::Upper(name.substr(0, 2)) == exchange::kPacketPrefix,
                "listed name without TM");
   fuzz::Expect(name.empty() || name.back() != ' ',
                "listed name with a trailing blank");

@@ -32,6 +32,7 @@
 #include "core/text.h"
 #include "exchange/coordinator_fixture.h"
 #include "exchange/data_files.h"
+#include "exchange/packet_name.h"
 #include "gameupg.h"
 #include "ibbs.h"
 #include "test_support/dirlist_program.h"

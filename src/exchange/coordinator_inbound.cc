@@ -11,6 +11,7 @@
 #include "exchange/bbs_index.h"
 #include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
+#include "exchange/packet_name.h"
 
 namespace exchange {
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr char kModeText[] = " CO-ORDINATOR INBOUND ";
 constexpr int kCaptionColumn = 28;
-constexpr size_t kPrefixLength = 8;  // "TM" and six Node ID characters
 
 // The state of one -IBBSIN run on the co-ordinator. The node list, the BBS
 // index and the status table are read once and kept, so each packet costs
@@ -52,7 +52,9 @@ class Filing {
 // as it is.
 bool SenderAgrees(std::string_view packet, const std::string& prefix,
                   const std::string& own_id) {
-  if (prefix == PacketPrefix(core::Fixed(own_id, 6))) return true;
+  if (prefix ==
+      PacketPrefix(core::Fixed(own_id, core::Configuration::kNodeId.width)))
+    return true;
   if (PacketPrefix(StatusRecord::kNodeId.In(PacketStatus(packet))) != prefix)
     return false;
   const std::string blank(ScoreRecord::kBbsName.width, ' ');
@@ -81,7 +83,10 @@ void Filing::LoadNodeList() {
             r * core::kNodeRecordLength, core::kNodeRecordLength));
     // The co-ordinator's own entry files nothing unless it also runs as a
     // member of another league's co-ordinator.
-    if (node.node_id == core::Fixed(own_id, 6) && !multi_coord) continue;
+    if (node.node_id ==
+            core::Fixed(own_id, core::Configuration::kNodeId.width) &&
+        !multi_coord)
+      continue;
     ++members_[PacketPrefix(node.node_id)];
   }
   node_list_loaded_ = true;
@@ -92,7 +97,7 @@ void Filing::FilePacket(const std::string& listed) {
   core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Scanning");
   run_.SetStage(7);
   if (!node_list_loaded_) LoadNodeList();
-  auto member = members_.find(core::Substring(listed, 1, kPrefixLength));
+  auto member = members_.find(ParsePacketName(listed).owner());
   if (member != members_.end()) {
     for (int turn = 0; turn < member->second; ++turn) FileFor(listed);
   }
@@ -129,7 +134,7 @@ void Filing::FileFor(const std::string& listed) {
     packet = file.ReadRecords(1, kPacketRecords);
     packet.resize(kPacketLength, '\0');
     // Filed, it would overwrite another member's slot or status line.
-    if (!SenderAgrees(packet, core::Substring(listed, 1, kPrefixLength),
+    if (!SenderAgrees(packet, ParsePacketName(listed).owner(),
                       run_.config.node_id)) {
       run_.log.WriteStatus("Refused File: " + shown);
       return;
@@ -166,8 +171,9 @@ void Filing::FileFor(const std::string& listed) {
 void CoordinatorInbound(core::Run& run) {
   run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
   Filing filing(run);
+  // Names upper-cased (see packet_name.h).
   ReadInboundListing(run, [&filing](const std::string& listed) {
-    filing.FilePacket(core::Upper(core::TrimRight(listed)));
+    filing.FilePacket(CoordinatorName(listed));
   });
 }
 

@@ -10,6 +10,7 @@
 #include "exchange/coordinator_fixture.h"
 #include "exchange/data_files.h"
 #include "exchange/inbound.h"
+#include "exchange/packet_name.h"
 
 namespace exchange {
 namespace {

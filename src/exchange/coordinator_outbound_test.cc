@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "exchange/coordinator_fixture.h"
 #include "exchange/data_files.h"
+#include "exchange/packet_name.h"
 #include "exchange/top_ten.h"
 
 namespace exchange {

@@ -5,6 +5,7 @@
 #include "core/failure.h"
 #include "core/record_file.h"
 #include "core/text.h"
+#include "exchange/packet_name.h"
 
 namespace exchange {
 
@@ -109,20 +110,8 @@ std::string SequenceCounter::Next() {
   core::PutInt16(record, 0, static_cast<int16_t>(value));
   file_->Write(1, record);
   value_ = value;
-  std::string digits = core::TrimLeft(core::NumberText(int64_t{value}));
   // A stored value above 999 still advances; it just has more digits.
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  return digits;
-}
-
-std::string PacketPrefix(std::string_view node_id) {
-  std::string id = core::Trim(node_id);
-  if (id.size() < 6) id.insert(0, 6 - id.size(), '0');
-  return "TM" + id;
-}
-
-std::string PacketName(std::string_view node_id, std::string_view sequence) {
-  return PacketPrefix(node_id) + "." + std::string(sequence);
+  return SequenceText(value);
 }
 
 uint64_t SlotLookup(platform::Files& files, std::string_view bbs_name) {

@@ -160,11 +160,6 @@ class SequenceCounter {
   int value_ = 0;
 };
 
-// "TM" and the Node ID trimmed, right-aligned and zero-filled to six.
-std::string PacketPrefix(std::string_view node_id);
-// PacketPrefix + "." + the three-digit sequence text.
-std::string PacketName(std::string_view node_id, std::string_view sequence);
-
 // Finds the BBS in TLM-IBBS.IDX (current directory) by its name upper-cased,
 // cut to 25 characters and trimmed right, or adds it behind the last whole
 // record. Gives its slot number.

@@ -116,13 +116,6 @@ TEST_F(DataFilesTest, SequenceCounterKeepsTheCounterOpenAcrossNumbers) {
   EXPECT_EQ(host.seam.operations(), after_first + 2);
 }
 
-TEST_F(DataFilesTest, PacketNameZeroFillsTheNodeId) {
-  EXPECT_EQ(PacketName("767844", "007"), "TM767844.007");
-  EXPECT_EQ(PacketName("12345 ", "012"), "TM012345.012");
-  EXPECT_EQ(PacketName(" 42   ", "999"), "TM000042.999");
-  EXPECT_EQ(PacketPrefix("12345"), "TM012345");
-}
-
 TEST_F(DataFilesTest, SlotLookupCreatesAMissingIndex) {
   EXPECT_EQ(SlotLookup(files, "My Bbs"), 1u);
   EXPECT_EQ(files.Get("TLM-IBBS.IDX"), "MY BBS" + std::string(19, ' '));

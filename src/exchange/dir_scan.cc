@@ -65,7 +65,7 @@ void ReadInboundListing(
   core::TextFile listing(run.files(), kScanInFile);
   while (!listing.AtEnd()) {
     const std::string name = core::TrimRight(listing.ReadLine());
-    if (core::Upper(core::Substring(name, 1, 2)) != kPacketPrefix) continue;
+    if (!ListsPacket(name)) continue;
     if (!IsBareName(name)) {
       run.log.WriteStatus("Skipping File: " + Printable(name));
       continue;

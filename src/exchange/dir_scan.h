@@ -5,14 +5,16 @@
 #include <string>
 
 #include "core/run.h"
+#include "exchange/packet_name.h"
 
 namespace exchange {
 
 // The directory-listing program, run from beside TLM-IBBS or from PATH.
 inline constexpr char kDirlistProgram[] = "DIRLIST";
+// The answer files DIRLIST leaves in the current directory, named here
+// for both sides: TLM-IBBS reads them, exchange/dirlist.cc writes them.
 inline constexpr char kScanInFile[] = "SCANIN.DAT";
 inline constexpr char kScanOutFile[] = "SCANOUT.DAT";
-inline constexpr char kPacketPrefix[] = "TM";
 
 // Runs "DIRLIST IN <inbound_path trimmed right> TM", which leaves the
 // listing in SCANIN.DAT (current directory). A failing DIRLIST ends the

@@ -10,6 +10,7 @@
 #include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
+#include "exchange/packet_name.h"
 
 namespace exchange {
 

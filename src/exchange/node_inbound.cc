@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
+#include "exchange/packet_name.h"
 #include "exchange/top_ten.h"
 
 namespace exchange {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char kModeText[] = " INBOUND ";
 constexpr int kCaptionColumn = 34;
-constexpr size_t kPrefixLength = 8;  // "TM" and six Node ID characters
 
 // Copies records 1 to 11 of a packet for this node into the game's
 // TOP-IBBS.DAT and deletes the packet, only once the new top-ten is in
@@ -51,15 +51,13 @@ void TakeTopTen(core::Run& run, const std::string& path) {
 void NodeInbound(core::Run& run) {
   run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
   const std::string inbound = core::TrimRight(run.config.inbound_path);
-  const std::string own_prefix = PacketPrefix(run.config.node_id);
   ReadInboundListing(run, [&](const std::string& listed) {
     const std::string path = JoinPath(inbound, listed);
     run.log.WriteStatus("Scanning File: " + core::Upper(path));
     core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
     core::PaintProgressMark(run.console(), core::kGlobalRow, 10, "Scanning");
-    // Letters as listed: a packet named in lower case is not taken.
-    if (core::Substring(listed, 1, kPrefixLength) == own_prefix)
-      TakeTopTen(run, path);
+    // Letters as listed (see packet_name.h).
+    if (IsPacketFor(listed, run.config.node_id)) TakeTopTen(run, path);
     core::PaintProgressMark(run.console(), core::kGlobalRow, 14, "Completed");
   });
 }

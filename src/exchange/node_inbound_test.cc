@@ -9,6 +9,7 @@
 #include "exchange/data_files.h"
 #include "exchange/inbound.h"
 #include "exchange/node_site.h"
+#include "exchange/packet_name.h"
 
 namespace exchange {
 namespace {

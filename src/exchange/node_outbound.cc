@@ -104,7 +104,8 @@ void NodeOutbound(core::Run& run) {
 
   PacketOrder order;
   order.sequence = NextSequenceNumber(run.files());
-  order.node_id = core::Fixed(run.config.node_id, 6);
+  order.node_id =
+      core::Fixed(run.config.node_id, core::Configuration::kNodeId.width);
   const core::Address route_to =
       core::ParseAddress(run.working.route_to_address);
   order.destination = {

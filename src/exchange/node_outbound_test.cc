@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/node_site.h"
+#include "exchange/packet_name.h"
 #include "exchange/test_records.h"
 
 namespace exchange {
