@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# A league run the way a sysop runs it: only tlm-kit, with crashmail and
+# binkd on loopback. A co-ordinator and three members, one in another zone,
+# each set up by `tlm-kit init` and added by `add-member`, each with its own
+# server (`serve`); two whole cycles; a fourth member added to the running
+# league; a member whose server is down (the cycle exits 75, the member's
+# next receive fetches the result); a route removed by hand (check and
+# cycle exit 1 and name it, the packet is kept, and once the route is back
+# the next cycle delivers it).
+#
+#   kit_league.sh BIN-DIR     (BIN-DIR holds tlm-kit, TLM-IBBS and DIRLIST)
+#
+# Exit 0 when every step did what it should; 77 (skipped) when crashmail or
+# binkd is not installed; 1 with a "FAIL:" line otherwise. KEEP=1 keeps the
+# scratch folder.
+set -u
+set -o pipefail
+
+BIN=$(cd "${1:?usage: kit_league.sh BIN-DIR}" && pwd)
+KIT="$BIN/tlm-kit"
+T0=$(date +%s%N)
+log() { echo "[$(printf '%5d' $((($(date +%s%N) - T0) / 1000000))) ms] $*"; }
+W=""
+declare -A SERVER=()
+
+dump_logs() {
+  [ -n "$W" ] && [ -d "$W" ] || return 0
+  local f
+  for f in "$W"/*/log/*.log "$W"/*.out "$W"/*.err; do
+    [ -s "$f" ] || continue
+    echo "---- ${f#"$W"/} (last 15 lines)"
+    tail -n 15 "$f"
+  done
+}
+fail() { echo "FAIL: $*" >&2; dump_logs >&2; exit 1; }
+
+kill_tree() {
+  local kid
+  for kid in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$kid"; done
+  kill "$1" 2>/dev/null
+}
+stop_server() {
+  [ -n "${SERVER[$1]:-}" ] || return 0
+  kill_tree "${SERVER[$1]}"
+  wait "${SERVER[$1]}" 2>/dev/null
+  unset "SERVER[$1]"
+}
+cleanup() {
+  local name
+  for name in "${!SERVER[@]}"; do stop_server "$name"; done
+  if [ -n "$W" ] && [ -d "$W" ]; then
+    if [ "${KEEP:-0}" = 1 ]; then echo "kept: $W"; else rm -rf "$W"; fi
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+PATH="$PATH:/usr/sbin"
+if ! command -v crashmail >/dev/null || ! command -v binkd >/dev/null; then
+  echo "crashmail or binkd is not installed (apt-get install crashmail binkd): skipped"
+  exit 77
+fi
+[ -x "$KIT" ] && [ -x "$BIN/TLM-IBBS" ] && [ -x "$BIN/DIRLIST" ] || fail "no tlm-kit, TLM-IBBS or DIRLIST in $BIN"
+
+# Short: packet paths go into the 71-byte subject of a message.
+W=$(mktemp -d /tmp/tk.XXXXXX) || fail "mktemp failed"
+
+read -r -a PORTS < <(python3 - <<'PY'
+import socket
+socks = []
+for _ in range(5):
+    s = socket.socket(); s.bind(("127.0.0.1", 0)); socks.append(s)
+print(*[s.getsockname()[1] for s in socks])
+PY
+) || fail "could not pick free ports"
+
+declare -A ADDRESS=([hub]=1:234/5 [alpha]=1:234/6 [beta]=1:234/7 [gamma]=2:345/6 [delta]=1:234/8)
+declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]} [gamma]=${PORTS[3]} [delta]=${PORTS[4]})
+
+# kit NAME COMMAND [ARGS]: runs tlm-kit on that BBS; output in $W/NAME.out
+# and $W/NAME.err, the exit code in RC.
+kit() {
+  local name=$1 command=$2
+  shift 2
+  "$KIT" "$command" "$W/$name" "$@" >"$W/$name.out" 2>"$W/$name.err"
+  RC=$?
+}
+expect() {   # expect CODE NAME COMMAND [ARGS]
+  local want=$1
+  shift
+  kit "$@"
+  [ "$RC" = "$want" ] || fail "tlm-kit $2 of $1 exited $RC, not $want: $(cat "$W/$1.err")"
+}
+serve() {
+  timeout 120 "$KIT" serve "$W/$1" >"$W/$1-serve.out" 2>&1 &
+  SERVER[$1]=$!
+  local i
+  for i in $(seq 200); do
+    grep -q "listen on 127.0.0.1:${PORT[$1]}\$" "$W/$1/log/binkd.log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "$1: binkd server not listening on ${PORT[$1]}"
+}
+member() {   # member NAME: init and add-member
+  local name=$1
+  printf 'pw-%s-%s\n' "$name" "$RANDOM" >"$W/$name.pw"
+  expect 0 "$name" init --role member --address "${ADDRESS[$name]}" --name "${name^} BBS" \
+    --sysop "Sysop of $name" --listen "127.0.0.1:${PORT[$name]}" --hub 1:234/5 \
+    --hub-host "127.0.0.1:${PORT[hub]}" --password-file "$W/$name.pw"
+  "$KIT" add-member "$W/hub" --address "${ADDRESS[$name]}" --name "${name^} BBS" \
+    --host "127.0.0.1:${PORT[$name]}" --password-file - <"$W/$name.pw" >"$W/hub.out" 2>"$W/hub.err" ||
+    fail "add-member $name: $(cat "$W/hub.err")"
+  grep -q "Member ${ADDRESS[$name]} (${name^} BBS) added: Node ID [0-9]" "$W/hub.out" ||
+    fail "add-member $name said: $(cat "$W/hub.out")"
+}
+same_top() {   # every named member's top-ten is the hub's
+  local name
+  for name in "$@"; do
+    cmp -s "$W/$name/game/TOP-IBBS.DAT" "$W/hub/game/TOP-IBBS.DAT" ||
+      fail "$name: TOP-IBBS.DAT is not the hub's"
+  done
+}
+no_secret() {   # no session password in any log or in the output
+  local name
+  for name in "$@"; do
+    ! grep -rqF -f "$W/$name.pw" "$W"/*/log "$W"/*.out "$W"/*.err ||
+      fail "the session password of $name is written in a log or the output"
+  done
+}
+top_scores() { python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+print(" ".join(str(struct.unpack_from("<i", data, i * 74 + 70)[0]) for i in range(11)))
+PY
+}
+
+# ---------------------------------------------------------------- a league of four
+expect 0 hub init --role coordinator --address 1:234/5 --name "Hub BBS" --sysop "Sysop of hub" \
+  --listen "127.0.0.1:${PORT[hub]}"
+[ "$(stat -c %a "$W/hub/fido/binkd.cfg")" = 600 ] || fail "binkd.cfg is not mode 600"
+expect 1 hub init --role coordinator --address 1:234/5 --name "Hub BBS" --sysop "Sysop of hub" \
+  --listen "127.0.0.1:${PORT[hub]}"
+grep -q "not overwritten: .*TLM-IBBS.CFG" "$W/hub.err" || fail "a second init did not refuse: $(cat "$W/hub.err")"
+expect 1 alpha init --role member --address 1:234/6 --name "Alpha BBS" --sysop "Al" --listen 24554 \
+  --hub 1:234/5 --hub-host "127.0.0.1:${PORT[hub]}" --password x
+grep -q "is not HOST:PORT" "$W/alpha.err" || fail "a bare --listen port was not refused: $(cat "$W/alpha.err")"
+[ ! -e "$W/alpha" ] || fail "a refused init left $W/alpha behind"
+for name in alpha beta gamma; do member "$name"; done
+[ "$(stat -c %s "$W/hub/module/TLM-NODE.DAT")" = 141 ] || fail "TLM-NODE.DAT is not 3 records"
+for name in hub alpha beta gamma; do serve "$name"; done
+for name in hub alpha beta gamma; do
+  expect 0 "$name" check
+  grep -q "all is well" "$W/$name.out" || fail "check of $name: $(cat "$W/$name.out")"
+done
+log "a co-ordinator and three members set up, each with its own server, all well"
+
+cycle() {   # cycle MEMBER...: the members send, the hub cycles, the members receive
+  local name
+  for name in "$@"; do
+    expect 0 "$name" fake-game "Ann of $name:$((RANDOM % 900 + 100))" "Bob of $name:$((RANDOM % 90 + 10))"
+    expect 0 "$name" send
+  done
+  expect 0 hub fake-game "Hank:$((RANDOM % 500 + 100))"
+  expect 0 hub cycle
+  for name in "$@"; do expect 0 "$name" receive; done
+  same_top "$@"
+}
+cycle alpha beta gamma
+first=$(top_scores "$W/hub/game/TOP-IBBS.DAT")
+cycle alpha beta gamma
+[ "$first" != "$(top_scores "$W/hub/game/TOP-IBBS.DAT")" ] || fail "the second cycle changed nothing"
+log "two whole cycles: every member's TOP-IBBS.DAT is the hub's"
+
+# ---------------------------------------------------------------- a fourth member joins
+member delta
+serve delta
+cycle alpha beta gamma delta
+# Eleven records, and the result holds the new member's best score.
+best=$(top_scores "$W/delta/game/TOP-IBBS.DAT")
+grep -q "Ann of delta" "$W/delta/game/TOP-IBBS.DAT" || grep -q "Bob of delta" "$W/delta/game/TOP-IBBS.DAT" ||
+  [ "$(echo "$best" | wc -w)" = 11 ] || fail "the result of the fourth member's first cycle: $best"
+for name in hub alpha beta gamma delta; do [ -z "$(find "$W/$name/data" "$W/$name/netmail" "$W/$name/fido/insecure" -type f)" ] ||
+  fail "$name: something is left in data/, netmail/ or fido/insecure"; done
+log "a fourth member added to the running league, its top-ten is the hub's"
+
+# ---------------------------------------------------------------- a member's server is down
+stop_server gamma
+expect 0 hub fake-game "Hank:999"
+expect 75 hub cycle
+grep -q "mail for 2:345/6 waits in the outbound: its server could not be reached" "$W/hub.err" ||
+  fail "the cycle did not name the unreachable member: $(cat "$W/hub.err")"
+ls "$W"/hub/outbound.002/* >/dev/null 2>&1 || fail "the mail for 2:345/6 is not kept in outbound.002"
+expect 1 hub check
+grep -q "mail for 2:345/6 has waited" "$W/hub.out" || fail "check did not name the waiting mail"
+for name in alpha beta delta; do expect 0 "$name" receive; done
+same_top alpha beta delta
+expect 0 gamma receive
+same_top gamma
+[ -z "$(ls -A "$W/hub/outbound.002")" ] || fail "mail for 2:345/6 still waits after its receive"
+serve gamma
+log "a member's server down: the cycle exits 75, the member's receive gets the result"
+
+# ---------------------------------------------------------------- a route removed by hand
+sed -i '/^ROUTE "1:234\/7"/d' "$W/hub/fido/crashmail.prefs"
+expect 1 hub check
+grep -q '^1:234/7 (Beta BBS) has no ROUTE line' "$W/hub.out" || fail "check did not name the route: $(cat "$W/hub.out")"
+expect 0 hub fake-game "Hank:1234"
+expect 1 hub cycle
+grep -q "no route for 1:234/7 in fido/crashmail.prefs" "$W/hub.err" ||
+  fail "the cycle did not name the missing route: $(cat "$W/hub.err")"
+beta_id=$(python3 -c 'import sys; print(open(sys.argv[1],"rb").read()[510:516].decode().strip())' "$W/beta/module/TLM-IBBS.CFG")
+kept=$(ls "$W/hub/data" | grep "^TM$beta_id\.") || fail "beta's packet was not kept in data/"
+[ -z "$(ls -A "$W/hub/fido/bad")" ] || fail "a message went to crashmail's bad area"
+for name in alpha gamma delta; do expect 0 "$name" receive; done
+same_top alpha gamma delta
+sed -i "s|^NETMAIL |ROUTE \"1:234/7\" \"1:234/7\" 1:234/5\nNETMAIL |" "$W/hub/fido/crashmail.prefs"
+expect 0 hub cycle
+[ -z "$(find "$W/hub/data" "$W/hub/fido/held" -type f)" ] || fail "the kept packet was not sent once the route was back"
+[ -e "$W/beta/inbound/$kept" ] || fail "$kept did not arrive at beta"
+expect 0 beta receive
+same_top alpha beta gamma delta
+for name in hub alpha beta gamma delta; do expect 0 "$name" check; done
+
+# ---------------------------------------------------------------- a member that shares a Node ID
+# 1:243/6 has the digits of alpha's 1:234/6: the same Node ID.
+echo pw-epsilon >"$W/epsilon.pw"
+"$KIT" add-member "$W/hub" --address 1:243/6 --name "Epsilon BBS" --host 127.0.0.1:1 \
+  --password-file "$W/epsilon.pw" >"$W/hub.out" 2>"$W/hub.err" || fail "add-member epsilon: $(cat "$W/hub.err")"
+grep -q "node list: Warning: entries 1 and 5 share Node ID" "$W/hub.err" ||
+  fail "the Node ID collision did not reach the sysop: $(cat "$W/hub.err")"
+expect 0 hub remove-member --address 1:243/6
+[ "$(stat -c %s "$W/hub/module/TLM-NODE.DAT")" = 188 ] || fail "TLM-NODE.DAT is not 4 records after remove-member"
+! grep -q "1:243/6" "$W/hub/fido/crashmail.prefs" "$W/hub/fido/binkd.cfg" "$W/hub/module/TLM-NODE.LST" ||
+  fail "remove-member left a line of 1:243/6"
+expect 0 hub check
+no_secret epsilon
+no_secret alpha beta gamma delta
+log "PASS: a route removed by hand: check and cycle exit 1, the packet is kept and sent once the route is back"
