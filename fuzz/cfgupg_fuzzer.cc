@@ -8,7 +8,7 @@
 #include "core/address.h"
 #include "core/text.h"
 #include "fuzz_site.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string old_file = fuzz::Input(data, size);

@@ -27,12 +27,12 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/packet_name.h"
-#include "exchange/test_folders.h"
-#include "exchange/test_records.h"
 #include "ibbs.h"
-#include "platform/memory_files.h"
-#include "platform/test_platform.h"
 #include "test_support/dirlist_program.h"
+#include "test_support/memory_files.h"
+#include "test_support/test_folders.h"
+#include "test_support/test_platform.h"
+#include "test_support/test_records.h"
 
 namespace fuzz {
 

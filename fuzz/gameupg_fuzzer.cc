@@ -17,7 +17,7 @@
 #include "core/text.h"
 #include "fuzz_site.h"
 #include "gameupg.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace {
 

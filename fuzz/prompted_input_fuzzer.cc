@@ -9,7 +9,7 @@
 #include "core/keyboard.h"
 #include "fuzz_site.h"
 #include "platform/failure.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = fuzz::Input(data, size);

@@ -30,11 +30,11 @@
 #include "cfgupg.h"
 #include "core/address.h"
 #include "core/text.h"
-#include "exchange/coordinator_fixture.h"
 #include "exchange/data_files.h"
 #include "exchange/packet_name.h"
 #include "gameupg.h"
 #include "ibbs.h"
+#include "test_support/coordinator_fixture.h"
 #include "test_support/dirlist_program.h"
 
 namespace {

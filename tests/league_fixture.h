@@ -19,11 +19,11 @@
 #include "core/configuration.h"
 #include "core/node_record.h"
 #include "core/text.h"
-#include "exchange/test_folders.h"
-#include "exchange/test_records.h"
 #include "ibbs.h"
-#include "platform/test_platform.h"
 #include "test_support/dirlist_program.h"
+#include "test_support/test_folders.h"
+#include "test_support/test_platform.h"
+#include "test_support/test_records.h"
 
 namespace league {
 

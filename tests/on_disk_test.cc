@@ -20,9 +20,9 @@
 #include "core/address.h"
 #include "core/configuration.h"
 #include "core/text.h"
-#include "exchange/coordinator_fixture.h"
 #include "exchange/data_files.h"
-#include "platform/scoped_temp_dir.h"
+#include "test_support/coordinator_fixture.h"
+#include "test_support/scoped_temp_dir.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "core/configuration.h"
 #include "core/text.h"
 #include "ibbs.h"
-#include "platform/scoped_temp_dir.h"
-#include "platform/test_platform.h"
+#include "test_support/scoped_temp_dir.h"
+#include "test_support/test_platform.h"
 
 namespace {
 

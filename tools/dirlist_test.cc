@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "platform/scoped_temp_dir.h"
+#include "test_support/scoped_temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/configuration.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/text.h"
 #include "gameupg.h"
 #include "ibbs.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace {
 

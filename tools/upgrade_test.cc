@@ -7,7 +7,7 @@
 #include "cfgupg.h"
 #include "core/text.h"
 #include "gameupg.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace {
 

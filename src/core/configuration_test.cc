@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace core {
 namespace {

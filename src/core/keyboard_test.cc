@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace core {
 namespace {

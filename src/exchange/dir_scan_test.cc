@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/node_site.h"
+#include "test_support/node_site.h"
 
 namespace exchange {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/text.h"
 #include "exchange/data_files.h"
-#include "exchange/node_site.h"
+#include "test_support/node_site.h"
 
 namespace exchange {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "exchange/data_files.h"
 #include "exchange/inbound.h"
-#include "exchange/node_site.h"
 #include "exchange/packet_name.h"
+#include "test_support/node_site.h"
 
 namespace exchange {
 namespace {

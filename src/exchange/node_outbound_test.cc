@@ -8,9 +8,9 @@
 
 #include "core/text.h"
 #include "exchange/data_files.h"
-#include "exchange/node_site.h"
 #include "exchange/packet_name.h"
-#include "exchange/test_records.h"
+#include "test_support/node_site.h"
+#include "test_support/test_records.h"
 
 namespace exchange {
 namespace {

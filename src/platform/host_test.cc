@@ -10,10 +10,10 @@
 #include <ctime>
 
 #include "platform/failure.h"
-#include "platform/scoped_temp_dir.h"
 #include "platform/spawn_runner.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_display.h"
+#include "test_support/scoped_temp_dir.h"
 
 namespace platform {
 namespace {

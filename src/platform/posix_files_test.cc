@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/failure.h"
-#include "platform/scoped_temp_dir.h"
+#include "test_support/scoped_temp_dir.h"
 
 namespace platform {
 namespace {

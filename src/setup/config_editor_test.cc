@@ -5,7 +5,7 @@
 #include "core/address.h"
 #include "core/failure.h"
 #include "core/text.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace setup {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "ibbs.h"
-#include "platform/test_platform.h"
 #include "setup/config_editor.h"
+#include "test_support/test_platform.h"
 
 namespace setup {
 namespace {

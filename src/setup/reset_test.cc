@@ -6,8 +6,8 @@
 
 #include "core/text.h"
 #include "ibbs.h"
-#include "platform/test_platform.h"
 #include "setup/config_editor.h"
+#include "test_support/test_platform.h"
 
 namespace setup {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "ibbs.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace setup {
 namespace {

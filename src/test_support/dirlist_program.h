@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "exchange/dirlist.h"
-#include "platform/memory_files.h"
 #include "platform/seam.h"
+#include "test_support/memory_files.h"
 
 namespace test_support {
 

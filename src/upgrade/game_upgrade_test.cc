@@ -6,7 +6,7 @@
 #include <map>
 
 #include "core/text.h"
-#include "platform/test_platform.h"
+#include "test_support/test_platform.h"
 
 namespace upgrade {
 namespace {

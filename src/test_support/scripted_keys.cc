@@ -1,4 +1,4 @@
-#include "platform/scripted_keys.h"
+#include "test_support/scripted_keys.h"
 
 #include "platform/failure.h"
 

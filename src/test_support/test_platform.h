@@ -1,12 +1,12 @@
-#ifndef PLATFORM_TEST_PLATFORM_H_
-#define PLATFORM_TEST_PLATFORM_H_
+#ifndef TEST_SUPPORT_TEST_PLATFORM_H_
+#define TEST_SUPPORT_TEST_PLATFORM_H_
 
 #include "platform/console.h"
-#include "platform/fake_runner.h"
-#include "platform/fixed_clock.h"
-#include "platform/memory_files.h"
 #include "platform/platform.h"
-#include "platform/scripted_keys.h"
+#include "test_support/fake_runner.h"
+#include "test_support/fixed_clock.h"
+#include "test_support/memory_files.h"
+#include "test_support/scripted_keys.h"
 
 namespace platform {
 
@@ -26,4 +26,4 @@ struct TestPlatform {
 
 }  // namespace platform
 
-#endif  // PLATFORM_TEST_PLATFORM_H_
+#endif  // TEST_SUPPORT_TEST_PLATFORM_H_

@@ -1,5 +1,5 @@
-#ifndef EXCHANGE_TEST_RECORDS_H_
-#define EXCHANGE_TEST_RECORDS_H_
+#ifndef TEST_SUPPORT_TEST_RECORDS_H_
+#define TEST_SUPPORT_TEST_RECORDS_H_
 
 // Records of the InterBBS data files as tests and fuzz targets build and
 // read them: always through the record owners of data_files.h, so a
@@ -53,4 +53,4 @@ inline std::string BbsAt(std::string_view bytes, int n) {
 
 }  // namespace exchange
 
-#endif  // EXCHANGE_TEST_RECORDS_H_
+#endif  // TEST_SUPPORT_TEST_RECORDS_H_

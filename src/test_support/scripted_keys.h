@@ -1,5 +1,5 @@
-#ifndef PLATFORM_SCRIPTED_KEYS_H_
-#define PLATFORM_SCRIPTED_KEYS_H_
+#ifndef TEST_SUPPORT_SCRIPTED_KEYS_H_
+#define TEST_SUPPORT_SCRIPTED_KEYS_H_
 
 #include <deque>
 #include <string>
@@ -33,4 +33,4 @@ class ScriptedKeys : public Keys {
 
 }  // namespace platform
 
-#endif  // PLATFORM_SCRIPTED_KEYS_H_
+#endif  // TEST_SUPPORT_SCRIPTED_KEYS_H_

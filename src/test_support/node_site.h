@@ -1,5 +1,5 @@
-#ifndef EXCHANGE_NODE_SITE_H_
-#define EXCHANGE_NODE_SITE_H_
+#ifndef TEST_SUPPORT_NODE_SITE_H_
+#define TEST_SUPPORT_NODE_SITE_H_
 
 // A member BBS on the fakes, for the node flow and netmail tests: node
 // 1:234/6 "Tolm Board" sending to its co-ordinator 1:234/5, game in GAME,
@@ -18,8 +18,8 @@
 #include "core/failure.h"
 #include "core/run.h"
 #include "core/text.h"
-#include "exchange/test_folders.h"
-#include "platform/test_platform.h"
+#include "test_support/test_folders.h"
+#include "test_support/test_platform.h"
 
 namespace exchange {
 
@@ -103,4 +103,4 @@ class NodeSite {
 
 }  // namespace exchange
 
-#endif  // EXCHANGE_NODE_SITE_H_
+#endif  // TEST_SUPPORT_NODE_SITE_H_

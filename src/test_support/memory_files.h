@@ -1,5 +1,5 @@
-#ifndef PLATFORM_MEMORY_FILES_H_
-#define PLATFORM_MEMORY_FILES_H_
+#ifndef TEST_SUPPORT_MEMORY_FILES_H_
+#define TEST_SUPPORT_MEMORY_FILES_H_
 
 #include <map>
 #include <memory>
@@ -81,4 +81,4 @@ class MemoryFiles : public Files {
 
 }  // namespace platform
 
-#endif  // PLATFORM_MEMORY_FILES_H_
+#endif  // TEST_SUPPORT_MEMORY_FILES_H_

@@ -1,5 +1,5 @@
-#ifndef PLATFORM_FAKE_RUNNER_H_
-#define PLATFORM_FAKE_RUNNER_H_
+#ifndef TEST_SUPPORT_FAKE_RUNNER_H_
+#define TEST_SUPPORT_FAKE_RUNNER_H_
 
 #include <functional>
 #include <string>
@@ -53,4 +53,4 @@ class FakeRunner : public Runner {
 
 }  // namespace platform
 
-#endif  // PLATFORM_FAKE_RUNNER_H_
+#endif  // TEST_SUPPORT_FAKE_RUNNER_H_

@@ -1,5 +1,5 @@
-#ifndef PLATFORM_FIXED_CLOCK_H_
-#define PLATFORM_FIXED_CLOCK_H_
+#ifndef TEST_SUPPORT_FIXED_CLOCK_H_
+#define TEST_SUPPORT_FIXED_CLOCK_H_
 
 #include "platform/clock.h"
 
@@ -18,4 +18,4 @@ class FixedClock : public Clock {
 
 }  // namespace platform
 
-#endif  // PLATFORM_FIXED_CLOCK_H_
+#endif  // TEST_SUPPORT_FIXED_CLOCK_H_

@@ -1,4 +1,4 @@
-#include "platform/memory_files.h"
+#include "test_support/memory_files.h"
 
 #include <algorithm>
 

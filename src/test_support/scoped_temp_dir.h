@@ -1,5 +1,5 @@
-#ifndef PLATFORM_SCOPED_TEMP_DIR_H_
-#define PLATFORM_SCOPED_TEMP_DIR_H_
+#ifndef TEST_SUPPORT_SCOPED_TEMP_DIR_H_
+#define TEST_SUPPORT_SCOPED_TEMP_DIR_H_
 
 #include <stdlib.h>
 
@@ -33,4 +33,4 @@ class ScopedTempDir {
 
 }  // namespace platform
 
-#endif  // PLATFORM_SCOPED_TEMP_DIR_H_
+#endif  // TEST_SUPPORT_SCOPED_TEMP_DIR_H_

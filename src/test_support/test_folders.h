@@ -1,11 +1,11 @@
-#ifndef EXCHANGE_TEST_FOLDERS_H_
-#define EXCHANGE_TEST_FOLDERS_H_
+#ifndef TEST_SUPPORT_TEST_FOLDERS_H_
+#define TEST_SUPPORT_TEST_FOLDERS_H_
 
 // The folders of a BBS on the in-memory files, as the exchange tests lay
 // them out: game, data, netmail, inbound and logs beside the module.
 
 #include "core/configuration.h"
-#include "platform/memory_files.h"
+#include "test_support/memory_files.h"
 
 namespace exchange {
 
@@ -24,4 +24,4 @@ inline void UseTestFolders(core::Configuration& config,
 
 }  // namespace exchange
 
-#endif  // EXCHANGE_TEST_FOLDERS_H_
+#endif  // TEST_SUPPORT_TEST_FOLDERS_H_

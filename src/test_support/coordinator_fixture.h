@@ -1,5 +1,5 @@
-#ifndef EXCHANGE_COORDINATOR_FIXTURE_H_
-#define EXCHANGE_COORDINATOR_FIXTURE_H_
+#ifndef TEST_SUPPORT_COORDINATOR_FIXTURE_H_
+#define TEST_SUPPORT_COORDINATOR_FIXTURE_H_
 
 // A co-ordinator installation on the fakes, for the co-ordinator flow tests:
 // co-ordinator 1:234/5 "Hub Board", game in GAME, packets to DATA, messages
@@ -15,10 +15,10 @@
 #include "core/node_record.h"
 #include "core/run.h"
 #include "core/text.h"
-#include "exchange/test_folders.h"
-#include "exchange/test_records.h"
-#include "platform/test_platform.h"
 #include "test_support/dirlist_program.h"
+#include "test_support/test_folders.h"
+#include "test_support/test_platform.h"
+#include "test_support/test_records.h"
 
 namespace exchange {
 
@@ -94,4 +94,4 @@ class CoordinatorSite {
 
 }  // namespace exchange
 
-#endif  // EXCHANGE_COORDINATOR_FIXTURE_H_
+#endif  // TEST_SUPPORT_COORDINATOR_FIXTURE_H_
