@@ -54,16 +54,31 @@ field Depends | grep -q 'libc6 (>= ' || fail "Depends has no libc6 from dpkg-shl
 step "$(basename "$deb"): Depends: $(field Depends)"
 
 # ---------------------------------------------------------------- file list
-# Every program in usr/bin with its page in section 1, every page of man/
-# compressed in its section, the README, changelog and copyright; nothing
-# else and nothing outside /usr.
+# Every program in usr/bin with its page in section 1, the kit with its
+# templates in usr/share/tlm-ibbs, every other page of man/ compressed in
+# its section, the README, changelog and copyright; nothing else and
+# nothing outside /usr.
 programs=(TLM-IBBS DIRLIST GAMEUPG CFGUPG)
+grep -q '^add_executable(TLM-SCORES ' tools/CMakeLists.txt && programs+=(TLM-SCORES)
+[ -f kit/tlm-kit ] && programs+=(tlm-kit)
+for program in "${programs[@]}"; do
+  [ -e "man/$program.1" ] || fail "no manual page man/$program.1 for $program"
+done
 {
   for program in "${programs[@]}"; do echo "./usr/bin/$program"; done
   for page in man/*.[1-8]; do
     name=$(basename "$page")
+    case " ${programs[*]} " in
+      *" ${name%.1} "*) ;;
+      *) [[ $name == *.1 ]] && continue ;;
+    esac
     echo "./usr/share/man/man${name##*.}/$name.gz"
   done
+  if [ -f kit/tlm-kit ]; then
+    for template in kit/*.in kit/*.service kit/*.timer; do
+      [ -e "$template" ] && echo "./usr/share/tlm-ibbs/$(basename "$template")"
+    done
+  fi
   for doc in README.md changelog.gz copyright; do echo "./usr/share/doc/tlm-ibbs/$doc"; done
 } | sort >"$W/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort >"$W/files"
@@ -71,9 +86,9 @@ diff -u "$W/expected" "$W/files" >"$W/files.diff" || {
   cat "$W/files.diff"
   fail "the package's file list differs from the expected one (- expected, + in the package)"
 }
-for program in "${programs[@]}"; do
-  [ -e "man/$program.1" ] || fail "no manual page man/$program.1"
-done
+if [ -f kit/tlm-kit ]; then
+  field Depends | grep -Eq '(^|, )python3(,|$| )' || fail "Depends lacks python3 for tlm-kit: $(field Depends)"
+fi
 
 # ---------------------------------------------------------------- lintian
 step "lintian"
@@ -90,6 +105,7 @@ root="$W/root"
 dpkg-deb -x "$deb" "$root"
 bin="$root/usr/bin"
 for program in "${programs[@]}"; do
+  [ "$program" = tlm-kit ] && continue
   file -b "$bin/$program" | grep -q ', stripped' || fail "$program is not stripped: $(file -b "$bin/$program")"
 done
 
