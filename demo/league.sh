@@ -1,10 +1,90 @@
 #!/usr/bin/env bash
-# The main job: builds the programs and runs one league cycle of a
-# co-ordinator and two members in a fresh folder under /tmp, then prints
-# the league's top-ten, the all-time high and where the files are.
+# The main job: builds the programs and runs one league cycle with tlm-kit
+# over crashmail and binkd on 127.0.0.1: a co-ordinator and two members, one
+# of them in another zone, each BBS in its own folder under one fresh
+# folder in /tmp with its own binkd server. Prints the league's top-ten as
+# every member's game has it, and where each BBS's files and logs are.
+# Where crashmail or binkd is missing it says so and runs the league in one
+# process instead, with the test's stand-in for the mail programs.
 set -euo pipefail
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$source_dir"
 cmake --preset default >/dev/null
-cmake --build build -j2 --target TLM-IBBS DIRLIST league_demo >/dev/null
-exec build/bin/league_demo
+cmake --build build -j2 --target TLM-IBBS DIRLIST tlm_kit league_demo >/dev/null
+
+PATH="$PATH:/usr/sbin"
+if ! command -v crashmail >/dev/null || ! command -v binkd >/dev/null; then
+  echo "crashmail or binkd is not installed (apt-get install crashmail binkd, or"
+  echo "scripts/deps.sh): the league runs in one process instead, without mail programs."
+  exec build/bin/league_demo
+fi
+
+kit=$source_dir/build/bin/tlm-kit
+world=$(mktemp -d /tmp/league.XXXXXX)
+servers=()
+stop_servers() {
+  local pid
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_servers EXIT
+
+read -r hub_port alpha_port gamma_port < <(python3 -c '
+import socket
+socks = [socket.socket() for _ in range(3)]
+for s in socks: s.bind(("127.0.0.1", 0))
+print(*[s.getsockname()[1] for s in socks])')
+
+echo "tlm-kit: a league of three BBSes in $world, carried by crashmail and binkd on 127.0.0.1"
+"$kit" init "$world/hub" --role coordinator --address 1:234/5 --name "Hub BBS" \
+  --sysop "Hub Sysop" --listen "127.0.0.1:$hub_port" >/dev/null
+declare -A address=([alpha]=1:234/6 [gamma]=2:345/6) port=([alpha]=$alpha_port [gamma]=$gamma_port)
+for name in alpha gamma; do
+  # The session password travels in a file, never on a command line.
+  (umask 077 && head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$world/$name.password")
+  "$kit" init "$world/$name" --role member --address "${address[$name]}" --name "${name^} BBS" \
+    --sysop "${name^} Sysop" --listen "127.0.0.1:${port[$name]}" --hub 1:234/5 \
+    --hub-host "127.0.0.1:$hub_port" --password-file "$world/$name.password" >/dev/null
+  "$kit" add-member "$world/hub" --address "${address[$name]}" --name "${name^} BBS" \
+    --host "127.0.0.1:${port[$name]}" --password-file "$world/$name.password" >/dev/null
+  rm "$world/$name.password"
+done
+for name in hub alpha gamma; do
+  "$kit" serve "$world/$name" 2>/dev/null &
+  servers+=($!)
+done
+for name in hub alpha gamma; do
+  for _ in $(seq 200); do
+    grep -q "servmgr listen on" "$world/$name/log/binkd.log" 2>/dev/null && break
+    sleep 0.05
+  done
+  "$kit" check "$world/$name" >/dev/null || { "$kit" check "$world/$name"; exit 1; }
+done
+
+"$kit" fake-game "$world/alpha" "Ann:5000" "Bob:4963" "Cy:4926" >/dev/null
+"$kit" fake-game "$world/gamma" "Gil:7000" "Hal:3000" >/dev/null
+"$kit" fake-game "$world/hub" "Hank:6000" "Ida:2500" >/dev/null
+for name in alpha gamma; do
+  "$kit" send "$world/$name"
+  echo "  ${name}: tlm-kit send: exit 0"
+done
+"$kit" cycle "$world/hub"
+echo "  hub: tlm-kit cycle: exit 0"
+for name in alpha gamma; do
+  "$kit" receive "$world/$name"
+  echo "  ${name}: tlm-kit receive: exit 0"
+done
+for name in alpha gamma; do
+  cmp -s "$world/$name/game/TOP-IBBS.DAT" "$world/hub/game/TOP-IBBS.DAT" ||
+    { echo "$name's top-ten differs from the hub's"; exit 1; }
+done
+echo
+"$kit" top "$world/alpha"
+echo "  (the same at $world/gamma and $world/hub)"
+echo
+echo "Where the files are (each BBS the same way):"
+echo "  $world/hub/module/    TLM-IBBS, TLM-IBBS.CFG, the league database TLM-IBBS.DAT"
+echo "  $world/hub/game/      TOLM.IBT (the game's export), TOP-IBBS.DAT (the league's top-ten)"
+echo "  $world/hub/fido/      crashmail.prefs, binkd.cfg (mode 600)"
+echo "  $world/hub/log/       TLM-IBBS.LOG, crashmail.log, binkd.log, tlm-kit.log, screens.log"
+echo "Look around, then remove the folder: rm -r $world"
