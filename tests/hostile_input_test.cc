@@ -235,6 +235,52 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
     }
   }
 
+  // Node IDs that cannot name a packet file: the NULs of a 510-byte
+  // configuration used without CFGUPG, a path separator, control bytes.
+  // The run ends before a packet or message is written under any name.
+  const std::string bad_ids[] = {std::string(6, '\0'), "12\\456",
+                                 "\x01\x1b[2J\x7f"};
+  for (const std::string& id : bad_ids) {
+    cases.push_back(
+        {"node, own Node ID " + exchange::ShownNodeId(id), [=] {
+           Site site(false);
+           site.config.node_id = id;
+           site.host.files.Put("TLM-IBBS.CFG", site.config.ToBytes());
+           site.host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
+           site.host.files.Put("GAME\\TOLM.IBT",
+                               exchange::Score("Player", 100));
+           const auto before = Snapshot(site);
+           EXPECT_EQ(site.Run("-IBBSOUT"), 1);
+           EXPECT_EQ(site.Row1(), "ERROR:004" + std::string(kInvalid));
+           EXPECT_EQ(Snapshot(site), before);
+           for (const char* advice : {"CFGUPG", "TLM-IBBS -SETUP"}) {
+             EXPECT_NE(site.err.str().find(advice), std::string::npos)
+                 << site.err.str();
+           }
+         }});
+    cases.push_back(
+        {"co-ordinator, a member's Node ID " + exchange::ShownNodeId(id), [=] {
+           Site site(true);
+           core::NodeRecord bad = CoordinatorSite::Node(kRival);
+           bad.node_id = id;
+           site.host.files.Put("TLM-NODE.DAT",
+                               CoordinatorSite::Node(kHub).ToBytes() +
+                                   CoordinatorSite::Node(kMember).ToBytes() +
+                                   bad.ToBytes());
+           site.host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
+           site.host.files.Put("GAME\\TOLM.IBT",
+                               exchange::Score("Player", 100));
+           EXPECT_EQ(site.Run("-IBBSOUT"), 1);
+           EXPECT_EQ(site.Row1(), "ERROR:022" + std::string(kInvalid));
+           EXPECT_TRUE(site.Names("DATA").empty());
+           EXPECT_TRUE(site.Names("MAIL").empty());
+           EXPECT_TRUE(site.Has("GAME\\TOLM.PLK"));
+           EXPECT_NE(site.err.str().find("TLM-NODE.DAT record 3 (1:567/8)"),
+                     std::string::npos)
+               << site.err.str();
+         }});
+  }
+
   // A configuration of NUL bytes names no usable directory.
   for (const char* command : {"-IBBSOUT", "-IBBSIN", "-RESET"}) {
     cases.push_back(

@@ -206,4 +206,15 @@ TEST(OnDiskTest, AFailingDirlistEndsTheRunAndChangesNothing) {
   }
 }
 
+TEST(OnDiskTest, AConfigurationOfTheOldLayoutSendsNothing) {
+  // 510 bytes, used without CFGUPG: the Node ID reads as six NULs.
+  Installation bbs(false);
+  fs::resize_file(bbs.Path("ibbs/TLM-IBBS.CFG"), 510);
+  const auto before = bbs.Snapshot();
+  EXPECT_EQ(bbs.Run("-IBBSOUT"), 1);
+  EXPECT_EQ(bbs.FirstLine(), std::string("ERROR:004") + kInvalid);
+  EXPECT_NE(bbs.errors().find("CFGUPG"), std::string::npos) << bbs.errors();
+  EXPECT_EQ(bbs.Snapshot(), before);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/failure.h"
 #include "core/node_record.h"
 #include "core/record_file.h"
 #include "core/run_screens.h"
@@ -12,6 +13,7 @@
 #include "exchange/dir_scan.h"
 #include "exchange/netmail.h"
 #include "exchange/node_outbound.h"
+#include "exchange/packet_name.h"
 #include "exchange/top_ten.h"
 
 namespace exchange {
@@ -107,20 +109,37 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
   const std::string bytes =
       count == 0 ? std::string() : nodes.ReadRecords(1, count);
   nodes.Close();
+  const auto node_at = [&bytes](uint64_t r) {
+    return core::NodeRecord::FromBytes(std::string_view(bytes).substr(
+        r * core::kNodeRecordLength, core::kNodeRecordLength));
+  };
+  const auto is_own = [&run](const core::NodeRecord& node) {
+    // A member may share the co-ordinator's node number in another net or
+    // zone; only the co-ordinator's own full address gets nothing.
+    return node.zone == run.config.own_zone && node.net == run.config.own_net &&
+           node.node == run.config.own_node;
+  };
+  // Every packet is named by its node's Node ID. A node list with one that
+  // cannot name a file (a damaged TLM-NODE.DAT) ends the run before any
+  // packet goes out, so a rerun after compiling it again sends each member
+  // one packet.
+  for (uint64_t r = 0; r < count; ++r) {
+    const core::NodeRecord node = node_at(r);
+    if (is_own(node) || NamesAPacket(node.node_id)) continue;
+    throw core::Failure(
+        std::string(core::kNodeFile) + " record " + std::to_string(r + 1) +
+        " (" + AddressText(node) + "): the Node ID " +
+        ShownNodeId(node.node_id) +
+        " cannot name a packet file; compile the node list again with "
+        "TLM-IBBS -SETUP");
+  }
   // The scratch packet and the data directory do not change while the
   // packets go out: each is read or looked up once.
   NetmailKept kept;
   SequenceCounter sequence(run.files());
   for (uint64_t r = 0; r < count; ++r) {
-    const core::NodeRecord node =
-        core::NodeRecord::FromBytes(std::string_view(bytes).substr(
-            r * core::kNodeRecordLength, core::kNodeRecordLength));
-    // A member may share the co-ordinator's node number in another net or
-    // zone; only the co-ordinator's own full address gets nothing.
-    if (node.zone == run.config.own_zone && node.net == run.config.own_net &&
-        node.node == run.config.own_node) {
-      continue;
-    }
+    const core::NodeRecord node = node_at(r);
+    if (is_own(node)) continue;
     run.SetStage(22);
     PacketOrder order;
     order.sequence = sequence.Next();

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "core/address.h"
+#include "core/failure.h"
 #include "core/record_file.h"
 #include "core/run_screens.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
 #include "exchange/netmail.h"
+#include "exchange/packet_name.h"
 
 namespace exchange {
 
@@ -79,6 +81,17 @@ void NodeOutbound(core::Run& run) {
   // Without an export there is nothing to send; the send flag stays.
   if (!PresentOrRemoved(run, JoinPath(game, kExportFile), kScoreRecordLength))
     return;
+
+  // The packet is named by the Node ID: one that cannot name a file ends
+  // the run before anything is written.
+  run.SetStage(4);
+  if (!NamesAPacket(run.config.node_id)) {
+    throw core::Failure(
+        std::string(core::kConfigurationFile) + ": the Node ID " +
+        ShownNodeId(core::Fixed(run.config.node_id, 6)) +
+        " cannot name a packet file; run CFGUPG if the file has the old "
+        "510-byte layout, else TLM-IBBS -SETUP and save the configuration");
+  }
 
   core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
   MessageNumberQuery(run);

@@ -2,9 +2,32 @@
 
 #include <cstdint>
 
+#include "core/failure.h"
 #include "core/text.h"
 
 namespace exchange {
+
+bool NamesAPacket(std::string_view node_id) {
+  const std::string id = core::Trim(node_id);
+  const size_t digits = !id.empty() && id[0] == '-' ? 1 : 0;
+  return id.size() > digits &&
+         id.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+std::string ShownNodeId(std::string_view node_id) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown = "\"";
+  for (unsigned char c : node_id) {
+    if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  return shown + "\"";
+}
 
 std::string PacketPrefix(std::string_view node_id) {
   std::string id = core::Trim(node_id);
@@ -20,6 +43,9 @@ std::string SequenceText(int value) {
 }
 
 std::string PacketName(std::string_view node_id, std::string_view sequence) {
+  if (!NamesAPacket(node_id))
+    throw core::Failure("Node ID " + ShownNodeId(node_id) +
+                        " cannot name a packet file");
   return PacketPrefix(node_id) + "." + std::string(sequence);
 }
 

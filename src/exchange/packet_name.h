@@ -19,12 +19,23 @@ inline constexpr size_t kPacketNodeIdLength = 6;
 inline constexpr size_t kPacketOwnerLength =
     kPacketPrefixLength + kPacketNodeIdLength;
 
+// Whether a Node ID can name a packet file: it holds what the Node ID
+// derivation gives, digits after an optional minus sign, with blanks
+// around them. The NUL bytes of a 510-byte configuration used without
+// CFGUPG, the random bytes of a damaged node list or a "\" would make a
+// file of another name than the one logged and sent.
+bool NamesAPacket(std::string_view node_id);
+// A Node ID as a note shows it: in quotes, bytes outside printable ASCII
+// (and the quote and backslash) as \xNN.
+std::string ShownNodeId(std::string_view node_id);
+
 // "TM" and the Node ID trimmed, right-aligned and zero-filled to six.
 std::string PacketPrefix(std::string_view node_id);
 // The sequence text of a counter value: three digits with leading zeros
 // (a value above 999 keeps all its digits).
 std::string SequenceText(int value);
-// PacketPrefix + "." + the sequence text.
+// PacketPrefix + "." + the sequence text. A Node ID that does not name a
+// packet is a failure.
 std::string PacketName(std::string_view node_id, std::string_view sequence);
 
 // A name taken apart by position, letters as given; parts the name is too

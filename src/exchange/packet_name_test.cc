@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/failure.h"
+
 namespace exchange {
 namespace {
 
@@ -18,6 +22,34 @@ TEST(PacketNameTest, MadeWithAZeroFilledNodeIdAndReadBack) {
   EXPECT_EQ(parts.owner(), PacketPrefix("12345"));
   EXPECT_EQ(ParsePacketName("TM01").owner(), "TM01");
   EXPECT_EQ(ParsePacketName("TM012345").sequence, "");
+}
+
+TEST(PacketNameTest, OnlyADerivableNodeIdNamesAPacket) {
+  for (const char* id : {"821151", "-47133", "99999 ", " 42   ", "0"}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(NamesAPacket(id));
+  }
+  EXPECT_EQ(PacketName("-47133", "001"), "TM-47133.001");
+  const std::string refused[] = {std::string(6, '\0'),
+                                 "      ",
+                                 "",
+                                 "12\\456",
+                                 "12/456",
+                                 "1 2345",
+                                 "--1234",
+                                 "1-2345",
+                                 "-",
+                                 "\x01\x7f\xff"
+                                 "12",
+                                 "1234.5",
+                                 "TM..\\X"};
+  for (const std::string& id : refused) {
+    SCOPED_TRACE(ShownNodeId(id));
+    EXPECT_FALSE(NamesAPacket(id));
+    EXPECT_THROW(PacketName(id, "001"), core::Failure);
+  }
+  EXPECT_EQ(ShownNodeId(std::string("1\0\\\"\x1b", 5)),
+            "\"1\\x00\\x5C\\x22\\x1B\"");
 }
 
 // The three letter-case rules side by side, for node 012345.
