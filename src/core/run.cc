@@ -6,17 +6,17 @@
 
 namespace core {
 
-void Run::SetStage(int number) {
+void Run::SetStage(Stage stage) {
   // "ERROR:" and three digits; set at every step, so built by hand.
   stage_ = "ERROR:000";
-  const unsigned value = static_cast<unsigned>(number) % 1000;
+  const unsigned value = static_cast<unsigned>(stage) % 1000;
   stage_[6] = static_cast<char>('0' + value / 100);
   stage_[7] = static_cast<char>('0' + value / 10 % 10);
   stage_[8] = static_cast<char>('0' + value % 10);
 }
 
 void LoadConfiguration(Run& run) {
-  run.SetStage(1);
+  run.SetStage(Stage::kReadConfiguration);
   {
     RecordFile file(run.files(), kConfigurationFile, kConfigurationLength);
     // The file the open just created stays behind, empty. The note names
@@ -31,7 +31,7 @@ void LoadConfiguration(Run& run) {
     run.config = Configuration::FromBytes(file.Read(1));
   }
   run.working = DeriveWorkingValues(run.config);
-  run.SetStage(2);
+  run.SetStage(Stage::kOpenLog);
   run.log.Open(run.files(), run.clock(), run.working.logs_directory);
   DrawBanner(run.console());
 }

@@ -6,6 +6,7 @@
 
 #include "core/activity_log.h"
 #include "core/configuration.h"
+#include "core/stage.h"
 #include "platform/platform.h"
 
 namespace core {
@@ -18,7 +19,7 @@ struct Run {
 
   // Sets the stage marker "ERROR:" and three digits, shown by the error
   // exit if a step fails before the next marker is set.
-  void SetStage(int number);
+  void SetStage(Stage stage);
   const std::string& stage() const { return stage_; }
 
   platform::Files& files() { return platform.files; }

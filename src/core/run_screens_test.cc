@@ -79,7 +79,7 @@ TEST(RunScreensTest, ErrorExitShowsStageMarkerOnClearedScreen) {
   platform::TestPlatform host;
   core::Run run(host.platform);
   DrawBanner(host.console);
-  run.SetStage(30);
+  run.SetStage(Stage::kWriteMessageBody);
   EXPECT_EQ(ErrorExit(run), 1);
   EXPECT_EQ(host.console.screen().LastUsedRow(), 1);
   EXPECT_EQ(host.Row(1).substr(0, 60),

@@ -95,7 +95,7 @@ void Filing::LoadNodeList() {
 void Filing::FilePacket(const std::string& listed) {
   core::PaintModeCaption(run_.console(), kModeText, kCaptionColumn);
   core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Scanning");
-  run_.SetStage(7);
+  run_.SetStage(core::Stage::kSearchNodeList);
   if (!node_list_loaded_) LoadNodeList();
   auto member = members_.find(ParsePacketName(listed).owner());
   if (member != members_.end()) {
@@ -111,7 +111,7 @@ void Filing::FileFor(const std::string& listed) {
   const std::string shown = core::Upper(path);
   run_.log.WriteStatus("Scanning File: " + shown);
 
-  run_.SetStage(8);
+  run_.SetStage(core::Stage::kOpenSendersPacket);
   std::string packet;
   {
     core::RecordFile file(run_.files(), path, kScoreRecordLength);
@@ -130,7 +130,7 @@ void Filing::FileFor(const std::string& listed) {
     core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Sorting");
     // The packet is read once; its first record, its scores and its status
     // record all come from this one read.
-    run_.SetStage(10);
+    run_.SetStage(core::Stage::kReadSendersPacket);
     packet = file.ReadRecords(1, kPacketRecords);
     packet.resize(kPacketLength, '\0');
     // Filed, it would overwrite another member's slot or status line.
@@ -150,11 +150,10 @@ void Filing::FileFor(const std::string& listed) {
   }
   core::PaintProgressMark(run_.console(), core::kDatabaseRow, 15, "Processing");
 
-  run_.SetStage(9);
+  run_.SetStage(core::Stage::kLookUpSender);
   const uint64_t slot = index_.Lookup(sender);
 
-  run_.SetStage(11);
-  run_.SetStage(12);
+  run_.SetStage(core::Stage::kFileSendersPacket);
   if (!database_) {
     database_ = std::make_unique<core::RecordFile>(run_.files(), kScoreDatabase,
                                                    kScoreRecordLength);

@@ -38,20 +38,20 @@ bool PresentOrRemoved(core::Run& run, const std::string& path,
 // its records into the co-ordinator's own slot. Gives the export version
 // text for the status records.
 std::string FileOwnScores(core::Run& run) {
-  run.SetStage(16);
+  run.SetStage(core::Stage::kOpenHubScratch);
   ExportCopyResult copied;
   {
     core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
-    run.SetStage(17);
+    run.SetStage(core::Stage::kCopyHubExport);
     copied = CopyExport(run, scratch);
   }
   core::PaintProgressMark(run.console(), core::kDatabaseRow, 15, "Updating");
-  run.SetStage(18);
+  run.SetStage(core::Stage::kLookUpOwnSlot);
   const uint64_t slot = SlotLookup(run.files(), run.config.bbs_name);
 
-  run.SetStage(19);
+  run.SetStage(core::Stage::kReopenHubScratch);
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
-  run.SetStage(20);
+  run.SetStage(core::Stage::kFileOwnScores);
   core::RecordFile database(run.files(), kScoreDatabase, kScoreRecordLength);
   // Records of the slot beyond the export keep what they held.
   const uint64_t filed = std::min<uint64_t>(copied.records, kScoresPerSlot);
@@ -65,7 +65,7 @@ std::string FileOwnScores(core::Run& run) {
 
 // Ranks every record of the score database, in file order.
 TopTen RankDatabase(core::Run& run) {
-  run.SetStage(21);
+  run.SetStage(core::Stage::kRankDatabase);
   core::RecordFile database(run.files(), kScoreDatabase, kScoreRecordLength);
   return RankScoreDatabase(database);
 }
@@ -73,7 +73,7 @@ TopTen RankDatabase(core::Run& run) {
 // The scratch packet's records 1 to 11: the top-ten, then the all-time high
 // (kept up to date in TLM-IBBS.GHS) under the number one's game_data.
 void WriteTopTen(core::Run& run, const TopTen& top_ten) {
-  run.SetStage(26);
+  run.SetStage(core::Stage::kWriteTopTen);
   {
     core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
     scratch.WriteRecords(1, top_ten.ToRecords());
@@ -103,7 +103,7 @@ std::string AddressText(const core::NodeRecord& node) {
 // One packet of the scratch packet to every node record but the
 // co-ordinator's own address.
 void SendToNodes(core::Run& run, const std::string& export_version) {
-  run.SetStage(22);
+  run.SetStage(core::Stage::kOpenNodeList);
   core::RecordFile nodes(run.files(), core::kNodeFile, core::kNodeRecordLength);
   const uint64_t count = nodes.WholeRecords();
   const std::string bytes =
@@ -140,7 +140,7 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
   for (uint64_t r = 0; r < count; ++r) {
     const core::NodeRecord node = node_at(r);
     if (is_own(node)) continue;
-    run.SetStage(22);
+    run.SetStage(core::Stage::kOpenNodeList);
     PacketOrder order;
     order.sequence = sequence.Next();
     order.node_id = node.node_id;
@@ -150,16 +150,16 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
     order.destination.address_text = AddressText(node);
     order.export_version = export_version;
     order.kept = &kept;
-    run.SetStage(23);
+    run.SetStage(core::Stage::kHandNodesPacket);
     WriteNetmail(run, order);
   }
 }
 
 // Replaces the co-ordinator's own TOP-IBBS.DAT with the scratch packet.
 void RefreshOwnTopTen(core::Run& run) {
-  run.SetStage(24);
+  run.SetStage(core::Stage::kOpenTopTenScratch);
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
-  run.SetStage(25);
+  run.SetStage(core::Stage::kReplaceOwnTopTen);
   const uint64_t count = scratch.WholeRecords();
   const std::string records =
       count == 0 ? std::string() : scratch.ReadRecords(1, count);
@@ -173,7 +173,7 @@ void CoordinatorOutbound(core::Run& run) {
   run.log.WriteStatus(std::string("Starting TLM-IBBS in") + kModeText + "Mode");
   core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
 
-  run.SetStage(15);
+  run.SetStage(core::Stage::kTestHubSendFlag);
   const std::string send_flag =
       JoinPath(run.working.game_directory, kSendFlagFile);
   if (!PresentOrRemoved(run, send_flag, kSendFlagRecordLength)) return;

@@ -76,12 +76,12 @@ void ReadInboundListing(
 }
 
 void MessageNumberQuery(core::Run& run) {
-  run.SetStage(31);
+  run.SetStage(core::Stage::kBuildDirlistCommand);
   const std::vector<std::string> args{
       "OUT", DirectoryArgument(run.config.msg_path), kPacketPrefix};
-  run.SetStage(32);
+  run.SetStage(core::Stage::kRunDirlist);
   run.runner().Run(kDirlistProgram, args);
-  run.SetStage(33);
+  run.SetStage(core::Stage::kReadFreeNumber);
   int32_t first_free;
   bool answered;
   {

@@ -89,7 +89,7 @@ core::RecordFile OpenEmpty(core::Run& run, const std::string& path,
 // never a mixture of an old one and a new one.
 void WritePacket(core::Run& run, const PacketOrder& order,
                  const std::string& packet_path) {
-  run.SetStage(27);
+  run.SetStage(core::Stage::kOpenScratchForCopy);
   std::string bytes;
   if (order.kept != nullptr && order.kept->scratch_records.has_value()) {
     bytes = *order.kept->scratch_records;
@@ -99,7 +99,7 @@ void WritePacket(core::Run& run, const PacketOrder& order,
     if (count > 0) bytes = scratch.ReadRecords(1, count);
     if (order.kept != nullptr) order.kept->scratch_records = bytes;
   }
-  run.SetStage(28);
+  run.SetStage(core::Stage::kWritePacketFile);
   // The status record goes behind the last whole record, in the same write.
   bytes += StatusRecordFor(run, order);
   core::RecordFile packet = OpenEmpty(run, packet_path, kScoreRecordLength);
@@ -201,7 +201,7 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
                            "\n\r" + "\x01TID: TLM-IBBS 300\n\r" +
                            std::string(1, '\0');
 
-  run.SetStage(29);
+  run.SetStage(core::Stage::kWriteMessageHeader);
   // The text follows the header directly, and both go to disk in one write
   // into a file that has no name yet: the mail program, which may scan the
   // folder at any moment, sees the message only once it is complete.
@@ -216,7 +216,7 @@ void WriteNetmail(core::Run& run, const PacketOrder& order) {
   console.SetColour(kValueColour);
   console.PrintLine(destination);
 
-  run.SetStage(30);
+  run.SetStage(core::Stage::kWriteMessageBody);
   message->Publish();
   message.reset();
 

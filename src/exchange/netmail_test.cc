@@ -35,7 +35,7 @@ struct Packet {
   std::string Write(const std::vector<PacketOrder>& orders) {
     return site.RunFlow([&](core::Run& run) {
       run.next_message_number = 56;
-      run.SetStage(14);
+      run.SetStage(core::Stage::kHandNodePacket);
       for (const PacketOrder& each : orders) WriteNetmail(run, each);
     });
   }

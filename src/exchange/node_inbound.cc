@@ -21,7 +21,7 @@ constexpr int kCaptionColumn = 34;
 // TOP-IBBS.DAT and deletes the packet, only once the new top-ten is in
 // place.
 void TakeTopTen(core::Run& run, const std::string& path) {
-  run.SetStage(5);
+  run.SetStage(core::Stage::kOpenReceivedPacket);
   core::RecordFile packet(run.files(), path, kScoreRecordLength);
   const uint64_t length = packet.Length();
   if (length < core::kPresentLength) {
@@ -38,7 +38,7 @@ void TakeTopTen(core::Run& run, const std::string& path) {
 
   core::PaintProgressMark(run.console(), core::kDatabaseRow, 15, "Updating");
   // Reading the packet's records belongs to replacing the top-ten file.
-  run.SetStage(6);
+  run.SetStage(core::Stage::kTakeTopTen);
   const std::string top_ten = packet.ReadRecords(1, kTopTenRecords);
   packet.Close();
   ReplaceTopTenFile(run.files(), run.working.game_directory, top_ten);

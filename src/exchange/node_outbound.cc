@@ -73,7 +73,7 @@ void NodeOutbound(core::Run& run) {
   run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
   core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
 
-  run.SetStage(13);
+  run.SetStage(core::Stage::kTestNodeSendFlag);
   const std::string& game = run.working.game_directory;
   if (!PresentOrRemoved(run, JoinPath(game, kSendFlagFile),
                         kSendFlagRecordLength))
@@ -84,7 +84,7 @@ void NodeOutbound(core::Run& run) {
 
   // The packet is named by the Node ID: one that cannot name a file ends
   // the run before anything is written.
-  run.SetStage(4);
+  run.SetStage(core::Stage::kCopyExport);
   if (!NamesAPacket(run.config.node_id)) {
     throw core::Failure(
         std::string(core::kConfigurationFile) + ": the Node ID " +
@@ -96,12 +96,12 @@ void NodeOutbound(core::Run& run) {
   core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
   MessageNumberQuery(run);
 
-  run.SetStage(3);
+  run.SetStage(core::Stage::kOpenScratchPacket);
   // Opening does not empty a file: a scratch packet left by a broken run
   // could hold records past the ones written now.
   if (run.files().Exists(kScratchFile)) run.files().Remove(kScratchFile);
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
-  run.SetStage(4);
+  run.SetStage(core::Stage::kCopyExport);
   // The co-ordinator reads a packet by position, so a node always sends
   // ten score records: a short export is filled up with empty places, a
   // long one keeps its first ten. Every packet is then twelve records.
@@ -127,7 +127,7 @@ void NodeOutbound(core::Run& run) {
   order.export_version = copied.version_text;
 
   core::PaintProgressMark(run.console(), core::kLocalRow, 15, "Updating");
-  run.SetStage(14);
+  run.SetStage(core::Stage::kHandNodePacket);
   WriteNetmail(run, order);
 
   run.files().Remove(kScratchFile);

@@ -70,7 +70,7 @@ std::vector<std::string> Compile(core::Run& run, const std::string& list_path,
                                  const std::string& node_path) {
   platform::Console& console = run.console();
   core::TextFile list(run.files(), list_path);
-  run.SetStage(37);
+  run.SetStage(core::Stage::kCompileNodeList);
   core::RecordFile nodes(run.files(), node_path, core::kNodeRecordLength);
   std::vector<std::string> node_ids;
   uint64_t r = 1;
@@ -137,7 +137,7 @@ void CompileNodelist(core::Run& run) {
     console.Locate(6, 2);
     console.Print("Node ID    : ");
 
-    run.SetStage(36);
+    run.SetStage(core::Stage::kOpenNodeFiles);
     {
       // A file of up to 2 bytes is simply written over.
       core::RecordFile old_nodes(run.files(), node_path,
