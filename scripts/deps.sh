@@ -3,13 +3,14 @@
 # the project: the compiler and CMake, GoogleTest, python3 (demo and
 # benchmark), tmux (the terminal test), crashmail and binkd (the league over
 # real FidoNet software), clang with its sanitizer runtime (fuzzing),
-# clang-format (CI checks the layout of the C++ files), and dpkg-dev,
-# lintian, groff and file (the Debian package and its test).
+# clang-format (CI checks the layout of the C++ files), dpkg-dev,
+# lintian, groff and file (the Debian package and its test), and chromium
+# (the standings page checked in a real browser).
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format
-          dpkg-dev lintian groff file)
+          dpkg-dev lintian groff file chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

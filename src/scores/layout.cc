@@ -1,0 +1,177 @@
+#include "scores/layout.h"
+
+#include <string_view>
+
+namespace scores {
+
+namespace {
+
+// The text cut to `width` bytes and padded with blanks, or right-aligned.
+std::string Cell(std::string_view text, size_t width, bool right = false) {
+  std::string cell(text.substr(0, width));
+  if (right) return std::string(width - cell.size(), ' ') + cell;
+  return cell + std::string(width - cell.size(), ' ');
+}
+
+std::string Number(long long value, size_t width) {
+  return Cell(std::to_string(value), width, true);
+}
+
+// Cells joined by one blank, trailing blanks removed.
+std::string Row(std::initializer_list<std::string> cells) {
+  std::string row;
+  for (const std::string& cell : cells) {
+    if (!row.empty()) row += ' ';
+    row += cell;
+  }
+  const size_t end = row.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+class Writer {
+ public:
+  explicit Writer(std::vector<Line>& lines) : lines_(lines) {}
+  void Add(LineStyle style, std::string text = {}) {
+    lines_.push_back(Line{style, std::move(text)});
+  }
+  void Section(const std::string& heading) {
+    if (!lines_.empty()) Add(LineStyle::kBlank);
+    Add(LineStyle::kHeading, heading);
+  }
+
+ private:
+  std::vector<Line>& lines_;
+};
+
+constexpr size_t kPlayerWidth = 35;
+constexpr size_t kBbsWidth = 25;
+constexpr size_t kScoreWidth = 11;
+
+std::string ScoreRow(const Place& place, size_t rank_width) {
+  return Row({Number(place.rank, rank_width), Cell(place.player, kPlayerWidth),
+              Cell(place.bbs, kBbsWidth), Number(place.score, kScoreWidth)});
+}
+
+void AddBoard(Writer& out, const std::string& heading, const Board& board) {
+  out.Section(heading);
+  if (board.top_ten.empty()) {
+    out.Add(LineStyle::kText, "No scores yet.");
+  } else {
+    out.Add(LineStyle::kColumns,
+            Row({Cell("No", 3, true), Cell("Player", kPlayerWidth),
+                 Cell("BBS", kBbsWidth), Cell("Score", kScoreWidth, true)}));
+    for (const Place& place : board.top_ten)
+      out.Add(LineStyle::kRow, ScoreRow(place, 3));
+  }
+  if (board.all_time_high) {
+    const Place& high = *board.all_time_high;
+    out.Add(LineStyle::kText, "All-time high: " + std::to_string(high.score) +
+                                  " by " + high.player + " of " + high.bbs);
+  } else {
+    out.Add(LineStyle::kText, "All-time high: none yet");
+  }
+}
+
+std::string LastPacket(const ConnectedGame& game) {
+  return game.last_date + " " + game.last_time;
+}
+
+void AddConnected(Writer& out, const League& league, Width width) {
+  out.Section("Connected games (" + std::to_string(league.connected.size()) +
+              ")");
+  if (league.connected.empty()) {
+    out.Add(LineStyle::kText, "No game status packets received.");
+    return;
+  }
+  if (width == Width::kTerminal) {
+    out.Add(LineStyle::kColumns,
+            Row({Cell("NodeID", 6), Cell("BBS Name", 34), Cell("Address", 17),
+                 Cell("Door Ver", 8), Cell("Ibbs Ver", 8), "Last packet"}));
+    for (const ConnectedGame& game : league.connected) {
+      out.Add(LineStyle::kRow,
+              Row({Cell(game.node_id, 6), Cell(game.bbs_name, 34),
+                   Cell(game.address, 17), Cell(game.door_version, 8),
+                   Cell(game.ibbs_version, 8), LastPacket(game)}));
+    }
+    return;
+  }
+  out.Add(LineStyle::kColumns,
+          Row({Cell("NodeID", 6), Cell("BBS Name", 24), Cell("Address", 17),
+               Cell("Door Ver", 8), "Last packet"}));
+  for (const ConnectedGame& game : league.connected) {
+    out.Add(LineStyle::kRow,
+            Row({Cell(game.node_id, 6), Cell(game.bbs_name, 24),
+                 Cell(game.address, 17), Cell(game.door_version, 8),
+                 Cell(LastPacket(game), 19)}));
+  }
+}
+
+void AddDatabase(Writer& out, const League& league) {
+  out.Section("BBSes of the score database (" +
+              std::to_string(league.bbses.size()) + ")");
+  for (const BbsScores& bbs : league.bbses) {
+    out.Add(LineStyle::kRow,
+            "Slot " + std::to_string(bbs.slot) + ": " +
+                (bbs.name.empty() ? std::string("(no name in TLM-IBBS.IDX)")
+                                  : bbs.name));
+    if (bbs.scores.empty()) out.Add(LineStyle::kRow, "    no scores");
+    for (const Place& place : bbs.scores)
+      out.Add(LineStyle::kRow, "  " + ScoreRow(place, 2));
+  }
+}
+
+void AddNeverSent(Writer& out, const League& league) {
+  out.Section("Node list members that never sent a packet (" +
+              std::to_string(league.never_sent.size()) + ")");
+  for (const Member& member : league.never_sent) {
+    out.Add(LineStyle::kRow,
+            Row({Cell(member.node_id, 6), Cell(member.bbs_name, 34),
+                 member.address}));
+  }
+}
+
+std::string Title(const League& league) {
+  switch (league.kind) {
+    case FolderKind::kGame:
+      return "League standings";
+    case FolderKind::kNode:
+      return "League standings at " + league.bbs_name + " (member)";
+    case FolderKind::kCoordinator:
+      return "League standings at " + league.bbs_name + " (co-ordinator)";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<Line> Layout(const League& league, Width width) {
+  std::vector<Line> lines;
+  Writer out(lines);
+  out.Add(LineStyle::kTitle, Title(league));
+  const bool coordinator = league.kind == FolderKind::kCoordinator;
+  if (coordinator && league.next) {
+    AddBoard(out, "InterBBS top-ten as the next -IBBSOUT ranks it",
+             *league.next);
+  }
+  if (league.shown && (width == Width::kTerminal || !coordinator)) {
+    AddBoard(out, "InterBBS top-ten as the game shows it", *league.shown);
+  } else if (!league.shown && !coordinator) {
+    out.Section("InterBBS top-ten");
+    out.Add(LineStyle::kText, "No top-ten has arrived yet.");
+  }
+  if (coordinator) {
+    AddConnected(out, league, width);
+    if (width == Width::kTerminal) {
+      AddNeverSent(out, league);
+      AddDatabase(out, league);
+    }
+  }
+  if (!league.notes.empty()) {
+    out.Section("Notes");
+    for (const std::string& note : league.notes)
+      out.Add(LineStyle::kText, note);
+  }
+  return lines;
+}
+
+}  // namespace scores

@@ -1,0 +1,321 @@
+#include "scores/league.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/configuration.h"
+#include "core/node_record.h"
+#include "core/text.h"
+#include "exchange/data_files.h"
+#include "exchange/top_ten.h"
+#include "platform/failure.h"
+
+namespace scores {
+
+namespace {
+
+// Records of the score database offered to the ranking at a time, as
+// -IBBSOUT does.
+constexpr size_t kRankingChunk = 4096;
+
+std::string_view RecordAt(const std::string& bytes, size_t n, size_t length) {
+  return std::string_view(bytes).substr((n - 1) * length, length);
+}
+
+// The whole records of a file, with a note about stray bytes behind them.
+size_t WholeRecords(const std::string& bytes, size_t length,
+                    const std::string& name, std::vector<std::string>& notes) {
+  const size_t whole = bytes.size() / length;
+  if (bytes.size() % length != 0) {
+    notes.push_back(name + " ends in " + std::to_string(bytes.size() % length) +
+                    " stray bytes after its last whole record; they are "
+                    "left out.");
+  }
+  return whole;
+}
+
+bool IsEmpty(const Place& place) {
+  return place.score == 0 && place.player.empty() && place.bbs.empty();
+}
+
+Place FromScore(const exchange::ScoreRecord& record, int rank) {
+  return Place{rank, Shown(record.player_name), Shown(record.bbs_name),
+               record.score};
+}
+
+Place FromEntry(const exchange::TopTenEntry& entry, int rank) {
+  return Place{rank, Shown(entry.player_name), Shown(entry.bbs_name),
+               entry.score};
+}
+
+// TOP-IBBS.DAT: records 1 to 10 the top-ten, record 11 the all-time high.
+Board ReadShownBoard(const std::string& bytes, std::vector<std::string>& notes) {
+  Board board;
+  const size_t whole = WholeRecords(bytes, exchange::kScoreRecordLength,
+                                    exchange::kTopTenFile, notes);
+  if (whole < static_cast<size_t>(exchange::kTopTenRecords)) {
+    notes.push_back(std::string(exchange::kTopTenFile) + " holds " +
+                    std::to_string(whole) + " of its " +
+                    std::to_string(exchange::kTopTenRecords) +
+                    " records; the missing places are not shown.");
+  }
+  const size_t places = std::min<size_t>(whole, exchange::TopTen::kPlaces);
+  for (size_t n = 1; n <= places; ++n) {
+    Place place = FromScore(exchange::ScoreRecord::FromBytes(RecordAt(
+                                bytes, n, exchange::kScoreRecordLength)),
+                            static_cast<int>(n));
+    if (!IsEmpty(place)) board.top_ten.push_back(place);
+  }
+  if (whole >= static_cast<size_t>(exchange::kTopTenRecords)) {
+    Place high = FromScore(
+        exchange::ScoreRecord::FromBytes(RecordAt(
+            bytes, exchange::kTopTenRecords, exchange::kScoreRecordLength)),
+        0);
+    if (!IsEmpty(high)) board.all_time_high = high;
+  }
+  return board;
+}
+
+std::string VersionText(const std::array<int16_t, 3>& version) {
+  return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." +
+         std::to_string(version[2]);
+}
+
+std::string AddressText(const core::NodeRecord& node) {
+  return std::to_string(node.zone) + ":" + std::to_string(node.net) + "/" +
+         std::to_string(node.node);
+}
+
+void Missing(const char* name, const std::string& what,
+             std::vector<std::string>& notes) {
+  notes.push_back(std::string(name) + " is missing: " + what);
+}
+
+// The co-ordinator's database: every BBS with its scores, and the next
+// -IBBSOUT's top-ten ranked from all of its records.
+void ReadDatabase(const FolderBytes& bytes, League& league) {
+  std::vector<std::string>& notes = league.notes;
+  std::string database;
+  if (bytes.database) {
+    database = *bytes.database;
+  } else {
+    Missing(exchange::kScoreDatabase, "no scores have been filed yet.", notes);
+  }
+  const size_t records = WholeRecords(database, exchange::kScoreRecordLength,
+                                      exchange::kScoreDatabase, notes);
+
+  exchange::TopTen top_ten;
+  for (size_t first = 0; first < records; first += kRankingChunk) {
+    const size_t count = std::min(kRankingChunk, records - first);
+    top_ten.InsertRecords(std::string_view(database).substr(
+        first * exchange::kScoreRecordLength,
+        count * exchange::kScoreRecordLength));
+  }
+  Board next;
+  for (int place = 1; place <= exchange::TopTen::kPlaces; ++place) {
+    if (top_ten.at(place).score > 0)
+      next.top_ten.push_back(FromEntry(top_ten.at(place), place));
+  }
+  exchange::AllTimeHigh stored;
+  if (bytes.all_time_high) {
+    if (bytes.all_time_high->size() < exchange::kAllTimeHighLength) {
+      notes.push_back(std::string(exchange::kAllTimeHighFile) + " holds " +
+                      std::to_string(bytes.all_time_high->size()) + " of its " +
+                      std::to_string(exchange::kAllTimeHighLength) +
+                      " bytes; the rest reads as NUL bytes.");
+    }
+    stored = exchange::AllTimeHigh::FromBytes(*bytes.all_time_high);
+  } else {
+    Missing(exchange::kAllTimeHighFile,
+            "the all-time high starts from the next number one.", notes);
+    stored = exchange::AllTimeHigh::FromBytes("");
+  }
+  const exchange::AllTimeHigh high =
+      exchange::NextAllTimeHigh(stored, top_ten.at(1));
+  Place high_place{0, Shown(high.player_name), Shown(high.bbs_name),
+                   high.score};
+  if (!IsEmpty(high_place)) next.all_time_high = high_place;
+  league.next = next;
+
+  std::string index;
+  if (bytes.index) {
+    index = *bytes.index;
+  } else if (bytes.database) {
+    Missing(exchange::kBbsIndexFile, "the BBSes are shown without names.",
+            notes);
+  }
+  const size_t names = WholeRecords(index, exchange::kIndexRecordLength,
+                                    exchange::kBbsIndexFile, notes);
+  const size_t slots =
+      std::max(names, (records + exchange::kScoresPerSlot - 1) /
+                          exchange::kScoresPerSlot);
+  league.bbses.reserve(slots);
+  for (size_t slot = 1; slot <= slots; ++slot) {
+    BbsScores bbs;
+    bbs.slot = slot;
+    if (slot <= names) {
+      bbs.name = Shown(RecordAt(index, slot, exchange::kIndexRecordLength));
+    }
+    for (int j = 1; j <= exchange::kScoresPerSlot; ++j) {
+      const size_t n = (slot - 1) * exchange::kScoresPerSlot + j;
+      if (n > records) break;
+      const std::string_view record =
+          RecordAt(database, n, exchange::kScoreRecordLength);
+      // Records of a slot that were never written read as NUL bytes.
+      if (record.find_first_not_of('\0') == std::string_view::npos) continue;
+      bbs.scores.push_back(
+          FromScore(exchange::ScoreRecord::FromBytes(record), j));
+    }
+    league.bbses.push_back(std::move(bbs));
+  }
+}
+
+// The status table joined with the node list by Node ID; node list members
+// without a status record, the co-ordinator itself left out.
+void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
+                   League& league) {
+  std::vector<std::string>& notes = league.notes;
+  std::vector<core::NodeRecord> nodes;
+  if (bytes.node_list) {
+    const size_t count =
+        WholeRecords(*bytes.node_list, core::kNodeRecordLength,
+                     core::kNodeFile, notes);
+    nodes.reserve(count);
+    for (size_t n = 1; n <= count; ++n) {
+      nodes.push_back(core::NodeRecord::FromBytes(
+          RecordAt(*bytes.node_list, n, core::kNodeRecordLength)));
+    }
+  } else {
+    Missing(core::kNodeFile, "addresses are not known.", notes);
+  }
+  std::unordered_map<std::string, size_t> node_by_id;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    node_by_id.emplace(core::Trim(nodes[i].node_id), i);
+
+  std::set<std::string> heard;
+  if (bytes.status_table) {
+    const std::string& table = *bytes.status_table;
+    const size_t count = WholeRecords(table, exchange::kStatusRecordLength,
+                                      exchange::kStatusTable, notes);
+    league.connected.reserve(count);
+    for (size_t n = 1; n <= count; ++n) {
+      const exchange::StatusRecord status = exchange::StatusRecord::FromBytes(
+          RecordAt(table, n, exchange::kStatusRecordLength));
+      ConnectedGame game;
+      const std::string id = core::Trim(status.node_id);
+      game.node_id = Shown(status.node_id);
+      game.bbs_name = Shown(status.bbs_name);
+      auto found = node_by_id.find(id);
+      if (found != node_by_id.end())
+        game.address = AddressText(nodes[found->second]);
+      game.door_version = VersionText(status.door_version);
+      game.ibbs_version = VersionText(status.ibbs_version);
+      game.last_date = Shown(status.last_date);
+      game.last_time = Shown(status.last_time);
+      heard.insert(id);
+      league.connected.push_back(std::move(game));
+    }
+  } else {
+    Missing(exchange::kStatusTable, "no game has sent a packet yet.", notes);
+  }
+  for (const core::NodeRecord& node : nodes) {
+    if (node.zone == config.own_zone && node.net == config.own_net &&
+        node.node == config.own_node) {
+      continue;
+    }
+    if (heard.count(core::Trim(node.node_id)) != 0) continue;
+    league.never_sent.push_back(
+        Member{Shown(node.node_id), Shown(node.bbs_name), AddressText(node)});
+  }
+}
+
+std::optional<std::string> ReadWhole(platform::Files& files,
+                                     const std::string& path,
+                                     std::vector<std::string>& notes) {
+  if (!files.Exists(path)) return std::nullopt;
+  try {
+    std::unique_ptr<platform::File> file = files.OpenExisting(path);
+    return file->ReadAt(0, file->Length());
+  } catch (const platform::Failure& failure) {
+    notes.push_back(path + " cannot be read (" + failure.what() + ").");
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+const Board* League::standings() const {
+  if (kind == FolderKind::kCoordinator && next) return &*next;
+  return shown ? &*shown : nullptr;
+}
+
+std::string Shown(std::string_view field) {
+  const size_t end = field.find_last_not_of(std::string_view(" \0", 2));
+  return std::string(end == std::string_view::npos ? std::string_view()
+                                                   : field.substr(0, end + 1));
+}
+
+League ReadLeagueFrom(const FolderBytes& bytes) {
+  League league;
+  core::Configuration config;
+  if (bytes.configuration) {
+    if (bytes.configuration->size() < core::kConfigurationLength) {
+      league.notes.push_back(std::string(core::kConfigurationFile) + " holds " +
+                             std::to_string(bytes.configuration->size()) +
+                             " of its " +
+                             std::to_string(core::kConfigurationLength) +
+                             " bytes; the rest reads as NUL bytes.");
+    }
+    config = core::Configuration::FromBytes(*bytes.configuration);
+    league.bbs_name = Shown(config.bbs_name);
+    league.kind = core::DeriveWorkingValues(config).coordinator_mode
+                      ? FolderKind::kCoordinator
+                      : FolderKind::kNode;
+  }
+  if (bytes.top_ten) {
+    league.shown = ReadShownBoard(*bytes.top_ten, league.notes);
+  } else {
+    Missing(exchange::kTopTenFile,
+            bytes.configuration ? "the game folder the configuration names "
+                                  "holds no top-ten yet."
+                                : "no top-ten has arrived yet.",
+            league.notes);
+  }
+  if (league.kind == FolderKind::kCoordinator) {
+    ReadDatabase(bytes, league);
+    ReadConnected(bytes, config, league);
+  }
+  return league;
+}
+
+League ReadLeague(platform::Files& files) {
+  std::vector<std::string> notes;
+  FolderBytes bytes;
+  bytes.configuration = ReadWhole(files, core::kConfigurationFile, notes);
+  if (bytes.configuration) {
+    const core::Configuration config =
+        core::Configuration::FromBytes(*bytes.configuration);
+    const std::string game = core::DeriveWorkingValues(config).game_directory;
+    bytes.top_ten = ReadWhole(
+        files, exchange::JoinPath(game, exchange::kTopTenFile), notes);
+    if (core::DeriveWorkingValues(config).coordinator_mode) {
+      bytes.database = ReadWhole(files, exchange::kScoreDatabase, notes);
+      bytes.index = ReadWhole(files, exchange::kBbsIndexFile, notes);
+      bytes.status_table = ReadWhole(files, exchange::kStatusTable, notes);
+      bytes.all_time_high = ReadWhole(files, exchange::kAllTimeHighFile, notes);
+      bytes.node_list = ReadWhole(files, core::kNodeFile, notes);
+    }
+  } else if (files.Exists(exchange::kTopTenFile) ||
+             files.Exists(core::kConfigurationFile)) {
+    bytes.top_ten = ReadWhole(files, exchange::kTopTenFile, notes);
+  } else {
+    throw NotALeagueFolder();
+  }
+  League league = ReadLeagueFrom(bytes);
+  league.notes.insert(league.notes.begin(), notes.begin(), notes.end());
+  return league;
+}
+
+}  // namespace scores

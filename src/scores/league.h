@@ -1,0 +1,121 @@
+#ifndef SCORES_LEAGUE_H_
+#define SCORES_LEAGUE_H_
+
+// What TLM-SCORES shows: the league's files of one folder, read and never
+// written. A game folder holds TOP-IBBS.DAT; a module folder holds
+// TLM-IBBS.CFG, and on the co-ordinator the score database, the BBS index,
+// the status table, the all-time high and the node list beside it.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace scores {
+
+// One score as shown. Texts are the files' code page 437 bytes with
+// trailing blanks removed (and trailing NULs, which a record read past the
+// end of its file holds and the game shows as blanks).
+struct Place {
+  int rank = 0;  // 1 to 10 in a top-ten; the record's place in a BBS's slot
+  std::string player;
+  std::string bbs;
+  int32_t score = 0;
+};
+
+// A top-ten with its all-time high.
+struct Board {
+  std::vector<Place> top_ten;  // filled places only, best first
+  std::optional<Place> all_time_high;
+};
+
+// One BBS of the score database: its slot, its name in the BBS index and
+// the scores of its slot that were ever written, in file order.
+struct BbsScores {
+  uint64_t slot = 0;
+  std::string name;
+  std::vector<Place> scores;
+};
+
+// A member BBS as the node list names it (address "zone:net/node").
+struct Member {
+  std::string node_id;
+  std::string bbs_name;
+  std::string address;
+};
+
+// A game that has sent a packet: its status record, and the address the
+// node list holds for its Node ID ("" when it holds none).
+struct ConnectedGame {
+  std::string node_id;
+  std::string bbs_name;
+  std::string address;
+  std::string door_version;  // "1.5.0"
+  std::string ibbs_version;
+  std::string last_date;  // "mm-dd-yyyy" as stored
+  std::string last_time;  // "hh:mm:ss" as stored
+};
+
+enum class FolderKind { kGame, kNode, kCoordinator };
+
+struct League {
+  FolderKind kind = FolderKind::kGame;
+  // The BBS's own name from its configuration (module folders).
+  std::string bbs_name;
+  // TOP-IBBS.DAT as the game shows it: in a game folder, or in the game
+  // folder that a module's configuration names. Absent when unreadable.
+  std::optional<Board> shown;
+  // Co-ordinator: the top-ten and all-time high that the next -IBBSOUT
+  // ranks from the score database as it stands.
+  std::optional<Board> next;
+  std::vector<BbsScores> bbses;
+  std::vector<ConnectedGame> connected;
+  // Node list members other than the co-ordinator itself that never sent
+  // a packet.
+  std::vector<Member> never_sent;
+  // What could not be read, or was read only in part, one sentence each.
+  std::vector<std::string> notes;
+
+  // The top-ten a bulletin or a web page shows: the next ranking on the
+  // co-ordinator, the game's list elsewhere. Null when there is none.
+  const Board* standings() const;
+};
+
+// The folder holds neither TOP-IBBS.DAT nor TLM-IBBS.CFG.
+class NotALeagueFolder : public std::runtime_error {
+ public:
+  NotALeagueFolder()
+      : std::runtime_error(
+            "this folder holds neither TOP-IBBS.DAT (a game folder) nor "
+            "TLM-IBBS.CFG (a module folder)") {}
+};
+
+// Reads the league's files in the current folder of `files` (and the
+// game's TOP-IBBS.DAT where a module's configuration places it). Files
+// that are missing, short or unreadable become notes; only a folder of
+// neither kind throws NotALeagueFolder. Nothing is created or written.
+League ReadLeague(platform::Files& files);
+
+// The readers on their own, from the bytes of each file (nullopt: missing).
+struct FolderBytes {
+  std::optional<std::string> configuration;
+  std::optional<std::string> top_ten;
+  std::optional<std::string> database;
+  std::optional<std::string> index;
+  std::optional<std::string> status_table;
+  std::optional<std::string> all_time_high;
+  std::optional<std::string> node_list;
+};
+// `kind` as the configuration (if any) decides it; notes for what is
+// missing or short.
+League ReadLeagueFrom(const FolderBytes& bytes);
+
+// Trailing blanks and NULs removed.
+std::string Shown(std::string_view field);
+
+}  // namespace scores
+
+#endif  // SCORES_LEAGUE_H_

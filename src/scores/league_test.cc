@@ -1,0 +1,171 @@
+#include "scores/league.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/memory_files.h"
+#include "platform/seam.h"
+#include "scores/test_league.h"
+
+namespace scores {
+namespace {
+
+class LeagueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [path, bytes] : TestLeagueFiles()) files_.Put(path, bytes);
+  }
+
+  // Reads the league and checks that no file was made, changed or removed.
+  League Read() {
+    std::map<std::string, std::string> before;
+    for (const auto& [key, bytes] : files_.all()) before[key] = *bytes;
+    League league = ReadLeague(files_);
+    std::map<std::string, std::string> after;
+    for (const auto& [key, bytes] : files_.all()) after[key] = *bytes;
+    EXPECT_EQ(before, after);
+    for (const std::string& step : seam_.trace())
+      EXPECT_TRUE(step.rfind("open ", 0) == 0 || step.rfind("read ", 0) == 0 ||
+                  step.rfind("length ", 0) == 0)
+          << step;
+    return league;
+  }
+
+  platform::Seam seam_;
+  platform::MemoryFiles files_{seam_};
+};
+
+TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
+  seam_.KeepTrace();
+  const League league = Read();
+  EXPECT_EQ(league.kind, FolderKind::kCoordinator);
+  EXPECT_EQ(league.bbs_name, "Hub Board");
+  EXPECT_TRUE(league.notes.empty()) << league.notes.front();
+
+  ASSERT_TRUE(league.next);
+  std::vector<std::string> bbs_names;
+  const std::vector<TestScore> expected = TestLeagueTopTen(&bbs_names);
+  ASSERT_EQ(league.next->top_ten.size(), 10u);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Place& place = league.next->top_ten[i];
+    EXPECT_EQ(place.rank, static_cast<int>(i) + 1);
+    EXPECT_EQ(place.player, expected[i].player);
+    EXPECT_EQ(place.bbs, Shown(bbs_names[i]));
+    EXPECT_EQ(place.score, expected[i].score);
+  }
+  // The stored all-time high is higher than the number one, so it stays.
+  ASSERT_TRUE(league.next->all_time_high);
+  EXPECT_EQ(league.next->all_time_high->player, "Old Champion");
+  EXPECT_EQ(league.next->all_time_high->score, 12000);
+
+  // The game's list as the last -IBBSOUT left it, from GAME.
+  ASSERT_TRUE(league.shown);
+  ASSERT_EQ(league.shown->top_ten.size(), 2u);
+  EXPECT_EQ(league.shown->top_ten[1].player, "Early Bird");
+  EXPECT_EQ(league.standings(), &*league.next);
+
+  ASSERT_EQ(league.bbses.size(), 3u);
+  EXPECT_EQ(league.bbses[1].name, "<IMG SRC=X ONERROR=ALERT(");
+  // Never-written records are left out; score 0 and negative ones stay.
+  ASSERT_EQ(league.bbses[0].scores.size(), 4u);
+  EXPECT_EQ(league.bbses[0].scores[3].score, -40);
+  EXPECT_EQ(league.bbses[2].scores[5].rank, 6);
+
+  ASSERT_EQ(league.connected.size(), 2u);
+  EXPECT_EQ(league.connected[0].bbs_name, "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(league.connected[0].address, "1:234/6");
+  EXPECT_EQ(league.connected[1].address, "2:345/6");
+  EXPECT_EQ(league.connected[1].door_version, "1.5.0");
+  EXPECT_EQ(league.connected[1].last_date, "12-21-2026");
+  EXPECT_EQ(league.connected[1].last_time, "06:30:00");
+  // The co-ordinator itself is not a member that never sent anything.
+  ASSERT_EQ(league.never_sent.size(), 1u);
+  EXPECT_EQ(league.never_sent[0].bbs_name, "Quiet <b>BBS</b>");
+  EXPECT_EQ(league.never_sent[0].address, "3:456/7");
+}
+
+TEST_F(LeagueTest, GameFolderGivesTheGamesList) {
+  platform::Seam seam;
+  platform::MemoryFiles game(seam);
+  game.Put("TOP-IBBS.DAT", files_.Get("GAME\\TOP-IBBS.DAT"));
+  const League league = ReadLeague(game);
+  EXPECT_EQ(league.kind, FolderKind::kGame);
+  ASSERT_TRUE(league.shown);
+  EXPECT_EQ(league.shown->top_ten[0].player, "Caf\x82 Ren\x82");
+  EXPECT_EQ(league.shown->all_time_high->bbs, "OLD BBS");
+  EXPECT_EQ(league.standings(), &*league.shown);
+  EXPECT_FALSE(league.next);
+}
+
+TEST_F(LeagueTest, FolderOfNeitherKindIsRefused) {
+  platform::Seam seam;
+  platform::MemoryFiles empty(seam);
+  empty.Put("TOLM.IBT", "x");
+  EXPECT_THROW(ReadLeague(empty), NotALeagueFolder);
+}
+
+TEST_F(LeagueTest, MemberFolderShowsItsGamesList) {
+  core::Configuration config = core::Configuration::FromBytes(
+      files_.Get(core::kConfigurationFile));
+  config.coordinator_flag = 0;
+  files_.Put(core::kConfigurationFile, config.ToBytes());
+  const League league = Read();
+  EXPECT_EQ(league.kind, FolderKind::kNode);
+  ASSERT_TRUE(league.shown);
+  EXPECT_EQ(league.shown->top_ten.size(), 2u);
+  EXPECT_FALSE(league.next);
+  EXPECT_TRUE(league.bbses.empty());
+}
+
+// Damaged or missing files: what can be read is shown, each loss is said.
+TEST_F(LeagueTest, MissingAndShortFilesBecomeNotes) {
+  struct Case {
+    const char* file;
+    std::string bytes;  // "-" removes the file
+    const char* note;
+  } cases[] = {
+      {"TLM-IBBS.DAT", "-", "TLM-IBBS.DAT is missing"},
+      {"TLM-IBBS.DAT", std::string(74 * 3 + 7, 'x'), "7 stray bytes"},
+      {"TLM-IBBS.IDX", "-", "TLM-IBBS.IDX is missing"},
+      {"TLM-IBBS.PKS", std::string(80, '\xff'), "TLM-IBBS.PKS ends in 6"},
+      {"TLM-IBBS.GHS", "-", "TLM-IBBS.GHS is missing"},
+      {"TLM-IBBS.GHS", "abc", "holds 3 of its 64 bytes"},
+      {"TLM-NODE.DAT", "-", "TLM-NODE.DAT is missing"},
+      {"GAME\\TOP-IBBS.DAT", std::string(100, '\0'), "holds 1 of its 11"},
+      {"GAME\\TOP-IBBS.DAT", "-", "TOP-IBBS.DAT is missing"},
+      {"TLM-IBBS.CFG", "short", "holds 5 of its 516 bytes"},
+  };
+  const std::map<std::string, std::string> league = TestLeagueFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.note);
+    for (const auto& [path, bytes] : league) files_.Put(path, bytes);
+    if (c.bytes == "-") {
+      files_.Remove(c.file);
+    } else {
+      files_.Put(c.file, c.bytes);
+    }
+    const League read = Read();
+    bool said = false;
+    for (const std::string& note : read.notes)
+      said = said || note.find(c.note) != std::string::npos;
+    EXPECT_TRUE(said);
+  }
+}
+
+TEST_F(LeagueTest, AllTimeHighGoesToANumberOneThatReachesIt) {
+  exchange::AllTimeHigh high;
+  high.bbs_name = "OLD BBS";
+  high.player_name = "Old Champion";
+  high.score = 9500;  // equal to the number one: handed over
+  files_.Put("TLM-IBBS.GHS", high.ToBytes());
+  const League league = Read();
+  EXPECT_EQ(league.next->all_time_high->player,
+            "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(league.next->all_time_high->score, 9500);
+}
+
+}  // namespace
+}  // namespace scores

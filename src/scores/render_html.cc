@@ -1,0 +1,208 @@
+// The web page and the JSON document.
+
+#include <algorithm>
+#include <string>
+
+#include "platform/cp437.h"
+#include "scores/render.h"
+
+namespace scores {
+
+namespace {
+
+constexpr char kStyle[] =
+    ":root{color-scheme:dark}"
+    "body{margin:0;padding:1rem;background:#0b1020;color:#e6e6e6;"
+    "font:16px/1.4 system-ui,-apple-system,'Segoe UI',Roboto,sans-serif}"
+    "main{max-width:46rem;margin:0 auto}"
+    "h1{font-size:1.6rem;margin:.2rem 0;color:#ffd54a}"
+    "h2{font-size:1.15rem;margin:1.6rem 0 .5rem;color:#6fd3ff}"
+    "p{margin:.4rem 0}"
+    ".sub{color:#9aa4b8}"
+    ".wrap{overflow-x:auto}"
+    "table{border-collapse:collapse;width:100%;"
+    "font-variant-numeric:tabular-nums}"
+    "th,td{padding:.35rem .5rem;text-align:left;"
+    "border-bottom:1px solid #263048;white-space:nowrap}"
+    "th{color:#9aa4b8;font-weight:600}"
+    ".rank,.score{text-align:right}"
+    // Names keep their blanks as the game shows them.
+    "td.player,td.bbs{white-space:pre}"
+    "#top-ten tbody tr:first-child td{color:#ffd54a;font-weight:600}"
+    "svg{display:block;width:100%;height:auto;margin:1rem 0}"
+    "#all-time-high{background:#151d33;padding:.7rem .9rem;"
+    "border-left:4px solid #ffd54a}"
+    "#all-time-high .score{font-weight:700;color:#ffd54a}"
+    ".notes{color:#9aa4b8;font-size:.9rem}"
+    "@media (max-width:30rem){body{padding:.5rem;font-size:15px}"
+    "th,td{padding:.3rem}}";
+
+void AppendHtml(std::string& out, std::string_view cp437) {
+  for (unsigned char byte : cp437) {
+    switch (byte) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        platform::AppendCp437Utf8(out, byte);
+    }
+  }
+}
+
+// Horizontal bars, one a place, as long as the score is against the best.
+void AppendChart(std::string& out, const Board& board) {
+  constexpr int kWidth = 640;
+  constexpr int kRowHeight = 30;
+  constexpr int kBar = 24;
+  constexpr int kScoreRoom = 90;
+  const int height = static_cast<int>(board.top_ten.size()) * kRowHeight;
+  const double best = std::max<double>(1, board.top_ten.front().score);
+  out += "<svg id=\"chart\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
+         std::to_string(height) +
+         "\" role=\"img\" aria-label=\"Bar chart of the top-ten scores\">";
+  int y = 0;
+  for (const Place& place : board.top_ten) {
+    const double share = std::clamp(place.score / best, 0.0, 1.0);
+    // The score stands right of the longest bar.
+    const int length = static_cast<int>(share * (kWidth - kScoreRoom));
+    out += "<rect x=\"1\" y=\"" + std::to_string(y + 1) + "\" width=\"" +
+           std::to_string(std::max(length, 2)) + "\" height=\"" +
+           std::to_string(kBar) + "\" rx=\"3\" fill=\"" +
+           (place.rank == 1 ? "#b8860b" : "#2b4a7a") + "\"/>";
+    const std::string baseline = std::to_string(y + 18);
+    out += "<text x=\"8\" y=\"" + baseline +
+           "\" fill=\"#ffffff\" font-size=\"14\">" +
+           std::to_string(place.rank) + ". ";
+    AppendHtml(out, place.player);
+    out += "</text><text x=\"" + std::to_string(kWidth - 4) + "\" y=\"" +
+           baseline +
+           "\" fill=\"#ffffff\" font-size=\"14\" text-anchor=\"end\">" +
+           std::to_string(place.score) + "</text>";
+    y += kRowHeight;
+  }
+  out += "</svg>";
+}
+
+void AppendCell(std::string& out, const char* kind, std::string_view cp437) {
+  out += "<td class=\"";
+  out += kind;
+  out += "\">";
+  AppendHtml(out, cp437);
+  out += "</td>";
+}
+
+void AppendStandings(std::string& out, const Board* board) {
+  out += "<h2>InterBBS top-ten</h2>";
+  if (board == nullptr || board->top_ten.empty()) {
+    out += "<p id=\"no-scores\">No scores yet.</p>";
+  } else {
+    out +=
+        "<div class=\"wrap\"><table id=\"top-ten\"><thead><tr>"
+        "<th class=\"rank\">No</th><th>Player</th><th>BBS</th>"
+        "<th class=\"score\">Score</th></tr></thead><tbody>";
+    for (const Place& place : board->top_ten) {
+      out += "<tr>";
+      AppendCell(out, "rank", std::to_string(place.rank));
+      AppendCell(out, "player", place.player);
+      AppendCell(out, "bbs", place.bbs);
+      AppendCell(out, "score", std::to_string(place.score));
+      out += "</tr>";
+    }
+    out += "</tbody></table></div>";
+    AppendChart(out, *board);
+  }
+  if (board != nullptr && board->all_time_high) {
+    const Place& high = *board->all_time_high;
+    out += "<p id=\"all-time-high\">All-time high: <span class=\"score\">" +
+           std::to_string(high.score) + "</span> by <span class=\"player\">";
+    AppendHtml(out, high.player);
+    out += "</span> of <span class=\"bbs\">";
+    AppendHtml(out, high.bbs);
+    out += "</span></p>";
+  } else {
+    out += "<p id=\"all-time-high\">All-time high: none yet</p>";
+  }
+}
+
+void AppendConnected(std::string& out, const League& league) {
+  out += "<h2>Connected games</h2>";
+  if (league.connected.empty()) {
+    out += "<p>No game status packets received.</p>";
+  } else {
+    out +=
+        "<div class=\"wrap\"><table id=\"connected\"><thead><tr>"
+        "<th>BBS</th><th>Node ID</th><th>Address</th><th>Door</th>"
+        "<th>Last contact</th></tr></thead><tbody>";
+    for (const ConnectedGame& game : league.connected) {
+      out += "<tr>";
+      AppendCell(out, "bbs", game.bbs_name);
+      AppendCell(out, "node-id", game.node_id);
+      AppendCell(out, "address", game.address);
+      AppendCell(out, "door", game.door_version);
+      AppendCell(out, "last", game.last_date + " " + game.last_time);
+      out += "</tr>";
+    }
+    out += "</tbody></table></div>";
+  }
+  if (!league.never_sent.empty()) {
+    out += "<p>Not heard from yet: ";
+    for (size_t i = 0; i < league.never_sent.size(); ++i) {
+      if (i > 0) out += ", ";
+      AppendHtml(out, league.never_sent[i].bbs_name);
+      out += " (" + league.never_sent[i].address + ")";
+    }
+    out += "</p>";
+  }
+}
+
+}  // namespace
+
+std::string HtmlText(std::string_view cp437) {
+  std::string out;
+  AppendHtml(out, cp437);
+  return out;
+}
+
+std::string RenderHtml(const League& league) {
+  std::string title = "League standings";
+  if (!league.bbs_name.empty()) title += " at " + league.bbs_name;
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+      // Nothing from outside and no script, whatever the page holds.
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+      "'none'; style-src 'unsafe-inline'\"><title>";
+  AppendHtml(out, title);
+  out += "</title><style>";
+  out += kStyle;
+  out += "</style></head><body><main><h1>";
+  AppendHtml(out, title);
+  out += "</h1><p class=\"sub\">Tolm Slots InterBBS league</p>";
+  AppendStandings(out, league.standings());
+  if (league.kind == FolderKind::kCoordinator) AppendConnected(out, league);
+  if (!league.notes.empty()) {
+    out += "<div class=\"notes\"><h2>Notes</h2>";
+    for (const std::string& note : league.notes) {
+      out += "<p>";
+      AppendHtml(out, note);
+      out += "</p>";
+    }
+    out += "</div>";
+  }
+  out += "</main></body></html>\n";
+  return out;
+}
+
+}  // namespace scores

@@ -1,0 +1,199 @@
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "scores/render.h"
+
+namespace scores {
+
+namespace {
+
+void AppendJson(std::string& out, std::string_view cp437) {
+  out += '"';
+  for (unsigned char byte : cp437) {
+    // Every other byte becomes a glyph of code point 32 or above.
+    if (byte == '"' || byte == '\\') out += '\\';
+    platform::AppendCp437Utf8(out, byte);
+  }
+  out += '"';
+}
+
+// Writes a JSON document, each member of an object or list on its own
+// line, indented two blanks a level.
+class Writer {
+ public:
+  std::string& out() { return out_; }
+  void Key(const char* key) {
+    Separate();
+    out_ += '"';
+    out_ += key;
+    out_ += "\": ";
+    after_key_ = true;
+  }
+  void Text(std::string_view cp437) {
+    Separate();
+    AppendJson(out_, cp437);
+  }
+  void Number(long long value) {
+    Separate();
+    out_ += std::to_string(value);
+  }
+  void Null() {
+    Separate();
+    out_ += "null";
+  }
+  void Open(char bracket) {
+    Separate();
+    out_ += bracket;
+    members_.push_back(0);
+  }
+  void Close(char bracket) {
+    const bool filled = members_.back() > 0;
+    members_.pop_back();
+    if (filled) Newline();
+    out_ += bracket;
+  }
+
+ private:
+  void Separate() {
+    if (after_key_) {
+      after_key_ = false;
+      return;
+    }
+    if (members_.empty()) return;
+    if (members_.back()++ > 0) out_ += ',';
+    Newline();
+  }
+  void Newline() {
+    out_ += '\n';
+    out_.append(2 * members_.size(), ' ');
+  }
+
+  std::string out_;
+  std::vector<int> members_;  // per open object or list
+  bool after_key_ = false;
+};
+
+void WritePlace(Writer& json, const Place& place, bool with_rank) {
+  json.Open('{');
+  if (with_rank) {
+    json.Key("rank");
+    json.Number(place.rank);
+  }
+  json.Key("player");
+  json.Text(place.player);
+  json.Key("bbs");
+  json.Text(place.bbs);
+  json.Key("score");
+  json.Number(place.score);
+  json.Close('}');
+}
+
+void WriteBoard(Writer& json, const char* list_key, const char* high_key,
+                const Board* board) {
+  json.Key(list_key);
+  json.Open('[');
+  if (board != nullptr) {
+    for (const Place& place : board->top_ten) WritePlace(json, place, true);
+  }
+  json.Close(']');
+  json.Key(high_key);
+  if (board != nullptr && board->all_time_high) {
+    WritePlace(json, *board->all_time_high, false);
+  } else {
+    json.Null();
+  }
+}
+
+const char* KindName(FolderKind kind) {
+  switch (kind) {
+    case FolderKind::kGame:
+      return "game";
+    case FolderKind::kNode:
+      return "member";
+    case FolderKind::kCoordinator:
+      return "coordinator";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string JsonText(std::string_view cp437) {
+  std::string out;
+  AppendJson(out, cp437);
+  return out;
+}
+
+std::string RenderJson(const League& league) {
+  Writer json;
+  json.Open('{');
+  json.Key("folder");
+  json.Text(KindName(league.kind));
+  if (league.kind != FolderKind::kGame) {
+    json.Key("bbs_name");
+    json.Text(league.bbs_name);
+  }
+  WriteBoard(json, "top_ten", "all_time_high", league.standings());
+  if (league.kind == FolderKind::kCoordinator) {
+    WriteBoard(json, "game_top_ten", "game_all_time_high",
+               league.shown ? &*league.shown : nullptr);
+    json.Key("bbses");
+    json.Open('[');
+    for (const BbsScores& bbs : league.bbses) {
+      json.Open('{');
+      json.Key("slot");
+      json.Number(static_cast<long long>(bbs.slot));
+      json.Key("name");
+      json.Text(bbs.name);
+      json.Key("scores");
+      json.Open('[');
+      for (const Place& place : bbs.scores) WritePlace(json, place, false);
+      json.Close(']');
+      json.Close('}');
+    }
+    json.Close(']');
+    json.Key("connected");
+    json.Open('[');
+    for (const ConnectedGame& game : league.connected) {
+      json.Open('{');
+      json.Key("node_id");
+      json.Text(game.node_id);
+      json.Key("bbs_name");
+      json.Text(game.bbs_name);
+      json.Key("address");
+      json.Text(game.address);
+      json.Key("door_version");
+      json.Text(game.door_version);
+      json.Key("ibbs_version");
+      json.Text(game.ibbs_version);
+      json.Key("last_date");
+      json.Text(game.last_date);
+      json.Key("last_time");
+      json.Text(game.last_time);
+      json.Close('}');
+    }
+    json.Close(']');
+    json.Key("never_sent");
+    json.Open('[');
+    for (const Member& member : league.never_sent) {
+      json.Open('{');
+      json.Key("node_id");
+      json.Text(member.node_id);
+      json.Key("bbs_name");
+      json.Text(member.bbs_name);
+      json.Key("address");
+      json.Text(member.address);
+      json.Close('}');
+    }
+    json.Close(']');
+  }
+  json.Key("notes");
+  json.Open('[');
+  for (const std::string& note : league.notes) json.Text(note);
+  json.Close(']');
+  json.Close('}');
+  return json.out() + "\n";
+}
+
+}  // namespace scores

@@ -1,0 +1,185 @@
+#include "scores/render.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/memory_files.h"
+#include "platform/seam.h"
+#include "scores/test_league.h"
+
+namespace scores {
+namespace {
+
+League TestLeague() {
+  platform::Seam seam;
+  platform::MemoryFiles files(seam);
+  for (const auto& [path, bytes] : TestLeagueFiles()) files.Put(path, bytes);
+  return ReadLeague(files);
+}
+
+std::vector<std::string> Split(const std::string& text,
+                               const std::string& end) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at; (at = text.find(end, start)) != std::string::npos;
+       start = at + end.size()) {
+    lines.push_back(text.substr(start, at - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The rows of the top-ten in a screen form, by their rank column.
+std::vector<std::string> RankRows(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  static const std::regex rank(R"(^ {0,2}([0-9]|10) .* -?[0-9]+$)");
+  for (const std::string& line : lines) {
+    if (std::regex_match(line, rank) && rows.size() < 10) rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST(RenderTest, TextIsUtf8TableInRankOrderWithoutEscapes) {
+  const League league = TestLeague();
+  const std::string text = RenderText(league, false);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  for (unsigned char c : text) EXPECT_TRUE(c >= 32 || c == '\n') << int(c);
+  const std::vector<std::string> rows = RankRows(Split(text, "\n"));
+  const std::vector<TestScore> expected = TestLeagueTopTen();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_NE(rows[0].find("<img src=x onerror=alert(1)>"), std::string::npos);
+  EXPECT_NE(rows[1].find("Caf\u00e9 Ren\u00e9"), std::string::npos);
+  EXPECT_NE(rows[3].find("M\u00fcller & S\u00dfhne \"Q\" 'q'"),
+            std::string::npos);
+  // Control bytes show as their glyphs: BEL a bullet, ESC a left arrow.
+  EXPECT_NE(rows[4].find("Bell\u2022Esc\u2190[31mRed"), std::string::npos);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NE(rows[i].find(" " + std::to_string(expected[i].score)),
+              std::string::npos)
+        << rows[i];
+  }
+  EXPECT_NE(text.find("All-time high: 12000 by Old Champion of OLD BBS"),
+            std::string::npos);
+  EXPECT_NE(text.find("Early Bird"), std::string::npos);  // the game's list
+  EXPECT_NE(text.find("Slot 3: M\u00dcNCHEN BBS \u263a\u263b"),
+            std::string::npos);
+  EXPECT_NE(text.find("345678 Quiet <b>BBS</b>"), std::string::npos);
+  // On a terminal the headings are bold.
+  EXPECT_NE(RenderText(league, true).find("\x1b[1mLeague standings"),
+            std::string::npos);
+}
+
+TEST(RenderTest, BulletinIsCp437In79ColumnsAnd24RowPages) {
+  League league = TestLeague();
+  // Enough connected games for three pages.
+  for (int i = 0; i < 40; ++i) {
+    ConnectedGame game = league.connected[i % 2];
+    game.bbs_name = "Game " + std::to_string(i) + std::string(30, 'x');
+    league.connected.push_back(game);
+  }
+  const std::string bulletin = RenderAnsi(league);
+  ASSERT_GE(bulletin.size(), 2u);
+  const std::vector<std::string> lines = Split(bulletin, "\r\n");
+  std::vector<std::string> visible;
+  static const std::regex sgr("\x1b\\[[0-9;]*[mJH]");
+  for (const std::string& line : lines) {
+    const std::string shown = std::regex_replace(line, sgr, "");
+    EXPECT_LE(shown.size(), 79u) << shown;
+    for (unsigned char c : shown) EXPECT_TRUE(c >= 32 && c != 127) << int(c);
+    visible.push_back(shown);
+  }
+  // Every line but a last piece of colour reset ends CR LF, and every page
+  // but the last is 24 rows.
+  EXPECT_EQ(bulletin.find('\n'), bulletin.find("\r\n") + 1);
+  EXPECT_EQ(std::count(bulletin.begin(), bulletin.end(), '\n'),
+            std::count(bulletin.begin(), bulletin.end(), '\r'));
+  ASSERT_GT(visible.size(), 48u);
+  EXPECT_LE(visible.size(), 24u * 4);
+  // The top-ten, in code page 437 bytes, on the first page.
+  const std::vector<std::string> rows = RankRows(
+      std::vector<std::string>(visible.begin(), visible.begin() + 24));
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_NE(rows[1].find("Caf\x82 Ren\x82"), std::string::npos);
+  EXPECT_NE(rows[4].find("Bell?Esc?[31mRed"), std::string::npos);
+  // A page that goes on with the connected games starts with their heading
+  // and column names.
+  for (size_t page = 24; page < visible.size(); page += 24) {
+    EXPECT_EQ(visible[page].rfind("Connected games", 0), 0u) << page;
+    EXPECT_EQ(visible[page + 1].rfind("NodeID", 0), 0u) << page;
+  }
+}
+
+TEST(RenderTest, HtmlEscapesEveryTextAndHoldsNothingFromOutside) {
+  const std::string html = RenderHtml(TestLeague());
+  // The only tags are the page's own.
+  static const std::set<std::string> kOwnTags = {
+      "!DOCTYPE", "html",  "head",  "meta", "title", "style", "body",
+      "main",     "h1",    "h2",    "p",    "div",   "table", "thead",
+      "tbody",    "tr",    "th",    "td",   "svg",   "rect",  "text",
+      "span"};
+  static const std::regex tag("<(/?)([!A-Za-z][A-Za-z0-9-]*)");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ(kOwnTags.count((*it)[2].str()), 1u) << (*it)[0];
+  }
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("http:"), std::string::npos);
+  EXPECT_EQ(html.find("https:"), std::string::npos);
+  EXPECT_EQ(html.find("url("), std::string::npos);
+  EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_NE(html.find("&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;h1&gt;x"),
+            std::string::npos);
+  EXPECT_NE(html.find("M\u00fcller &amp; S\u00dfhne &quot;Q&quot; &#39;q&#39;"),
+            std::string::npos);
+  EXPECT_NE(html.find("&amp;amp; &amp;lt;"), std::string::npos);
+  EXPECT_NE(html.find("Bell\u2022Esc\u2190[31mRed"), std::string::npos);
+  EXPECT_NE(html.find("<svg"), std::string::npos);
+  EXPECT_NE(html.find("width=device-width"), std::string::npos);
+  EXPECT_NE(html.find("<table id=\"connected\">"), std::string::npos);
+}
+
+TEST(RenderTest, JsonHoldsTheListsWithUtf8Texts) {
+  const std::string json = RenderJson(TestLeague());
+  EXPECT_NE(json.find("\"folder\": \"coordinator\""), std::string::npos);
+  EXPECT_NE(json.find("\"rank\": 1,\n      \"player\": \"<img src=x "
+                      "onerror=alert(1)>\",\n      \"bbs\": \"<IMG SRC=X "
+                      "ONERROR=ALERT(\",\n      \"score\": 9500"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"M\u00fcller & S\u00dfhne \\\"Q\\\" 'q'\""),
+            std::string::npos);
+  EXPECT_NE(json.find("\"all_time_high\": {\n    \"player\": \"Old "
+                      "Champion\",\n    \"bbs\": \"OLD BBS\",\n    "
+                      "\"score\": 12000\n  }"),
+            std::string::npos);
+  for (const char* key : {"\"game_top_ten\"", "\"bbses\"", "\"connected\"",
+                          "\"never_sent\"", "\"notes\": []"})
+    EXPECT_NE(json.find(key), std::string::npos) << key;
+  for (unsigned char c : json) EXPECT_TRUE(c >= 32 || c == '\n') << int(c);
+  // Names keep their leading blanks and lose their trailing ones.
+  EXPECT_NE(json.find("\"  Leading blanks\""), std::string::npos);
+  EXPECT_NE(json.find("\"name\": \"HUB BOARD\""), std::string::npos);
+}
+
+TEST(RenderTest, EmptyGameFolderSaysSo) {
+  League league;
+  league.kind = FolderKind::kGame;
+  league.shown = Board{};
+  league.notes.push_back("TOP-IBBS.DAT holds 0 of its 11 records.");
+  EXPECT_NE(RenderText(league, false).find("No scores yet."),
+            std::string::npos);
+  EXPECT_NE(RenderHtml(league).find("No scores yet."), std::string::npos);
+  EXPECT_NE(RenderJson(league).find("\"top_ten\": [],\n  \"all_time_high\": "
+                                    "null"),
+            std::string::npos);
+  EXPECT_NE(RenderAnsi(league).find("All-time high: none yet"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace scores

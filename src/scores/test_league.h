@@ -1,0 +1,176 @@
+#ifndef SCORES_TEST_LEAGUE_H_
+#define SCORES_TEST_LEAGUE_H_
+
+// Tests only. A co-ordinator's module folder with hostile and non-ASCII
+// names: code page 437 letters (0x82 e acute, 0x81 u umlaut, 0xE1 sharp s),
+// control bytes, markup and quotes. The co-ordinator 1:234/5 "Hub Board"
+// keeps its game in GAME beside the module's files.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/configuration.h"
+#include "core/node_record.h"
+#include "core/text.h"
+#include "exchange/data_files.h"
+
+namespace scores {
+
+struct TestScore {
+  std::string player;  // code page 437
+  int32_t score;
+};
+
+struct TestBbs {
+  std::string name;  // as the BBS index and its score records hold it
+  std::vector<TestScore> scores;
+};
+
+inline const std::vector<TestBbs>& TestLeagueBbses() {
+  static const std::vector<TestBbs> bbses = {
+      {"HUB BOARD",
+       {{"Caf\x82 Ren\x82", 9100}, {"<script>alert(1)</script>", 8800},
+        {"Zero Cool", 0}, {"Below Zero", -40}}},
+      {"<IMG SRC=X ONERROR=ALERT(",
+       {{"<img src=x onerror=alert(1)>", 9500},
+        {"M\x81ller & S\xe1hne \"Q\" 'q'", 8800},
+        {"Bell\x07" "Esc\x1b" "[31mRed", 7000}}},
+      {"M\x9aNCHEN BBS \x01\x02",
+       {{"</td></tr></table><h1>x", 6100},
+        {"Line\r\nBreak", 5900},
+        {"<!-- comment", 5000},
+        {"&amp; &lt;", 4900},
+        {"  Leading blanks", 4800},
+        {"Tab\tName", 1200}}},
+  };
+  return bbses;
+}
+
+inline std::string TestScoreRecord(const std::string& player, int32_t score,
+                                   const std::string& bbs) {
+  exchange::ScoreRecord record;
+  record.game_data = "GAMEDATA01";
+  record.bbs_name = bbs;
+  record.player_name = player;
+  record.score = score;
+  return record.ToBytes();
+}
+
+inline std::string TestStatus(const core::NodeRecord& node,
+                              const std::string& bbs, const std::string& date,
+                              const std::string& time) {
+  exchange::StatusRecord status;
+  status.node_id = node.node_id;
+  status.bbs_name = bbs;
+  status.door_version = {1, 5, 0};
+  status.ibbs_version = {3, 0, 0};
+  status.last_date = date;
+  status.last_time = time;
+  status.filler = "   ";
+  return status.ToBytes();
+}
+
+inline core::NodeRecord TestNode(int16_t zone, int16_t net, int16_t node,
+                                 const std::string& name,
+                                 const std::string& id) {
+  core::NodeRecord record;
+  record.zone = zone;
+  record.net = net;
+  record.node = node;
+  record.bbs_name = core::Fixed(name, 35);
+  record.node_id = core::Fixed(id, 6);
+  return record;
+}
+
+// The files by DOS path relative to the module's folder.
+inline std::map<std::string, std::string> TestLeagueFiles() {
+  std::map<std::string, std::string> files;
+  core::Configuration config;
+  config.network_address = "1:234/5";
+  config.route_to_address = "1:234/5";
+  config.game_path = "GAME";
+  config.ibbs_path = ".";
+  config.coordinator_flag = core::kFlagOn;
+  config.own_zone = 1;
+  config.own_net = 234;
+  config.own_node = 5;
+  config.bbs_name = "Hub Board";
+  config.node_id = "767844";
+  files[core::kConfigurationFile] = config.ToBytes();
+
+  std::string index;
+  std::string database;
+  for (const TestBbs& bbs : TestLeagueBbses()) {
+    index += core::Fixed(bbs.name, exchange::kIndexRecordLength);
+    std::string slot;
+    for (const TestScore& score : bbs.scores)
+      slot += TestScoreRecord(score.player, score.score, bbs.name);
+    // Records of a slot never written read as NUL bytes.
+    slot.resize(exchange::kScoresPerSlot * exchange::kScoreRecordLength, '\0');
+    database += slot;
+  }
+  files[exchange::kBbsIndexFile] = index;
+  files[exchange::kScoreDatabase] = database;
+
+  exchange::AllTimeHigh high;
+  high.bbs_name = "OLD BBS";
+  high.player_name = "Old Champion";
+  high.score = 12000;
+  files[exchange::kAllTimeHighFile] = high.ToBytes();
+
+  const core::NodeRecord hub = TestNode(1, 234, 5, "Hub Board", "767844");
+  const core::NodeRecord img =
+      TestNode(1, 234, 6, "<img src=x onerror=alert(1)>", "123456");
+  const core::NodeRecord munich =
+      TestNode(2, 345, 6, "M\x94nchen BBS \x01\x02", "234567");
+  const core::NodeRecord quiet = TestNode(3, 456, 7, "Quiet <b>BBS</b>", "345678");
+  files[core::kNodeFile] =
+      hub.ToBytes() + img.ToBytes() + munich.ToBytes() + quiet.ToBytes();
+  files[exchange::kStatusTable] =
+      TestStatus(img, "<img src=x onerror=alert(1)>", "12-20-2026", "21:04:05") +
+      TestStatus(munich, "M\x94nchen BBS \x01\x02", "12-21-2026", "06:30:00");
+
+  // The game's list as the last -IBBSOUT left it: an older ranking.
+  std::string shown;
+  shown += TestScoreRecord("Caf\x82 Ren\x82", 9100, "HUB BOARD");
+  shown += TestScoreRecord("Early Bird", 3000, "HUB BOARD");
+  for (int place = 3; place <= 10; ++place)
+    shown += std::string(70, ' ') + std::string(4, '\0');
+  shown += TestScoreRecord("Old Champion", 12000, "OLD BBS");
+  files["GAME\\TOP-IBBS.DAT"] = shown;
+  return files;
+}
+
+// The top-ten the league must rank, worked out on its own: every positive
+// score in file order, sorted by score with earlier records first among
+// equals.
+inline std::vector<TestScore> TestLeagueTopTen(
+    std::vector<std::string>* bbs_names = nullptr) {
+  struct Entry {
+    TestScore score;
+    std::string bbs;
+  };
+  std::vector<Entry> entries;
+  for (const TestBbs& bbs : TestLeagueBbses()) {
+    for (const TestScore& score : bbs.scores)
+      if (score.score > 0) entries.push_back({score, bbs.name});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) {
+                     return a.score.score > b.score.score;
+                   });
+  entries.resize(std::min<size_t>(entries.size(), 10));
+  std::vector<TestScore> top;
+  for (const Entry& entry : entries) {
+    top.push_back(entry.score);
+    if (bbs_names != nullptr) bbs_names->push_back(entry.bbs);
+  }
+  return top;
+}
+
+}  // namespace scores
+
+#endif  // SCORES_TEST_LEAGUE_H_
