@@ -121,8 +121,7 @@ int ScoresMain(const std::vector<std::string>& args, bool terminal,
   // game folder that its configuration names; the folder becomes the
   // current one, as for TLM-IBBS.
   if (chdir(options->folder.c_str()) != 0) {
-    err << "TLM-SCORES: " << options->folder << ": " << strerror(errno)
-        << "\n";
+    err << "TLM-SCORES: " << options->folder << ": " << strerror(errno) << "\n";
     return 1;
   }
   platform::Seam seam;

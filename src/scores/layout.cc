@@ -124,9 +124,8 @@ void AddNeverSent(Writer& out, const League& league) {
   out.Section("Node list members that never sent a packet (" +
               std::to_string(league.never_sent.size()) + ")");
   for (const Member& member : league.never_sent) {
-    out.Add(LineStyle::kRow,
-            Row({Cell(member.node_id, 6), Cell(member.bbs_name, 34),
-                 member.address}));
+    out.Add(LineStyle::kRow, Row({Cell(member.node_id, 6),
+                                  Cell(member.bbs_name, 34), member.address}));
   }
 }
 

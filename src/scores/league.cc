@@ -16,13 +16,16 @@ namespace scores {
 
 namespace {
 
-// Records of the score database offered to the ranking at a time, as
-// -IBBSOUT does.
-constexpr size_t kRankingChunk = 4096;
-
-std::string_view RecordAt(const std::string& bytes, size_t n, size_t length) {
-  return std::string_view(bytes).substr((n - 1) * length, length);
-}
+// The bytes of each file read (nullopt: missing).
+struct FolderBytes {
+  std::optional<std::string> configuration;
+  std::optional<std::string> top_ten;
+  std::optional<std::string> database;
+  std::optional<std::string> index;
+  std::optional<std::string> status_table;
+  std::optional<std::string> all_time_high;
+  std::optional<std::string> node_list;
+};
 
 // The whole records of a file, with a note about stray bytes behind them.
 size_t WholeRecords(const std::string& bytes, size_t length,
@@ -51,7 +54,8 @@ Place FromEntry(const exchange::TopTenEntry& entry, int rank) {
 }
 
 // TOP-IBBS.DAT: records 1 to 10 the top-ten, record 11 the all-time high.
-Board ReadShownBoard(const std::string& bytes, std::vector<std::string>& notes) {
+Board ReadShownBoard(const std::string& bytes,
+                     std::vector<std::string>& notes) {
   Board board;
   const size_t whole = WholeRecords(bytes, exchange::kScoreRecordLength,
                                     exchange::kTopTenFile, notes);
@@ -63,14 +67,14 @@ Board ReadShownBoard(const std::string& bytes, std::vector<std::string>& notes) 
   }
   const size_t places = std::min<size_t>(whole, exchange::TopTen::kPlaces);
   for (size_t n = 1; n <= places; ++n) {
-    Place place = FromScore(exchange::ScoreRecord::FromBytes(RecordAt(
+    Place place = FromScore(exchange::ScoreRecord::FromBytes(exchange::RecordIn(
                                 bytes, n, exchange::kScoreRecordLength)),
                             static_cast<int>(n));
     if (!IsEmpty(place)) board.top_ten.push_back(place);
   }
   if (whole >= static_cast<size_t>(exchange::kTopTenRecords)) {
     Place high = FromScore(
-        exchange::ScoreRecord::FromBytes(RecordAt(
+        exchange::ScoreRecord::FromBytes(exchange::RecordIn(
             bytes, exchange::kTopTenRecords, exchange::kScoreRecordLength)),
         0);
     if (!IsEmpty(high)) board.all_time_high = high;
@@ -95,7 +99,8 @@ void Missing(const char* name, const std::string& what,
 
 // The co-ordinator's database: every BBS with its scores, and the next
 // -IBBSOUT's top-ten ranked from all of its records.
-void ReadDatabase(const FolderBytes& bytes, League& league) {
+void ReadDatabase(platform::Files& files, const FolderBytes& bytes,
+                  League& league) {
   std::vector<std::string>& notes = league.notes;
   std::string database;
   if (bytes.database) {
@@ -106,34 +111,30 @@ void ReadDatabase(const FolderBytes& bytes, League& league) {
   const size_t records = WholeRecords(database, exchange::kScoreRecordLength,
                                       exchange::kScoreDatabase, notes);
 
-  exchange::TopTen top_ten;
-  for (size_t first = 0; first < records; first += kRankingChunk) {
-    const size_t count = std::min(kRankingChunk, records - first);
-    top_ten.InsertRecords(std::string_view(database).substr(
-        first * exchange::kScoreRecordLength,
-        count * exchange::kScoreRecordLength));
+  // The next -IBBSOUT's own ranking and all-time high rule, read only.
+  exchange::Standings standings;
+  try {
+    standings = exchange::ReadStandings(files);
+  } catch (const platform::Failure& failure) {
+    notes.push_back(std::string("The ranking could not read the database (") +
+                    failure.what() + ").");
   }
   Board next;
   for (int place = 1; place <= exchange::TopTen::kPlaces; ++place) {
-    if (top_ten.at(place).score > 0)
-      next.top_ten.push_back(FromEntry(top_ten.at(place), place));
+    const exchange::TopTenEntry& entry = standings.top_ten.at(place);
+    if (entry.score > 0) next.top_ten.push_back(FromEntry(entry, place));
   }
-  exchange::AllTimeHigh stored;
-  if (bytes.all_time_high) {
-    if (bytes.all_time_high->size() < exchange::kAllTimeHighLength) {
-      notes.push_back(std::string(exchange::kAllTimeHighFile) + " holds " +
-                      std::to_string(bytes.all_time_high->size()) + " of its " +
-                      std::to_string(exchange::kAllTimeHighLength) +
-                      " bytes; the rest reads as NUL bytes.");
-    }
-    stored = exchange::AllTimeHigh::FromBytes(*bytes.all_time_high);
-  } else {
+  if (bytes.all_time_high &&
+      bytes.all_time_high->size() < exchange::kAllTimeHighLength) {
+    notes.push_back(std::string(exchange::kAllTimeHighFile) + " holds " +
+                    std::to_string(bytes.all_time_high->size()) + " of its " +
+                    std::to_string(exchange::kAllTimeHighLength) +
+                    " bytes; the rest reads as NUL bytes.");
+  } else if (!bytes.all_time_high) {
     Missing(exchange::kAllTimeHighFile,
             "the all-time high starts from the next number one.", notes);
-    stored = exchange::AllTimeHigh::FromBytes("");
   }
-  const exchange::AllTimeHigh high =
-      exchange::NextAllTimeHigh(stored, top_ten.at(1));
+  const exchange::AllTimeHigh& high = standings.all_time_high;
   Place high_place{0, Shown(high.player_name), Shown(high.bbs_name),
                    high.score};
   if (!IsEmpty(high_place)) next.all_time_high = high_place;
@@ -156,13 +157,14 @@ void ReadDatabase(const FolderBytes& bytes, League& league) {
     BbsScores bbs;
     bbs.slot = slot;
     if (slot <= names) {
-      bbs.name = Shown(RecordAt(index, slot, exchange::kIndexRecordLength));
+      bbs.name =
+          Shown(exchange::RecordIn(index, slot, exchange::kIndexRecordLength));
     }
     for (int j = 1; j <= exchange::kScoresPerSlot; ++j) {
       const size_t n = (slot - 1) * exchange::kScoresPerSlot + j;
       if (n > records) break;
       const std::string_view record =
-          RecordAt(database, n, exchange::kScoreRecordLength);
+          exchange::RecordIn(database, n, exchange::kScoreRecordLength);
       // Records of a slot that were never written read as NUL bytes.
       if (record.find_first_not_of('\0') == std::string_view::npos) continue;
       bbs.scores.push_back(
@@ -179,13 +181,12 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
   std::vector<std::string>& notes = league.notes;
   std::vector<core::NodeRecord> nodes;
   if (bytes.node_list) {
-    const size_t count =
-        WholeRecords(*bytes.node_list, core::kNodeRecordLength,
-                     core::kNodeFile, notes);
+    const size_t count = WholeRecords(*bytes.node_list, core::kNodeRecordLength,
+                                      core::kNodeFile, notes);
     nodes.reserve(count);
     for (size_t n = 1; n <= count; ++n) {
       nodes.push_back(core::NodeRecord::FromBytes(
-          RecordAt(*bytes.node_list, n, core::kNodeRecordLength)));
+          exchange::RecordIn(*bytes.node_list, n, core::kNodeRecordLength)));
     }
   } else {
     Missing(core::kNodeFile, "addresses are not known.", notes);
@@ -202,7 +203,7 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
     league.connected.reserve(count);
     for (size_t n = 1; n <= count; ++n) {
       const exchange::StatusRecord status = exchange::StatusRecord::FromBytes(
-          RecordAt(table, n, exchange::kStatusRecordLength));
+          exchange::RecordIn(table, n, exchange::kStatusRecordLength));
       ConnectedGame game;
       const std::string id = core::Trim(status.node_id);
       game.node_id = Shown(status.node_id);
@@ -244,20 +245,9 @@ std::optional<std::string> ReadWhole(platform::Files& files,
   }
 }
 
-}  // namespace
-
-const Board* League::standings() const {
-  if (kind == FolderKind::kCoordinator && next) return &*next;
-  return shown ? &*shown : nullptr;
-}
-
-std::string Shown(std::string_view field) {
-  const size_t end = field.find_last_not_of(std::string_view(" \0", 2));
-  return std::string(end == std::string_view::npos ? std::string_view()
-                                                   : field.substr(0, end + 1));
-}
-
-League ReadLeagueFrom(const FolderBytes& bytes) {
+// The league from the files' bytes; the kind as the configuration (if
+// any) decides it. The ranking reads the database itself.
+League ReadLeagueFrom(platform::Files& files, const FolderBytes& bytes) {
   League league;
   core::Configuration config;
   if (bytes.configuration) {
@@ -284,10 +274,23 @@ League ReadLeagueFrom(const FolderBytes& bytes) {
             league.notes);
   }
   if (league.kind == FolderKind::kCoordinator) {
-    ReadDatabase(bytes, league);
+    ReadDatabase(files, bytes, league);
     ReadConnected(bytes, config, league);
   }
   return league;
+}
+
+}  // namespace
+
+const Board* League::standings() const {
+  if (kind == FolderKind::kCoordinator && next) return &*next;
+  return shown ? &*shown : nullptr;
+}
+
+std::string Shown(std::string_view field) {
+  const size_t end = field.find_last_not_of(std::string_view(" \0", 2));
+  return std::string(end == std::string_view::npos ? std::string_view()
+                                                   : field.substr(0, end + 1));
 }
 
 League ReadLeague(platform::Files& files) {
@@ -313,7 +316,7 @@ League ReadLeague(platform::Files& files) {
   } else {
     throw NotALeagueFolder();
   }
-  League league = ReadLeagueFrom(bytes);
+  League league = ReadLeagueFrom(files, bytes);
   league.notes.insert(league.notes.begin(), notes.begin(), notes.end());
   return league;
 }

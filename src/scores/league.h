@@ -99,20 +99,6 @@ class NotALeagueFolder : public std::runtime_error {
 // neither kind throws NotALeagueFolder. Nothing is created or written.
 League ReadLeague(platform::Files& files);
 
-// The readers on their own, from the bytes of each file (nullopt: missing).
-struct FolderBytes {
-  std::optional<std::string> configuration;
-  std::optional<std::string> top_ten;
-  std::optional<std::string> database;
-  std::optional<std::string> index;
-  std::optional<std::string> status_table;
-  std::optional<std::string> all_time_high;
-  std::optional<std::string> node_list;
-};
-// `kind` as the configuration (if any) decides it; notes for what is
-// missing or short.
-League ReadLeagueFrom(const FolderBytes& bytes);
-
 // Trailing blanks and NULs removed.
 std::string Shown(std::string_view field);
 

@@ -78,7 +78,7 @@ TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
   EXPECT_EQ(league.connected[0].bbs_name, "<img src=x onerror=alert(1)>");
   EXPECT_EQ(league.connected[0].address, "1:234/6");
   EXPECT_EQ(league.connected[1].address, "2:345/6");
-  EXPECT_EQ(league.connected[1].door_version, "1.5.0");
+  EXPECT_EQ(league.connected[1].door_version, "1.2.3");
   EXPECT_EQ(league.connected[1].last_date, "12-21-2026");
   EXPECT_EQ(league.connected[1].last_time, "06:30:00");
   // The co-ordinator itself is not a member that never sent anything.
@@ -108,8 +108,8 @@ TEST_F(LeagueTest, FolderOfNeitherKindIsRefused) {
 }
 
 TEST_F(LeagueTest, MemberFolderShowsItsGamesList) {
-  core::Configuration config = core::Configuration::FromBytes(
-      files_.Get(core::kConfigurationFile));
+  core::Configuration config =
+      core::Configuration::FromBytes(files_.Get(core::kConfigurationFile));
   config.coordinator_flag = 0;
   files_.Put(core::kConfigurationFile, config.ToBytes());
   const League league = Read();
@@ -162,8 +162,7 @@ TEST_F(LeagueTest, AllTimeHighGoesToANumberOneThatReachesIt) {
   high.score = 9500;  // equal to the number one: handed over
   files_.Put("TLM-IBBS.GHS", high.ToBytes());
   const League league = Read();
-  EXPECT_EQ(league.next->all_time_high->player,
-            "<img src=x onerror=alert(1)>");
+  EXPECT_EQ(league.next->all_time_high->player, "<img src=x onerror=alert(1)>");
   EXPECT_EQ(league.next->all_time_high->score, 9500);
 }
 

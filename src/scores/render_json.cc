@@ -30,6 +30,14 @@ class Writer {
     out_ += "\": ";
     after_key_ = true;
   }
+  void Member(const char* key, std::string_view cp437) {
+    Key(key);
+    Text(cp437);
+  }
+  void Member(const char* key, long long value) {
+    Key(key);
+    Number(value);
+  }
   void Text(std::string_view cp437) {
     Separate();
     AppendJson(out_, cp437);
@@ -77,15 +85,11 @@ class Writer {
 void WritePlace(Writer& json, const Place& place, bool with_rank) {
   json.Open('{');
   if (with_rank) {
-    json.Key("rank");
-    json.Number(place.rank);
+    json.Member("rank", place.rank);
   }
-  json.Key("player");
-  json.Text(place.player);
-  json.Key("bbs");
-  json.Text(place.bbs);
-  json.Key("score");
-  json.Number(place.score);
+  json.Member("player", place.player);
+  json.Member("bbs", place.bbs);
+  json.Member("score", place.score);
   json.Close('}');
 }
 
@@ -128,11 +132,9 @@ std::string JsonText(std::string_view cp437) {
 std::string RenderJson(const League& league) {
   Writer json;
   json.Open('{');
-  json.Key("folder");
-  json.Text(KindName(league.kind));
+  json.Member("folder", KindName(league.kind));
   if (league.kind != FolderKind::kGame) {
-    json.Key("bbs_name");
-    json.Text(league.bbs_name);
+    json.Member("bbs_name", league.bbs_name);
   }
   WriteBoard(json, "top_ten", "all_time_high", league.standings());
   if (league.kind == FolderKind::kCoordinator) {
@@ -142,10 +144,8 @@ std::string RenderJson(const League& league) {
     json.Open('[');
     for (const BbsScores& bbs : league.bbses) {
       json.Open('{');
-      json.Key("slot");
-      json.Number(static_cast<long long>(bbs.slot));
-      json.Key("name");
-      json.Text(bbs.name);
+      json.Member("slot", static_cast<long long>(bbs.slot));
+      json.Member("name", bbs.name);
       json.Key("scores");
       json.Open('[');
       for (const Place& place : bbs.scores) WritePlace(json, place, false);
@@ -157,20 +157,13 @@ std::string RenderJson(const League& league) {
     json.Open('[');
     for (const ConnectedGame& game : league.connected) {
       json.Open('{');
-      json.Key("node_id");
-      json.Text(game.node_id);
-      json.Key("bbs_name");
-      json.Text(game.bbs_name);
-      json.Key("address");
-      json.Text(game.address);
-      json.Key("door_version");
-      json.Text(game.door_version);
-      json.Key("ibbs_version");
-      json.Text(game.ibbs_version);
-      json.Key("last_date");
-      json.Text(game.last_date);
-      json.Key("last_time");
-      json.Text(game.last_time);
+      json.Member("node_id", game.node_id);
+      json.Member("bbs_name", game.bbs_name);
+      json.Member("address", game.address);
+      json.Member("door_version", game.door_version);
+      json.Member("ibbs_version", game.ibbs_version);
+      json.Member("last_date", game.last_date);
+      json.Member("last_time", game.last_time);
       json.Close('}');
     }
     json.Close(']');
@@ -178,12 +171,9 @@ std::string RenderJson(const League& league) {
     json.Open('[');
     for (const Member& member : league.never_sent) {
       json.Open('{');
-      json.Key("node_id");
-      json.Text(member.node_id);
-      json.Key("bbs_name");
-      json.Text(member.bbs_name);
-      json.Key("address");
-      json.Text(member.address);
+      json.Member("node_id", member.node_id);
+      json.Member("bbs_name", member.bbs_name);
+      json.Member("address", member.address);
       json.Close('}');
     }
     json.Close(']');

@@ -57,9 +57,8 @@ const char* BulletinColour(LineStyle style) {
 std::string RenderText(const League& league, bool emphasis) {
   std::string out;
   for (const Line& line : Layout(league, Width::kTerminal)) {
-    const bool strong =
-        emphasis && (line.style == LineStyle::kTitle ||
-                     line.style == LineStyle::kHeading);
+    const bool strong = emphasis && (line.style == LineStyle::kTitle ||
+                                     line.style == LineStyle::kHeading);
     if (strong) out += Sgr("1");
     out += platform::Cp437ToUtf8(line.text);
     if (strong) out += Sgr("0");

@@ -101,8 +101,8 @@ TEST(RenderTest, BulletinIsCp437In79ColumnsAnd24RowPages) {
   ASSERT_GT(visible.size(), 48u);
   EXPECT_LE(visible.size(), 24u * 4);
   // The top-ten, in code page 437 bytes, on the first page.
-  const std::vector<std::string> rows = RankRows(
-      std::vector<std::string>(visible.begin(), visible.begin() + 24));
+  const std::vector<std::string> rows =
+      RankRows(std::vector<std::string>(visible.begin(), visible.begin() + 24));
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_NE(rows[1].find("Caf\x82 Ren\x82"), std::string::npos);
   EXPECT_NE(rows[4].find("Bell?Esc?[31mRed"), std::string::npos);
@@ -118,10 +118,9 @@ TEST(RenderTest, HtmlEscapesEveryTextAndHoldsNothingFromOutside) {
   const std::string html = RenderHtml(TestLeague());
   // The only tags are the page's own.
   static const std::set<std::string> kOwnTags = {
-      "!DOCTYPE", "html",  "head",  "meta", "title", "style", "body",
-      "main",     "h1",    "h2",    "p",    "div",   "table", "thead",
-      "tbody",    "tr",    "th",    "td",   "svg",   "rect",  "text",
-      "span"};
+      "!DOCTYPE", "html", "head", "meta", "title", "style", "body",  "main",
+      "h1",       "h2",   "p",    "div",  "table", "thead", "tbody", "tr",
+      "th",       "td",   "svg",  "rect", "text",  "span"};
   static const std::regex tag("<(/?)([!A-Za-z][A-Za-z0-9-]*)");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), tag);
        it != std::sregex_iterator(); ++it) {

@@ -16,6 +16,7 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
+#include "exchange/test_records.h"
 
 namespace scores {
 
@@ -32,12 +33,17 @@ struct TestBbs {
 inline const std::vector<TestBbs>& TestLeagueBbses() {
   static const std::vector<TestBbs> bbses = {
       {"HUB BOARD",
-       {{"Caf\x82 Ren\x82", 9100}, {"<script>alert(1)</script>", 8800},
-        {"Zero Cool", 0}, {"Below Zero", -40}}},
+       {{"Caf\x82 Ren\x82", 9100},
+        {"<script>alert(1)</script>", 8800},
+        {"Zero Cool", 0},
+        {"Below Zero", -40}}},
       {"<IMG SRC=X ONERROR=ALERT(",
        {{"<img src=x onerror=alert(1)>", 9500},
         {"M\x81ller & S\xe1hne \"Q\" 'q'", 8800},
-        {"Bell\x07" "Esc\x1b" "[31mRed", 7000}}},
+        {"Bell\x07"
+         "Esc\x1b"
+         "[31mRed",
+         7000}}},
       {"M\x9aNCHEN BBS \x01\x02",
        {{"</td></tr></table><h1>x", 6100},
         {"Line\r\nBreak", 5900},
@@ -47,30 +53,6 @@ inline const std::vector<TestBbs>& TestLeagueBbses() {
         {"Tab\tName", 1200}}},
   };
   return bbses;
-}
-
-inline std::string TestScoreRecord(const std::string& player, int32_t score,
-                                   const std::string& bbs) {
-  exchange::ScoreRecord record;
-  record.game_data = "GAMEDATA01";
-  record.bbs_name = bbs;
-  record.player_name = player;
-  record.score = score;
-  return record.ToBytes();
-}
-
-inline std::string TestStatus(const core::NodeRecord& node,
-                              const std::string& bbs, const std::string& date,
-                              const std::string& time) {
-  exchange::StatusRecord status;
-  status.node_id = node.node_id;
-  status.bbs_name = bbs;
-  status.door_version = {1, 5, 0};
-  status.ibbs_version = {3, 0, 0};
-  status.last_date = date;
-  status.last_time = time;
-  status.filler = "   ";
-  return status.ToBytes();
 }
 
 inline core::NodeRecord TestNode(int16_t zone, int16_t net, int16_t node,
@@ -107,7 +89,7 @@ inline std::map<std::string, std::string> TestLeagueFiles() {
     index += core::Fixed(bbs.name, exchange::kIndexRecordLength);
     std::string slot;
     for (const TestScore& score : bbs.scores)
-      slot += TestScoreRecord(score.player, score.score, bbs.name);
+      slot += exchange::Score(score.player, score.score, bbs.name);
     // Records of a slot never written read as NUL bytes.
     slot.resize(exchange::kScoresPerSlot * exchange::kScoreRecordLength, '\0');
     database += slot;
@@ -126,20 +108,23 @@ inline std::map<std::string, std::string> TestLeagueFiles() {
       TestNode(1, 234, 6, "<img src=x onerror=alert(1)>", "123456");
   const core::NodeRecord munich =
       TestNode(2, 345, 6, "M\x94nchen BBS \x01\x02", "234567");
-  const core::NodeRecord quiet = TestNode(3, 456, 7, "Quiet <b>BBS</b>", "345678");
+  const core::NodeRecord quiet =
+      TestNode(3, 456, 7, "Quiet <b>BBS</b>", "345678");
   files[core::kNodeFile] =
       hub.ToBytes() + img.ToBytes() + munich.ToBytes() + quiet.ToBytes();
   files[exchange::kStatusTable] =
-      TestStatus(img, "<img src=x onerror=alert(1)>", "12-20-2026", "21:04:05") +
-      TestStatus(munich, "M\x94nchen BBS \x01\x02", "12-21-2026", "06:30:00");
+      exchange::Status(img.node_id, "<img src=x onerror=alert(1)>",
+                       "12-20-2026", "21:04:05") +
+      exchange::Status(munich.node_id, "M\x94nchen BBS \x01\x02", "12-21-2026",
+                       "06:30:00");
 
   // The game's list as the last -IBBSOUT left it: an older ranking.
   std::string shown;
-  shown += TestScoreRecord("Caf\x82 Ren\x82", 9100, "HUB BOARD");
-  shown += TestScoreRecord("Early Bird", 3000, "HUB BOARD");
+  shown += exchange::Score("Caf\x82 Ren\x82", 9100, "HUB BOARD");
+  shown += exchange::Score("Early Bird", 3000, "HUB BOARD");
   for (int place = 3; place <= 10; ++place)
     shown += std::string(70, ' ') + std::string(4, '\0');
-  shown += TestScoreRecord("Old Champion", 12000, "OLD BBS");
+  shown += exchange::Score("Old Champion", 12000, "OLD BBS");
   files["GAME\\TOP-IBBS.DAT"] = shown;
   return files;
 }

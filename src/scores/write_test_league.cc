@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   expected << "{\"top_ten\": [";
   for (size_t i = 0; i < top.size(); ++i) {
     expected << (i == 0 ? "" : ", ") << "{\"rank\": " << i + 1
-             << ", \"player\": " << scores::JsonText(scores::Shown(top[i].player))
+             << ", \"player\": "
+             << scores::JsonText(scores::Shown(top[i].player))
              << ", \"bbs\": " << scores::JsonText(scores::Shown(bbs_names[i]))
              << ", \"score\": " << top[i].score << "}";
   }
