@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/memory_files.h"
 #include "platform/seam.h"
-#include "scores/test_league.h"
+#include "test_support/memory_files.h"
+#include "test_support/test_league.h"
 
 namespace scores {
 namespace {

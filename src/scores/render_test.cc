@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
 #include "platform/seam.h"
-#include "scores/test_league.h"
+#include "test_support/memory_files.h"
+#include "test_support/test_league.h"
 
 namespace scores {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "scores/league.h"
 #include "scores/render.h"
-#include "scores/test_league.h"
+#include "test_support/test_league.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

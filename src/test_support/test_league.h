@@ -1,5 +1,5 @@
-#ifndef SCORES_TEST_LEAGUE_H_
-#define SCORES_TEST_LEAGUE_H_
+#ifndef TEST_SUPPORT_TEST_LEAGUE_H_
+#define TEST_SUPPORT_TEST_LEAGUE_H_
 
 // Tests only. A co-ordinator's module folder with hostile and non-ASCII
 // names: code page 437 letters (0x82 e acute, 0x81 u umlaut, 0xE1 sharp s),
@@ -16,7 +16,7 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
-#include "exchange/test_records.h"
+#include "test_support/test_records.h"
 
 namespace scores {
 
@@ -158,4 +158,4 @@ inline std::vector<TestScore> TestLeagueTopTen(
 
 }  // namespace scores
 
-#endif  // SCORES_TEST_LEAGUE_H_
+#endif  // TEST_SUPPORT_TEST_LEAGUE_H_
