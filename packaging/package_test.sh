@@ -2,11 +2,10 @@
 # The Debian package as a sysop gets it: `cmake --workflow --preset package`
 # builds it; then its name, control fields and file list are checked,
 # lintian must find nothing, and the programs unpacked from it into a
-# scratch root (dpkg-deb -x) run a whole league cycle by themselves: a
-# co-ordinator and a member set up through -SETUP, the member's scores sent,
-# filed, ranked and sent back, with this script carrying the mail. Every
-# manual page in the package must render without a warning, and
-# `cmake --install` into a scratch prefix must install the same files.
+# scratch root (dpkg-deb -x) run the kit's league scenario over crashmail
+# and binkd by themselves, and the two converters. Every manual page in the
+# package must render without a warning, and `cmake --install` into a
+# scratch prefix must install the same files.
 #
 #   packaging/package_test.sh        (from anywhere; KEEP=1 keeps the scratch)
 #
@@ -58,9 +57,8 @@ step "$(basename "$deb"): Depends: $(field Depends)"
 # templates in usr/share/tlm-ibbs, every other page of man/ compressed in
 # its section, the README, changelog and copyright; nothing else and
 # nothing outside /usr.
-programs=(TLM-IBBS DIRLIST GAMEUPG CFGUPG)
+programs=(TLM-IBBS DIRLIST GAMEUPG CFGUPG tlm-kit)
 grep -q '^add_executable(TLM-SCORES ' tools/CMakeLists.txt && programs+=(TLM-SCORES)
-[ -f kit/tlm-kit ] && programs+=(tlm-kit)
 for program in "${programs[@]}"; do
   [ -e "man/$program.1" ] || fail "no manual page man/$program.1 for $program"
 done
@@ -74,11 +72,9 @@ done
     esac
     echo "./usr/share/man/man${name##*.}/$name.gz"
   done
-  if [ -f kit/tlm-kit ]; then
-    for template in kit/*.in kit/*.service kit/*.timer; do
-      [ -e "$template" ] && echo "./usr/share/tlm-ibbs/$(basename "$template")"
-    done
-  fi
+  for template in kit/*.in kit/*.service kit/*.timer; do
+    [ -e "$template" ] && echo "./usr/share/tlm-ibbs/$(basename "$template")"
+  done
   for doc in README.md changelog.gz copyright; do echo "./usr/share/doc/tlm-ibbs/$doc"; done
 } | sort >"$W/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort >"$W/files"
@@ -86,9 +82,7 @@ diff -u "$W/expected" "$W/files" >"$W/files.diff" || {
   cat "$W/files.diff"
   fail "the package's file list differs from the expected one (- expected, + in the package)"
 }
-if [ -f kit/tlm-kit ]; then
-  field Depends | grep -Eq '(^|, )python3(,|$| )' || fail "Depends lacks python3 for tlm-kit: $(field Depends)"
-fi
+field Depends | grep -Eq '(^|, )python3(,|$| )' || fail "Depends lacks python3 for tlm-kit: $(field Depends)"
 
 # ---------------------------------------------------------------- lintian
 step "lintian"
@@ -116,89 +110,25 @@ for page in "$root"/usr/share/man/man*/*.gz; do
 done
 step "$(ls "$root"/usr/share/man/man*/*.gz | wc -l) manual pages render without a warning"
 
-# ---------------------------------------------------------------- a league cycle with the unpacked programs
-# Only the unpacked programs are on PATH, and TLM-IBBS finds DIRLIST beside
-# itself.
-run() {   # folder, then the program and its arguments; standard input passes on
+# ---------------------------------------------------------------- a league with the unpacked programs
+# The kit's own scenario over crashmail and binkd on loopback, given the
+# unpacked usr/bin: tlm-kit finds its templates in ../share/tlm-ibbs and
+# copies the TLM-IBBS and DIRLIST beside it into each BBS.
+step "the kit's league scenario with the unpacked tlm-kit, TLM-IBBS and DIRLIST"
+code=0
+bash tests/fidonet/kit_league.sh "$bin" >"$W/league.out" 2>&1 || code=$?
+[ $code = 0 ] || {
+  tail -40 "$W/league.out"
+  [ $code = 77 ] && fail "crashmail and binkd are needed for the league (scripts/deps.sh installs them)"
+  fail "the league with the unpacked programs failed (exit $code)"
+}
+tail -1 "$W/league.out"
+
+run() {   # folder, then the program and its arguments
   local folder=$1
   shift
   (cd "$folder" && env PATH="$bin" "$@")
 }
-league="$W/league"
-make_bbs() {
-  mkdir -p "$league/$1"/{module,game,data,netmail,inbound,logs}
-}
-setup_bbs() {   # name address coordinator(yes|no)
-  local d="$league/$1" keys="C"
-  keys+="A$2"$'\r'"B1:234/5"$'\r'
-  keys+="C$d/game"$'\r'"D$d/module"$'\r'"E$d/data"$'\r'"F$d/netmail"$'\r'
-  keys+="G$d/inbound"$'\r'"H$d/logs"$'\r'"IJ"
-  [ "$3" = yes ] && keys+="K"
-  keys+="LSysop of $1"$'\r'"M${1^} BBS"$'\r'"Q"
-  [ "$3" = yes ] && keys+="N "
-  keys+="Q"
-  printf '%s' "$keys" | run "$d/module" TLM-IBBS -SETUP >"$d/setup.out" 2>&1 ||
-    fail "$1: TLM-IBBS -SETUP exited $?"
-}
-write_export() {   # game folder, best score
-  python3 - "$1" "$2" <<'PY'
-import struct, sys
-game, base = sys.argv[1], int(sys.argv[2])
-with open(game + "/TOLM.IBT", "wb") as f:
-    for i in range(10):
-        score = base - i * 10
-        f.write(b"G%09d" % score + b"TOLM v1.5.0".ljust(25)
-                + (b"Player %d" % score).ljust(35) + struct.pack("<i", score))
-with open(game + "/TOLM.PLK", "wb") as f:
-    f.write(b"TOLM.PLK  ")
-PY
-}
-# Moves the packets and messages written by one BBS to another's inbound,
-# as the mail programs would, after checking that each message names its
-# packet.
-carry() {   # from to
-  local from="$league/$1" to="$league/$2" packet message
-  for packet in "$from"/data/TM*; do
-    [ -e "$packet" ] || fail "$1 wrote no packet"
-    grep -aq "$packet" "$from"/netmail/*.msg || fail "no message of $1 names $packet"
-    mv "$packet" "$to/inbound/"
-  done
-  rm -f "$from"/netmail/*.msg
-}
-
-step "a league cycle with the unpacked TLM-IBBS and DIRLIST"
-make_bbs hub
-make_bbs alpha
-printf '1:234/6\r\nAlpha BBS\r\n' >"$league/hub/module/TLM-NODE.LST"
-setup_bbs hub 1:234/5 yes
-setup_bbs alpha 1:234/6 no
-grep -q " 1 Entries Processed" "$league/hub/setup.out" || fail "the hub did not compile its node list"
-
-write_export "$league/alpha/game" 5000
-run "$league/alpha/module" TLM-IBBS -IBBSOUT >"$W/alpha-out" 2>&1 || fail "alpha: -IBBSOUT exited $?"
-[ ! -e "$league/alpha/game/TOLM.PLK" ] || fail "alpha: the send flag was not cleared"
-carry alpha hub
-
-write_export "$league/hub/game" 6000
-run "$league/hub/module" TLM-IBBS -IBBSIN >"$W/hub-in" 2>&1 || fail "hub: -IBBSIN exited $?"
-[ -z "$(ls "$league/hub/inbound")" ] || fail "hub: a packet was left unfiled"
-run "$league/hub/module" TLM-IBBS -IBBSOUT >"$W/hub-out" 2>&1 || fail "hub: -IBBSOUT exited $?"
-carry hub alpha
-
-run "$league/alpha/module" TLM-IBBS -IBBSIN >"$W/alpha-in" 2>&1 || fail "alpha: -IBBSIN exited $?"
-cmp -s "$league/alpha/game/TOP-IBBS.DAT" "$league/hub/game/TOP-IBBS.DAT" ||
-  fail "alpha's TOP-IBBS.DAT is not the hub's"
-python3 - "$league/alpha/game/TOP-IBBS.DAT" <<'PY' || fail "the top-ten is wrong"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-assert len(data) == 11 * 74, len(data)
-scores = [struct.unpack("<i", data[n * 74 + 70:n * 74 + 74])[0] for n in range(11)]
-want = sorted([b - i * 10 for b in (5000, 6000) for i in range(10)], reverse=True)[:10]
-assert scores[:10] == want, scores
-assert scores[10] == 6000 and data[10 * 74 + 10:10 * 74 + 35].rstrip() == b"Hub BBS", data[740:]
-PY
-grep -q "Starting IBBS in INBOUND Mode" "$league/alpha/logs/TLM-IBBS.LOG" || fail "alpha's activity log lacks its inbound run"
-
 # The converters, once each, on files of the old layouts.
 step "GAMEUPG and CFGUPG from the package"
 mkdir "$W/upgrade"
