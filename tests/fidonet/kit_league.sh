@@ -183,6 +183,16 @@ for name in hub alpha beta gamma delta; do [ -z "$(find "$W/$name/data" "$W/$nam
   fail "$name: something is left in data/, netmail/ or fido/insecure"; done
 log "a fourth member added to the running league, its top-ten is the hub's"
 
+# ---------------------------------------------------------------- a wrong session password
+sed -i "s/ $(cat "$W/alpha.pw")\$/ wrong-password/" "$W/alpha/fido/binkd.cfg"
+expect 0 alpha fake-game "Ann of alpha:77"
+expect 1 alpha send
+grep -q "mail for 1:234/5 was not delivered: the session password was refused" "$W/alpha.err" ||
+  fail "send did not name the refused password: $(cat "$W/alpha.err")"
+sed -i "s/ wrong-password\$/ $(cat "$W/alpha.pw")/" "$W/alpha/fido/binkd.cfg"
+expect 0 alpha send
+log "a wrong session password: send exits 1 and says so; once mended, the next send delivers"
+
 # ---------------------------------------------------------------- a member's server is down
 stop_server gamma
 expect 0 hub fake-game "Hank:999"
