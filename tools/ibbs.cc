@@ -11,38 +11,50 @@
 
 namespace {
 
-// The end of the setup utility and of the reset: a cleared screen in the
-// normal colours.
-int QuitEnd(core::Run& run) {
-  run.console().Clear();
-  run.log.Close();
-  run.console().SetColour(7);
-  return 0;
+// One row per command word: its line on the usage screen, whether the
+// configuration is loaded first (-SETUP runs without one), whether the run
+// takes the run lock, its flow, and the end it takes. Dispatch, the lock
+// and the usage screen all read this table.
+struct Command {
+  const char* word;
+  const char* usage;
+  bool loads_configuration;
+  bool takes_run_lock;
+  void (*flow)(core::Run&);
+  int (*end)(core::Run&);
+};
+
+// In the order of the usage screen.
+constexpr Command kCommands[] = {
+    {"-SETUP", "TLM-IBBS Configuration", false, true, setup::SetupMenu,
+     core::QuitEnd},
+    {"-IBBSOUT", "Process Outgoing IBBS packets", true, true,
+     exchange::Outbound, core::NormalEnd},
+    {"-IBBSIN", "Process Incoming IBBS packets", true, true, exchange::Inbound,
+     core::NormalEnd},
+    {"-RESET", "Reset InterBBS Files", true, true, setup::Reset, core::QuitEnd},
+};
+
+// The command whose word the command text, trimmed right, is exactly.
+const Command* FindCommand(const std::string& command) {
+  const std::string word = core::TrimRight(command);
+  for (const Command& row : kCommands) {
+    if (word == row.word) return &row;
+  }
+  return nullptr;
 }
 
 int Dispatch(core::Run& run, const std::string& command) {
-  const std::string word = core::TrimRight(command);
-  if (word == "-IBBSOUT") {
-    core::LoadConfiguration(run);
-    exchange::Outbound(run);
-    return core::NormalEnd(run);
+  const Command* found = FindCommand(command);
+  if (found == nullptr) {
+    std::vector<core::UsageLine> lines;
+    for (const Command& row : kCommands) lines.push_back({row.word, row.usage});
+    core::ShowUsage(run.console(), lines);
+    return core::PlainEnd(run);
   }
-  if (word == "-IBBSIN") {
-    core::LoadConfiguration(run);
-    exchange::Inbound(run);
-    return core::NormalEnd(run);
-  }
-  if (word == "-SETUP") {
-    setup::SetupMenu(run);
-    return QuitEnd(run);
-  }
-  if (word == "-RESET") {
-    core::LoadConfiguration(run);
-    setup::Reset(run);
-    return QuitEnd(run);
-  }
-  core::ShowUsage(run.console());
-  return core::PlainEnd(run);
+  if (found->loads_configuration) core::LoadConfiguration(run);
+  found->flow(run);
+  return found->end(run);
 }
 
 }  // namespace
@@ -57,9 +69,8 @@ std::string CommandText(const std::vector<std::string>& args) {
 }
 
 bool NeedsRunLock(const std::string& command) {
-  const std::string word = core::TrimRight(command);
-  return word == "-IBBSOUT" || word == "-IBBSIN" || word == "-SETUP" ||
-         word == "-RESET";
+  const Command* found = FindCommand(command);
+  return found != nullptr && found->takes_run_lock;
 }
 
 int IbbsMainExclusive(platform::Platform& host, platform::RunLock& lock,

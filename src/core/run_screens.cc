@@ -2,6 +2,7 @@
 
 #include "core/keyboard.h"
 #include "core/run.h"
+#include "core/text.h"
 
 namespace core {
 
@@ -80,32 +81,32 @@ void PaintModeCaption(platform::Console& console, std::string_view caption,
   console.PrintLine(caption);
 }
 
-void ShowUsage(platform::Console& console) {
-  static constexpr const char* kRows[] = {
-      "",
-      "",
-      "<Usage>",
-      "",
-      "TLM-IBBS [command]",
-      "",
-      "[command]",
-      "",
-      "-SETUP         TLM-IBBS Configuration",
-      "-IBBSOUT       Process Outgoing IBBS packets",
-      "-IBBSIN        Process Incoming IBBS packets",
-      "-RESET         Reset InterBBS Files",
-      "",
-      "",
+void ShowUsage(platform::Console& console, std::span<const UsageLine> lines) {
+  static constexpr const char* kHead[] = {
+      "", "", "<Usage>", "", "TLM-IBBS [command]", "", "[command]", "",
   };
+  // The word and blanks fill columns 1 to 15.
+  constexpr size_t kWordColumns = 15;
   console.SetColour(7);
   console.Locate(1, 1);
   console.PrintLine(std::string(kVersionText) +
                     "  InterBBS league module for Tolm Slots");
-  for (const char* row : kRows) console.PrintLine(row);
+  for (const char* row : kHead) console.PrintLine(row);
+  for (const UsageLine& line : lines)
+    console.PrintLine(Fixed(line.word, kWordColumns) + std::string(line.text));
+  console.PrintLine("");
+  console.PrintLine("");
 }
 
 int NormalEnd(Run& run) {
   Pause(run.platform, 1);
+  run.console().Clear();
+  run.log.Close();
+  run.console().SetColour(7);
+  return 0;
+}
+
+int QuitEnd(Run& run) {
   run.console().Clear();
   run.log.Close();
   run.console().SetColour(7);

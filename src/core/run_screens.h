@@ -1,6 +1,7 @@
 #ifndef CORE_RUN_SCREENS_H_
 #define CORE_RUN_SCREENS_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,22 @@ void PaintProgressMark(platform::Console& console, int row, int colour,
 // The flow's caption on row 9 at the column, in white.
 void PaintModeCaption(platform::Console& console, std::string_view caption,
                       int column);
-// The usage screen, from row 1 of a cleared screen.
-void ShowUsage(platform::Console& console);
+// One command's line of the usage screen: the word, its description.
+struct UsageLine {
+  std::string_view word;
+  std::string_view text;
+};
+// The usage screen, from row 1 of a cleared screen, with one line per
+// command (descriptions from column 16).
+void ShowUsage(platform::Console& console, std::span<const UsageLine> lines);
 
-// The three ways a run ends; each gives the exit code.
-// Normal end: a 1-second pause that a key ends, clear, close the log.
+// The four ways a run ends; each gives the exit code.
+// Normal end: a 1-second pause that a key ends, clear, close the log. Every
+// packet flow ends so.
 int NormalEnd(Run& run);
+// Quit end: clear, close the log, normal colours; the end of the setup
+// utility and of the reset.
+int QuitEnd(Run& run);
 // Plain end: close the log, normal colours; the screen stays.
 int PlainEnd(Run& run);
 // Error exit: the stage marker and the error text on a cleared screen, then

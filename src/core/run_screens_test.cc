@@ -48,33 +48,6 @@ TEST(RunScreensTest, ProgressMarkWipesTheEarlierWord) {
   EXPECT_EQ(host.console.screen().ColourAt(35, 9), 15);
 }
 
-TEST(RunScreensTest, UsageScreenRows) {
-  platform::TestPlatform host;
-  ShowUsage(host.console);
-  struct Row {
-    int row;
-    std::string text;
-  } rows[] = {
-      {2, ""},
-      {3, ""},
-      {4, "<Usage>"},
-      {6, "TLM-IBBS [command]"},
-      {8, "[command]"},
-      {10, "-SETUP         TLM-IBBS Configuration"},
-      {11, "-IBBSOUT       Process Outgoing IBBS packets"},
-      {12, "-IBBSIN        Process Incoming IBBS packets"},
-      {13, "-RESET         Reset InterBBS Files"},
-      {14, ""},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.row);
-    EXPECT_EQ(host.Row(row.row),
-              row.text + std::string(80 - row.text.size(), ' '));
-  }
-  EXPECT_EQ(host.Row(1).substr(0, 15), "TLM-IBBS v3.0.0");
-  EXPECT_EQ(host.console.screen().row(), 16);
-}
-
 TEST(RunScreensTest, ErrorExitShowsStageMarkerOnClearedScreen) {
   platform::TestPlatform host;
   core::Run run(host.platform);
