@@ -7,6 +7,7 @@
 #include "core/keyboard.h"
 #include "core/record_file.h"
 #include "core/text.h"
+#include "setup/menu_line.h"
 
 namespace setup {
 
@@ -16,39 +17,177 @@ using core::Configuration;
 
 constexpr int kPromptRow = 22;
 
-// A setting edited with a text prompt: the menu key, the field of the
-// working copy, and how its prompt reads and where its answer goes. An
-// address is checked as it is typed, so a save never meets one it cannot
-// parse.
-struct TextSetting {
+// What a setting's key does.
+enum class Action { kEditText, kToggle, kSave, kLeave };
+
+// One line of the editor, in menu order (rows 3 to 18): its key and label,
+// what its key does, and for a new installation its default. Adding a
+// setting is one row here (and its field in the configuration record).
+struct Setting {
   char key;
-  std::string Configuration::*field;
-  const char* prompt;
-  int answer_column;
-  bool upper_case;
-  bool address;
+  int key_colour;
+  const char* label;
+  Action action;
+  // A text setting: its field, its prompt and the column of the prompted
+  // input's "? ", whether the answer is upper-cased, whether it is a
+  // network address (checked as typed), and its default.
+  std::string Configuration::*text = nullptr;
+  const char* prompt = nullptr;
+  int answer_column = 0;
+  bool upper_case = false;
+  bool address = false;
+  const char* default_text = nullptr;
+  // A flag setting: its field (default 0, off) and the words shown for 5
+  // and for any other byte.
+  uint8_t Configuration::*flag = nullptr;
+  const char* on_word = nullptr;
+  const char* off_word = nullptr;
+  // Shown in colour 13 instead of the value while the co-ordinator flag
+  // is on (the key still edits the value).
+  const char* coordinator_shows = nullptr;
+  // A flag that goes off when this one is switched off.
+  uint8_t Configuration::*off_with = nullptr;
+  // The key acts only while the co-ordinator flag is not 0.
+  bool needs_coordinator = false;
 };
 
-constexpr TextSetting kTextSettings[] = {
-    {'A', &Configuration::network_address,
-     "Your Network Address (zone:net/node[.point]) : ", 49, false, true},
-    {'B', &Configuration::route_to_address,
-     "Route to Address (zone:net/node[.point]) : ", 44, false, true},
-    {'C', &Configuration::game_path, "Full Path to TOLM SLOTS [NO \\]:", 33,
-     true, false},
-    {'D', &Configuration::ibbs_path, "Full Path to TLM-IBBS [NO \\]:", 31, true,
-     false},
-    {'E', &Configuration::data_path, "Full Path to IBBS Data Dir [NO \\]:", 36,
-     true, false},
-    {'F', &Configuration::msg_path, "Full Path to *.MSG Dir [NO \\]:", 32, true,
-     false},
-    {'G', &Configuration::inbound_path,
-     "Path to Inbound Files Dir [NO \\]:", 35, true, false},
-    {'H', &Configuration::logs_path,
-     "Path to TLM-IBBS Log Files Dir [NO \\]:", 40, true, false},
-    {'L', &Configuration::sysop_name, "Full Sysop Name : ", 19, false, false},
-    {'M', &Configuration::bbs_name, "Full BBS Name : ", 17, false, false},
+constexpr Setting kSettings[] = {
+    {.key = 'A',
+     .key_colour = 14,
+     .label = " Your Network Address: ",
+     .action = Action::kEditText,
+     .text = &Configuration::network_address,
+     .prompt = "Your Network Address (zone:net/node[.point]) : ",
+     .answer_column = 49,
+     .address = true,
+     .default_text = "0:0/0"},
+    {.key = 'B',
+     .key_colour = 14,
+     .label = " Route To Address: ",
+     .action = Action::kEditText,
+     .text = &Configuration::route_to_address,
+     .prompt = "Route to Address (zone:net/node[.point]) : ",
+     .answer_column = 44,
+     .address = true,
+     .default_text = "0:0/0",
+     .coordinator_shows = "USING NODELIST"},
+    {.key = 'C',
+     .key_colour = 14,
+     .label = " TOLM Path: ",
+     .action = Action::kEditText,
+     .text = &Configuration::game_path,
+     .prompt = "Full Path to TOLM SLOTS [NO \\]:",
+     .answer_column = 33,
+     .upper_case = true,
+     .default_text = "C:\\TOLM"},
+    {.key = 'D',
+     .key_colour = 14,
+     .label = " IBBS Path: ",
+     .action = Action::kEditText,
+     .text = &Configuration::ibbs_path,
+     .prompt = "Full Path to TLM-IBBS [NO \\]:",
+     .answer_column = 31,
+     .upper_case = true,
+     .default_text = "C:\\TOLM\\IBBS"},
+    {.key = 'E',
+     .key_colour = 14,
+     .label = " Data Path: ",
+     .action = Action::kEditText,
+     .text = &Configuration::data_path,
+     .prompt = "Full Path to IBBS Data Dir [NO \\]:",
+     .answer_column = 36,
+     .upper_case = true,
+     .default_text = "C:\\TOLM\\IBBS\\DATA"},
+    {.key = 'F',
+     .key_colour = 14,
+     .label = " *.MSG Path: ",
+     .action = Action::kEditText,
+     .text = &Configuration::msg_path,
+     .prompt = "Full Path to *.MSG Dir [NO \\]:",
+     .answer_column = 32,
+     .upper_case = true,
+     .default_text = "C:\\FD\\NETMAIL"},
+    {.key = 'G',
+     .key_colour = 14,
+     .label = " File Path: ",
+     .action = Action::kEditText,
+     .text = &Configuration::inbound_path,
+     .prompt = "Path to Inbound Files Dir [NO \\]:",
+     .answer_column = 35,
+     .upper_case = true,
+     .default_text = "C:\\FD\\FILE"},
+    {.key = 'H',
+     .key_colour = 14,
+     .label = " Logs Path: ",
+     .action = Action::kEditText,
+     .text = &Configuration::logs_path,
+     .prompt = "Path to TLM-IBBS Log Files Dir [NO \\]:",
+     .answer_column = 40,
+     .upper_case = true,
+     .default_text = "C:\\TOLM\\IBBS\\LOG"},
+    {.key = 'I',
+     .key_colour = 14,
+     .label = " Attach Flag [Toggle]: ",
+     .action = Action::kToggle,
+     .flag = &Configuration::attach_flag,
+     .on_word = "CRASH",
+     .off_word = "HOLD"},
+    {.key = 'J',
+     .key_colour = 14,
+     .label = " Direct Flag [Toggle]: ",
+     .action = Action::kToggle,
+     .flag = &Configuration::direct_flag,
+     .on_word = "YES",
+     .off_word = "NO"},
+    {.key = 'K',
+     .key_colour = 14,
+     .label = " Co Ordinator [Toggle]: ",
+     .action = Action::kToggle,
+     .flag = &Configuration::coordinator_flag,
+     .on_word = "YES",
+     .off_word = "NO",
+     // A BBS that stops being the co-ordinator cannot stay a multi one.
+     .off_with = &Configuration::multi_coord_flag},
+    {.key = 'L',
+     .key_colour = 14,
+     .label = " Sysop Name: ",
+     .action = Action::kEditText,
+     .text = &Configuration::sysop_name,
+     .prompt = "Full Sysop Name : ",
+     .answer_column = 19,
+     .default_text = "Full SysOp Name"},
+    {.key = 'M',
+     .key_colour = 14,
+     .label = " BBS Name: ",
+     .action = Action::kEditText,
+     .text = &Configuration::bbs_name,
+     .prompt = "Full BBS Name : ",
+     .answer_column = 17,
+     .default_text = "BBS Name"},
+    {.key = 'N',
+     .key_colour = 14,
+     .label = " Multi Co-ord [Toggle]: ",
+     .action = Action::kToggle,
+     .flag = &Configuration::multi_coord_flag,
+     .on_word = "YES",
+     .off_word = "NO",
+     .needs_coordinator = true},
+    {.key = 'Q',
+     .key_colour = 11,
+     .label = " Exit & Save",
+     .action = Action::kSave},
+    {.key = 'X',
+     .key_colour = 15,
+     .label = " Exit NO Save",
+     .action = Action::kLeave},
 };
+
+const Setting* FindSetting(char key) {
+  for (const Setting& setting : kSettings) {
+    if (setting.key == key) return &setting;
+  }
+  return nullptr;
+}
 
 // Shown under the menu when an address is refused, as typed or at a save.
 constexpr int kHintRow = 20;
@@ -56,67 +195,37 @@ constexpr char kAddressHint[] =
     "Address refused: type zone:net/node, point optional (1:234/56 or "
     "1:234/56.7)";
 
-const TextSetting* FindTextSetting(char key) {
-  for (const TextSetting& setting : kTextSettings) {
-    if (setting.key == key) return &setting;
+// The value on a setting's menu line and its colour. A flag byte other
+// than 5 reads as off, so a stray value from an old file shows plainly and
+// its key cannot change it.
+void PrintValue(platform::Console& console, const Setting& setting,
+                const Configuration& c) {
+  if (setting.coordinator_shows != nullptr &&
+      c.coordinator_flag == core::kFlagOn) {
+    console.SetColour(13);
+    console.PrintLine(setting.coordinator_shows);
+    return;
   }
-  return nullptr;
-}
-
-const char* OnOff(uint8_t flag, const char* on, const char* off) {
-  // Any byte but 5 reads as off, so a stray value from an old file shows
-  // plainly and its key cannot change it.
-  return flag == core::kFlagOn ? on : off;
-}
-
-// One menu line: "(", the key, ")", the label and the value (if any).
-void MenuLine(platform::Console& console, char key, int key_colour,
-              const char* label, const std::string& value, int value_colour) {
-  console.SetColour(2);
-  console.Print("(");
-  console.SetColour(key_colour);
-  console.Print(std::string(1, key));
-  console.SetColour(2);
-  console.Print(")");
-  console.SetColour(10);
-  console.Print(label);
-  console.SetColour(value_colour);
-  console.PrintLine(value);
+  console.SetColour(15);
+  if (setting.text != nullptr) {
+    console.PrintLine(c.*setting.text);
+  } else if (setting.flag != nullptr) {
+    console.PrintLine(c.*setting.flag == core::kFlagOn ? setting.on_word
+                                                       : setting.off_word);
+  } else {
+    console.PrintLine();
+  }
 }
 
 void DrawMenu(platform::Console& console, const Configuration& c) {
-  const bool coordinator_display = c.coordinator_flag == core::kFlagOn;
   console.SetColour(7);
   console.Clear();
   console.PrintLine("TLM-IBBS Configuration Menu.");
   console.PrintLine();
-  MenuLine(console, 'A', 14, " Your Network Address: ", c.network_address, 15);
-  if (coordinator_display) {
-    MenuLine(console, 'B', 14, " Route To Address: ", "USING NODELIST", 13);
-  } else {
-    MenuLine(console, 'B', 14, " Route To Address: ", c.route_to_address, 15);
+  for (const Setting& setting : kSettings) {
+    PrintMenuLine(console, 2, setting.key, setting.key_colour, setting.label);
+    PrintValue(console, setting, c);
   }
-  MenuLine(console, 'C', 14, " TOLM Path: ", c.game_path, 15);
-  MenuLine(console, 'D', 14, " IBBS Path: ", c.ibbs_path, 15);
-  MenuLine(console, 'E', 14, " Data Path: ", c.data_path, 15);
-  MenuLine(console, 'F', 14, " *.MSG Path: ", c.msg_path, 15);
-  MenuLine(console, 'G', 14, " File Path: ", c.inbound_path, 15);
-  MenuLine(console, 'H', 14, " Logs Path: ", c.logs_path, 15);
-  MenuLine(console, 'I', 14,
-           " Attach Flag [Toggle]: ", OnOff(c.attach_flag, "CRASH", "HOLD"),
-           15);
-  MenuLine(console, 'J', 14,
-           " Direct Flag [Toggle]: ", OnOff(c.direct_flag, "YES", "NO"), 15);
-  MenuLine(console, 'K', 14,
-           " Co Ordinator [Toggle]: ", OnOff(c.coordinator_flag, "YES", "NO"),
-           15);
-  MenuLine(console, 'L', 14, " Sysop Name: ", c.sysop_name, 15);
-  MenuLine(console, 'M', 14, " BBS Name: ", c.bbs_name, 15);
-  MenuLine(console, 'N', 14,
-           " Multi Co-ord [Toggle]: ", OnOff(c.multi_coord_flag, "YES", "NO"),
-           15);
-  MenuLine(console, 'Q', 11, " Exit & Save", "", 10);
-  MenuLine(console, 'X', 15, " Exit NO Save", "", 10);
 
   console.SetColour(14);
   console.Locate(kPromptRow, 1);
@@ -140,10 +249,18 @@ bool Toggle(uint8_t& flag) {
   return false;
 }
 
+// A flag setting's key; whether a value changed.
+bool ToggleSetting(Configuration& config, const Setting& setting) {
+  if (setting.needs_coordinator && config.coordinator_flag == 0) return false;
+  const bool changed = Toggle(config.*setting.flag);
+  if (changed && setting.off_with != nullptr && config.*setting.flag == 0)
+    config.*setting.off_with = 0;
+  return changed;
+}
+
 // False when the answer was an address that is not well formed: the old
 // value stays.
-bool EditText(core::Run& run, Configuration& config,
-              const TextSetting& setting) {
+bool EditText(core::Run& run, Configuration& config, const Setting& setting) {
   platform::Console& console = run.console();
   console.SetColour(10);
   console.Locate(kPromptRow, 1);
@@ -156,7 +273,7 @@ bool EditText(core::Run& run, Configuration& config,
   // A quoted answer of blanks is still nothing typed: keep the old value.
   if (core::Trim(answer).empty()) return true;
   if (setting.address && !core::WellFormedAddress(answer)) return false;
-  config.*setting.field = setting.upper_case ? core::Upper(answer) : answer;
+  config.*setting.text = setting.upper_case ? core::Upper(answer) : answer;
   return true;
 }
 
@@ -205,16 +322,9 @@ Configuration Load(platform::Files& files) {
 
 Configuration DefaultConfiguration() {
   Configuration c;
-  c.network_address = "0:0/0";
-  c.route_to_address = "0:0/0";
-  c.game_path = "C:\\TOLM";
-  c.ibbs_path = "C:\\TOLM\\IBBS";
-  c.data_path = "C:\\TOLM\\IBBS\\DATA";
-  c.msg_path = "C:\\FD\\NETMAIL";
-  c.inbound_path = "C:\\FD\\FILE";
-  c.logs_path = "C:\\TOLM\\IBBS\\LOG";
-  c.sysop_name = "Full SysOp Name";
-  c.bbs_name = "BBS Name";
+  for (const Setting& setting : kSettings) {
+    if (setting.default_text != nullptr) c.*setting.text = setting.default_text;
+  }
   return c;
 }
 
@@ -224,34 +334,29 @@ void EditConfiguration(core::Run& run) {
   for (;;) {
     const std::string key = core::WaitKey(run.platform);
     if (key.size() != 1) continue;  // extended keys
-    const char k = core::Upper(key)[0];
+    const Setting* setting = FindSetting(core::Upper(key)[0]);
+    if (setting == nullptr) continue;
     bool changed = false;
-    if (const TextSetting* setting = FindTextSetting(k)) {
-      if (!EditText(run, config, *setting)) {
-        RefuseAddress(run.console(), config);
-        continue;
-      }
-      changed = true;
-    } else if (k == 'I') {
-      changed = Toggle(config.attach_flag);
-    } else if (k == 'J') {
-      changed = Toggle(config.direct_flag);
-    } else if (k == 'K') {
-      changed = Toggle(config.coordinator_flag);
-      // A BBS that stops being the co-ordinator cannot stay a multi one.
-      if (changed && config.coordinator_flag == 0) config.multi_coord_flag = 0;
-    } else if (k == 'N') {
-      if (config.coordinator_flag != 0)
-        changed = Toggle(config.multi_coord_flag);
-    } else if (k == 'Q') {
-      if (!Saveable(config)) {
-        RefuseAddress(run.console(), config);
-        continue;
-      }
-      Save(run, config);
-      return;
-    } else if (k == 'X') {
-      return;
+    switch (setting->action) {
+      case Action::kEditText:
+        if (!EditText(run, config, *setting)) {
+          RefuseAddress(run.console(), config);
+          continue;
+        }
+        changed = true;
+        break;
+      case Action::kToggle:
+        changed = ToggleSetting(config, *setting);
+        break;
+      case Action::kSave:
+        if (!Saveable(config)) {
+          RefuseAddress(run.console(), config);
+          continue;
+        }
+        Save(run, config);
+        return;
+      case Action::kLeave:
+        return;
     }
     if (changed) DrawMenu(run.console(), config);
   }

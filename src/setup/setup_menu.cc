@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "setup/config_editor.h"
 #include "setup/connected_games.h"
+#include "setup/menu_line.h"
 #include "setup/nodelist_compiler.h"
 
 namespace setup {
@@ -35,14 +36,8 @@ void DrawMenu(platform::Console& console) {
   console.Print(std::string(core::kVersionText) + " Setup, 1996-2025");
   for (const MenuEntry& entry : kEntries) {
     console.Locate(entry.row, 1);
-    console.SetColour(entry.open_colour);
-    console.Print("(");
-    console.SetColour(entry.key_colour);
-    console.Print(std::string(1, entry.key));
-    console.SetColour(2);
-    console.Print(")");
-    console.SetColour(10);
-    console.Print(entry.caption);
+    PrintMenuLine(console, entry.open_colour, entry.key, entry.key_colour,
+                  entry.caption);
   }
   console.SetColour(14);
   console.Locate(8, 1);
