@@ -21,6 +21,7 @@
 #include "core/configuration.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
+#include "exchange/packet_name.h"
 #include "test_support/coordinator_fixture.h"
 #include "test_support/scoped_temp_dir.h"
 
@@ -79,6 +80,23 @@ class Installation {
     Spit(root_ / "mail" / "5.msg", std::string(190, '\0'));
   }
 
+  // Changes the configuration and writes it again.
+  void Configure(const std::function<void(core::Configuration&)>& change) {
+    change(config_);
+    Spit(root_ / module_ / "TLM-IBBS.CFG", config_.ToBytes());
+  }
+  // Makes `folder` (below the root) the module's folder, with the files
+  // the module keeps there.
+  void MoveModule(const std::string& folder) {
+    fs::create_directories(root_ / folder);
+    for (const char* name : {"TLM-IBBS.CFG", "TLM-NODE.DAT"})
+      fs::rename(root_ / module_ / name, root_ / folder / name);
+    module_ = folder;
+    Configure([&](core::Configuration& config) {
+      config.ibbs_path = (root_ / folder).string();
+    });
+  }
+
   const fs::path& root() const { return root_; }
   fs::path Path(const std::string& relative) const { return root_ / relative; }
 
@@ -95,7 +113,7 @@ class Installation {
       dup2(out_fd, STDOUT_FILENO);
       dup2(err_fd, STDERR_FILENO);
       dup2(null, STDIN_FILENO);
-      if (chdir((root_ / "ibbs").c_str()) != 0) _exit(126);
+      if (chdir((root_ / module_).c_str()) != 0) _exit(126);
       execl(TLM_IBBS_PROGRAM, "TLM-IBBS", command.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
@@ -148,6 +166,7 @@ class Installation {
   platform::ScopedTempDir temp_;
   fs::path root_;
   core::Configuration config_;
+  std::string module_ = "ibbs";
   std::string stdout_;
   std::string stderr_;
 };
@@ -215,6 +234,27 @@ TEST(OnDiskTest, AConfigurationOfTheOldLayoutSendsNothing) {
   EXPECT_EQ(bbs.FirstLine(), std::string("ERROR:004") + kInvalid);
   EXPECT_NE(bbs.errors().find("CFGUPG"), std::string::npos) << bbs.errors();
   EXPECT_EQ(bbs.Snapshot(), before);
+}
+
+TEST(OnDiskTest, ThePacketPathIsMeasuredAsItIsOnDisk) {
+  // A short data_path up from a module folder 60 bytes deep: the packet's
+  // real path is short, though the path as written is not.
+  Installation bbs(false);
+  const std::string module = "ibbs/" + std::string(60, 'm');
+  bbs.MoveModule(module);
+  bbs.Configure(
+      [](core::Configuration& config) { config.data_path = "..\\DATA"; });
+  fs::create_directory(bbs.Path("ibbs/DATA"));
+  ASSERT_GT((bbs.Path(module) / ".." / "DATA" / "TM821151.001").string().size(),
+            71u);
+  EXPECT_EQ(bbs.Run("-IBBSOUT"), 0) << bbs.FirstLine() << bbs.errors();
+  const fs::path packet =
+      bbs.Path("ibbs/DATA") /
+      exchange::PacketName(core::DeriveNodeId(kMember), "001");
+  EXPECT_EQ(Slurp(packet).size(), 12u * 74);
+  const std::string message = Slurp(bbs.Path("mail/6.msg"));
+  ASSERT_GE(message.size(), 144u);
+  EXPECT_EQ(std::string(message.c_str() + 72), packet.string());
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ class Files {
   // its time was read is left out. One operation, like List.
   std::vector<ListedFile> ListWithTimes(const std::string& directory);
   // The host's own absolute path of a file, in its letter case on disk
-  // (parts that do not exist yet keep the case given). Not an operation.
+  // (parts that do not exist yet keep the case given), without "." or ".."
+  // parts. Not an operation.
   std::string HostPath(const std::string& path);
 
   Seam& seam() { return seam_; }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -38,6 +39,34 @@ std::string Append(const std::string& directory, const std::string& part) {
   if (directory.empty()) return part;
   if (directory.back() == '/') return directory + part;
   return directory + "/" + part;
+}
+
+// An absolute host path without "." and ".." parts, as the directories
+// lie on disk: ".." goes to the parent of the folder reached so far as
+// the system finds it, so a folder reached through a symbolic link has
+// the parent of the link's target. Parts that do not exist yet stay as
+// given.
+std::string WithoutDotParts(const std::string& absolute) {
+  std::string path = "/";
+  size_t at = 0;
+  while (at < absolute.size()) {
+    size_t end = absolute.find('/', at);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string part = absolute.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (char* real = realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+      }
+      const size_t slash = path.rfind('/');
+      path.erase(slash == 0 ? 1 : slash);
+      continue;
+    }
+    path = Append(path, part);
+  }
+  return path;
 }
 
 struct DosPath {
@@ -622,14 +651,14 @@ std::vector<ListedFile> PosixFiles::DoListWithTimes(
 
 std::string PosixFiles::DoHostPath(const std::string& path) {
   std::string host = Resolve(path);
-  if (host[0] == '/') return host;
+  if (host[0] == '/') return WithoutDotParts(host);
   std::vector<char> cwd(4096);
   while (getcwd(cwd.data(), cwd.size()) == nullptr) {
     if (errno != ERANGE) Fail("host path", path, errno);
     cwd.resize(cwd.size() * 2);
   }
   std::string base = cwd.data();
-  return host == "." ? base : Append(base, host);
+  return WithoutDotParts(host == "." ? base : Append(base, host));
 }
 
 }  // namespace platform

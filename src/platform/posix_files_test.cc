@@ -213,5 +213,25 @@ TEST_F(PosixFilesTest, HostPathUsesTheCaseOnDisk) {
   EXPECT_EQ(here, Host("Tolm"));
 }
 
+TEST_F(PosixFilesTest, HostPathHasNoDotParts) {
+  MakeDirectory("Tolm");
+  MakeDirectory("Tolm/Module");
+  MakeDirectory("Tolm/Data");
+  MakeDirectory("Far");
+  MakeDirectory("Far/Away");
+  ASSERT_EQ(symlink(Host("Far/Away").c_str(), Host("Tolm/Link").c_str()), 0);
+  EXPECT_EQ(files_.HostPath(Dos("TOLM\\MODULE\\..\\.\\DATA\\TM1.001")),
+            Host("Tolm/Data/TM1.001"));
+  // ".." of a linked folder is its target's parent, as the system has it.
+  EXPECT_EQ(files_.HostPath(Dos("TOLM\\LINK\\..\\X")), Host("Far/X"));
+  EXPECT_EQ(files_.HostPath("/../..\\.\\"), "/");
+
+  std::string before = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(Host("Tolm/Module").c_str()), 0);
+  std::string data = files_.HostPath("..\\DATA");
+  ASSERT_EQ(chdir(before.c_str()), 0);
+  EXPECT_EQ(data, Host("Tolm/Data"));
+}
+
 }  // namespace
 }  // namespace platform
