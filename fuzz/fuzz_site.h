@@ -1,13 +1,12 @@
 #ifndef FUZZ_FUZZ_SITE_H_
 #define FUZZ_FUZZ_SITE_H_
 
-// An installation on the fakes for the fuzz targets: a node 1:234/6 "Tolm
-// Board" or the co-ordinator 1:234/5 "Hub Board", game in GAME, packets to
-// DATA, messages to MAIL, received files in IN, the log in LOGS, the
-// module's own files in the current directory. The directory-listing
-// program is played by a stand-in that lists the inbound directory and
-// answers the free message number, unless a target hands it the bytes to
-// leave instead.
+// An installation on the fakes for the fuzz targets, as the tests lay one
+// out (test_support/installation.h): the member 1:234/6 "Tolm Board" or
+// the co-ordinator 1:234/5 "Hub Board", game in GAME, packets to DATA,
+// messages to MAIL, received files in IN, the log in LOGS, the module's
+// own files in the current directory. The directory-listing program is
+// the real DIRLIST, unless a target hands it the bytes to leave instead.
 //
 // A property the programs promise that does not hold stops the fuzzer
 // (Broken), just as a crash or a sanitizer report does.
@@ -29,15 +28,15 @@
 #include "exchange/packet_name.h"
 #include "ibbs.h"
 #include "test_support/dirlist_program.h"
+#include "test_support/installation.h"
 #include "test_support/memory_files.h"
-#include "test_support/test_folders.h"
 #include "test_support/test_platform.h"
 #include "test_support/test_records.h"
 
 namespace fuzz {
 
-inline constexpr char kNodeAddress[] = "1:234/6";
-inline constexpr char kHubAddress[] = "1:234/5";
+inline const std::string kNodeAddress =
+    test_support::Installation::Member().address;
 
 [[noreturn]] inline void Broken(const std::string& what) {
   std::fprintf(stderr, "broken: %s\n", what.c_str());
@@ -72,18 +71,6 @@ inline std::string GameExport() {
   return bytes;
 }
 
-inline core::NodeRecord Node(const std::string& address,
-                             const std::string& name) {
-  core::Address parsed = core::ParseAddress(address);
-  core::NodeRecord node;
-  node.zone = core::ToInt16(parsed.zone);
-  node.net = core::ToInt16(parsed.net);
-  node.node = core::ToInt16(parsed.node);
-  node.bbs_name = core::Fixed(name, 35);
-  node.node_id = core::Fixed(core::DeriveNodeId(address), 6);
-  return node;
-}
-
 // A node's packet of twelve records: ten scores, the blank record and the
 // status record.
 inline std::string NodePacket(const std::string& node_id,
@@ -96,21 +83,11 @@ inline std::string NodePacket(const std::string& node_id,
 
 class Site {
  public:
-  explicit Site(bool coordinator) {
-    config.network_address = coordinator ? kHubAddress : kNodeAddress;
-    config.route_to_address = kHubAddress;
-    core::Address own = core::ParseAddress(config.network_address);
-    config.own_zone = core::ToInt16(own.zone);
-    config.own_net = core::ToInt16(own.net);
-    config.own_node = core::ToInt16(own.node);
-    config.node_id = core::DeriveNodeId(config.network_address);
-    config.coordinator_flag = coordinator ? core::kFlagOn : 0;
-    config.attach_flag = core::kFlagOn;
-    config.direct_flag = core::kFlagOn;
-    config.bbs_name = coordinator ? "Hub Board" : "Tolm Board";
-    config.sysop_name = "Sysop";
-    exchange::UseTestFolders(config, host.files);
-    config.ibbs_path = ".";
+  explicit Site(bool coordinator)
+      : board(coordinator ? test_support::Installation::Coordinator()
+                          : test_support::Installation::Member()),
+        config(board.Configuration()) {
+    board.SetUp(host.files);
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
           if (!args.empty() && args[0] == "IN" && scan_in) {
@@ -133,9 +110,10 @@ class Site {
   void Furnish() {
     host.files.Put("GAME\\TOLM.IBT", GameExport());
     host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
-    host.files.Put("TLM-NODE.DAT",
-                   Node(kHubAddress, "Hub Board").ToBytes() +
-                       Node(kNodeAddress, "Tolm Board").ToBytes());
+    host.files.Put(
+        "TLM-NODE.DAT",
+        test_support::NodeList({test_support::Installation::Coordinator(),
+                                test_support::Installation::Member()}));
     const std::string node_id = core::DeriveNodeId(kNodeAddress);
     host.files.Put("IN\\" + exchange::PacketName(node_id, "001"),
                    NodePacket(node_id, "Tolm Board"));
@@ -184,6 +162,7 @@ class Site {
     }
   }
 
+  test_support::Installation board;
   platform::TestPlatform host;
   core::Configuration config;
   std::optional<std::string> scan_in;
@@ -204,7 +183,7 @@ class Site {
     const std::string directory = key.substr(0, separator);
     const std::string name = key.substr(separator + 1);
     bool known = false;
-    for (const char* d : exchange::kTestFolders)
+    for (const std::string& d : test_support::Folders().All())
       known = known || directory == d;
     Expect(known, "directory of " + what);
     Expect(!name.empty() && name.find_first_of("\\:") == std::string::npos &&

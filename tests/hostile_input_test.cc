@@ -74,14 +74,10 @@ std::string MemberPacket(int scores = 10, const std::string& address = kMember,
 // One installation on the fakes: the co-ordinator 1:234/5 with the members
 // 1:234/6 and 1:567/8 in its node list, or the member 1:234/6.
 struct Site : CoordinatorSite {
-  explicit Site(bool coordinator) {
+  explicit Site(bool coordinator)
+      : CoordinatorSite(coordinator ? test_support::Installation::Coordinator()
+                                    : test_support::Installation::Member()) {
     PutNodes({kHub, kMember, kRival});
-    if (!coordinator) {
-      config.coordinator_flag = 0;
-      config.network_address = kMember;
-      config.route_to_address = kHub;
-      config.node_id = core::DeriveNodeId(kMember);
-    }
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
   }
   int Run(const std::string& command, const std::string& keys = "") {

@@ -21,7 +21,7 @@
 #include "core/text.h"
 #include "ibbs.h"
 #include "test_support/dirlist_program.h"
-#include "test_support/test_folders.h"
+#include "test_support/installation.h"
 #include "test_support/test_platform.h"
 #include "test_support/test_records.h"
 
@@ -37,6 +37,7 @@ struct Bbs {
   std::string address;
   std::string name;
   bool coordinator = false;
+  test_support::Installation installation;
   platform::TestPlatform host;
 
   Bbs(std::string address_text, std::string bbs_name, bool is_coordinator,
@@ -44,20 +45,11 @@ struct Bbs {
       : address(std::move(address_text)),
         name(std::move(bbs_name)),
         coordinator(is_coordinator) {
-    core::Configuration config;
-    core::Address parsed = core::ParseAddress(address);
-    config.network_address = address;
-    config.route_to_address = route_to;
-    config.own_zone = core::ToInt16(parsed.zone);
-    config.own_net = core::ToInt16(parsed.net);
-    config.own_node = core::ToInt16(parsed.node);
-    config.node_id = core::DeriveNodeId(address);
-    config.coordinator_flag = coordinator ? 5 : 0;
-    config.attach_flag = 5;
-    config.bbs_name = name;
-    exchange::UseTestFolders(config, host.files);
-    config.ibbs_path = "IBBS";
-    host.files.Put("TLM-IBBS.CFG", config.ToBytes());
+    installation.address = address;
+    installation.name = name;
+    installation.coordinator = coordinator;
+    installation.route_to = route_to;
+    installation.SetUp(host.files);
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
           return test_support::RunDirlist(host.files, args);
@@ -71,8 +63,7 @@ struct Bbs {
       export_bytes += Score(name.substr(0, 1) + std::to_string(i), scores[i],
                             "GD-" + name.substr(0, 1) + std::to_string(i));
     }
-    host.files.Put("GAME\\TOLM.IBT", export_bytes);
-    host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
+    test_support::PlayGame(host.files, installation, export_bytes);
   }
 
   // A run that must finish: exit code 0 and no note of a failure.
@@ -112,18 +103,9 @@ class League {
     members.push_back(Add("2:300/5", "Beta Board", false, hub_address));
     // The co-ordinator is in its own node list, as the nodelist compiler
     // leaves it; it sends itself nothing.
-    std::string nodes;
-    for (const auto& bbs : all) {
-      core::NodeRecord node;
-      core::Address parsed = core::ParseAddress(bbs->address);
-      node.zone = core::ToInt16(parsed.zone);
-      node.net = core::ToInt16(parsed.net);
-      node.node = core::ToInt16(parsed.node);
-      node.bbs_name = bbs->name;
-      node.node_id = core::DeriveNodeId(bbs->address);
-      nodes += node.ToBytes();
-    }
-    hub->host.files.Put("TLM-NODE.DAT", nodes);
+    std::vector<test_support::Installation> boards;
+    for (const auto& bbs : all) boards.push_back(bbs->installation);
+    hub->host.files.Put(core::kNodeFile, test_support::NodeList(boards));
   }
 
   // Distinct scores on every BBS, so the ranking is plain sorting.

@@ -23,6 +23,7 @@
 #include "exchange/data_files.h"
 #include "exchange/packet_name.h"
 #include "test_support/coordinator_fixture.h"
+#include "test_support/installation.h"
 #include "test_support/scoped_temp_dir.h"
 
 namespace {
@@ -47,36 +48,24 @@ void Spit(const fs::path& path, const std::string& bytes) {
 class Installation {
  public:
   explicit Installation(bool coordinator) : root_(temp_.path()) {
-    for (const char* sub : {"ibbs", "game", "data", "mail", "in", "logs"})
-      fs::create_directory(root_ / sub);
-    config_.network_address = coordinator ? kHub : kMember;
-    config_.route_to_address = kHub;
-    const core::Address own = core::ParseAddress(config_.network_address);
-    config_.own_zone = core::ToInt16(own.zone);
-    config_.own_net = core::ToInt16(own.net);
-    config_.own_node = core::ToInt16(own.node);
-    config_.node_id = core::DeriveNodeId(config_.network_address);
-    config_.coordinator_flag = coordinator ? core::kFlagOn : 0;
-    config_.attach_flag = core::kFlagOn;
-    config_.direct_flag = core::kFlagOn;
-    config_.bbs_name = coordinator ? "Hub Board" : "Member Board";
-    config_.game_path = (root_ / "game").string();
-    config_.ibbs_path = (root_ / "ibbs").string();
-    config_.data_path = (root_ / "data").string();
-    config_.msg_path = (root_ / "mail").string();
-    config_.inbound_path = (root_ / "in").string();
-    config_.logs_path = (root_ / "logs").string();
-    Spit(root_ / "ibbs" / "TLM-IBBS.CFG", config_.ToBytes());
+    test_support::Installation board =
+        coordinator ? test_support::Installation::Coordinator()
+                    : test_support::Installation::Member();
+    if (!coordinator) board.name = "Member Board";
+    board.folders = test_support::Folders::Under(root_.string());
+    board.folders.msg = (root_ / "mail").string();
+    board.folders.inbound = (root_ / "in").string();
+    board.SetUpOnDisk();
+    config_ = board.Configuration();
     // What a league in full swing has lying around.
     std::string nodes;
     for (const char* address : {kHub, kMember})
       nodes += exchange::CoordinatorSite::Node(address).ToBytes();
     Spit(root_ / "ibbs" / "TLM-NODE.DAT", nodes);
-    Spit(root_ / "game" / "TOLM.PLK", "TOLM.PLK  ");
     std::string scores;
     for (int i = 0; i < 10; ++i)
       scores += exchange::Score("Player " + std::to_string(i), 100 + i);
-    Spit(root_ / "game" / "TOLM.IBT", scores);
+    test_support::PlayGameOnDisk(board, scores);
     Spit(root_ / "mail" / "5.msg", std::string(190, '\0'));
   }
 

@@ -25,6 +25,7 @@
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "platform/posix_files.h"
+#include "test_support/installation.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +39,6 @@ struct Board {
   fs::path root;
 };
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -55,34 +50,21 @@ core::Address Parsed(const std::string& address) {
   return core::ParseAddress(address);
 }
 
-void SetUp(const Board& board, const std::string& hub_address) {
-  for (const char* directory :
-       {"ibbs", "game", "data", "netmail", "inbound", "logs"}) {
-    fs::create_directories(board.root / directory);
-  }
-  core::Address own = Parsed(board.address);
-  core::Configuration config;
-  config.network_address = board.address;
-  config.route_to_address = hub_address;
-  config.own_zone = core::ToInt16(own.zone);
-  config.own_net = core::ToInt16(own.net);
-  config.own_node = core::ToInt16(own.node);
-  config.node_id = core::DeriveNodeId(board.address);
-  config.coordinator_flag = board.coordinator ? core::kFlagOn : 0;
-  config.attach_flag = core::kFlagOn;
-  config.sysop_name = "Demo Sysop";
-  config.bbs_name = board.name;
-  config.game_path = (board.root / "game").string();
-  config.ibbs_path = (board.root / "ibbs").string();
-  config.data_path = (board.root / "data").string();
-  config.msg_path = (board.root / "netmail").string();
-  config.inbound_path = (board.root / "inbound").string();
-  config.logs_path = (board.root / "logs").string();
-  WriteFile(board.root / "ibbs" / core::kConfigurationFile, config.ToBytes());
+// The board's folders and configuration, laid out as the tests lay out an
+// installation.
+test_support::Installation InstallationOf(const Board& board,
+                                          const std::string& hub_address) {
+  test_support::Installation installation;
+  installation.address = board.address;
+  installation.name = board.name;
+  installation.coordinator = board.coordinator;
+  installation.route_to = hub_address;
+  installation.folders = test_support::Folders::Under(board.root.string());
+  return installation;
 }
 
 // The game's part: its ten local scores as the export, and the send flag.
-void PlayGame(const Board& board) {
+void PlayGame(const Board& board, const test_support::Installation& where) {
   std::string export_bytes;
   int n = 0;
   for (const auto& [player, points] : board.scores) {
@@ -93,24 +75,7 @@ void PlayGame(const Board& board) {
     record.score = points;
     export_bytes += record.ToBytes();
   }
-  WriteFile(board.root / "game" / exchange::kExportFile, export_bytes);
-  WriteFile(board.root / "game" / exchange::kSendFlagFile,
-            exchange::kSendFlagRecord);
-}
-
-void WriteNodeList(const Board& hub, const std::vector<Board>& boards) {
-  std::string bytes;
-  for (const Board& board : boards) {
-    core::Address parsed = Parsed(board.address);
-    core::NodeRecord node;
-    node.zone = core::ToInt16(parsed.zone);
-    node.net = core::ToInt16(parsed.net);
-    node.node = core::ToInt16(parsed.node);
-    node.bbs_name = board.name;
-    node.node_id = core::DeriveNodeId(board.address);
-    bytes += node.ToBytes();
-  }
-  WriteFile(hub.root / "ibbs" / core::kNodeFile, bytes);
+  test_support::PlayGameOnDisk(where, export_bytes);
 }
 
 // Runs TLM-IBBS with one command word in the board's module directory,
@@ -273,11 +238,14 @@ int LeagueDemoMain(const std::string& program_path) {
             << "), members " << boards[1].name << " (" << boards[1].address
             << ") and " << boards[2].name << " (" << boards[2].address
             << ")\n\n";
+  std::vector<test_support::Installation> installations;
   for (const Board& board : boards) {
-    SetUp(board, hub_address);
-    PlayGame(board);
+    installations.push_back(InstallationOf(board, hub_address));
+    installations.back().SetUpOnDisk();
+    PlayGame(board, installations.back());
   }
-  WriteNodeList(hub, boards);
+  test_support::WriteHostFile((hub.root / "ibbs" / core::kNodeFile).string(),
+                              test_support::NodeList(installations));
 
   std::cout << "1. The members send their scores:\n";
   for (size_t i = 1; i < boards.size(); ++i) {

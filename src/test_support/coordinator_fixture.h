@@ -16,7 +16,7 @@
 #include "core/run.h"
 #include "core/text.h"
 #include "test_support/dirlist_program.h"
-#include "test_support/test_folders.h"
+#include "test_support/installation.h"
 #include "test_support/test_platform.h"
 #include "test_support/test_records.h"
 
@@ -24,17 +24,10 @@ namespace exchange {
 
 class CoordinatorSite {
  public:
-  CoordinatorSite() {
-    config.network_address = "1:234/5";
-    config.own_zone = 1;
-    config.own_net = 234;
-    config.own_node = 5;
-    config.node_id = core::DeriveNodeId("1:234/5");
-    config.coordinator_flag = 5;
-    config.attach_flag = 5;
-    config.direct_flag = 5;
-    config.bbs_name = "Hub Board";
-    UseTestFolders(config, host.files);
+  explicit CoordinatorSite(const test_support::Installation& board =
+                               test_support::Installation::Coordinator()) {
+    board.SetUp(host.files);
+    config = board.Configuration();
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
           return test_support::RunDirlist(host.files, args);
@@ -49,14 +42,10 @@ class CoordinatorSite {
     host.files.Put("TLM-NODE.DAT", bytes);
   }
   static core::NodeRecord Node(const std::string& address) {
-    core::Address parsed = core::ParseAddress(address);
-    core::NodeRecord node;
-    node.zone = core::ToInt16(parsed.zone);
-    node.net = core::ToInt16(parsed.net);
-    node.node = core::ToInt16(parsed.node);
-    node.bbs_name = "Board " + address;
-    node.node_id = core::DeriveNodeId(address);
-    return node;
+    test_support::Installation board;
+    board.address = address;
+    board.name = "Board " + address;
+    return board.Node();
   }
 
   // Loads the configuration and runs the flow on the fakes; gives the stage

@@ -18,7 +18,7 @@
 #include "core/failure.h"
 #include "core/run.h"
 #include "core/text.h"
-#include "test_support/test_folders.h"
+#include "test_support/installation.h"
 #include "test_support/test_platform.h"
 
 namespace exchange {
@@ -26,16 +26,10 @@ namespace exchange {
 class NodeSite {
  public:
   NodeSite() {
-    config.network_address = "1:234/6";
-    config.route_to_address = "1:234/5";
-    config.own_zone = 1;
-    config.own_net = 234;
-    config.own_node = 6;
-    config.node_id = core::DeriveNodeId("1:234/6");
-    config.attach_flag = core::kFlagOn;
-    config.direct_flag = core::kFlagOn;
-    config.bbs_name = "Tolm Board";
-    UseTestFolders(config, host.files);
+    const test_support::Installation board =
+        test_support::Installation::Member();
+    board.SetUp(host.files);
+    config = board.Configuration();
     host.runner.SetProgram(
         [this](const std::string&, const std::vector<std::string>& args) {
           if (args.empty()) return exit_status;
