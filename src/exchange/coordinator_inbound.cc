@@ -170,6 +170,12 @@ void Filing::FileFor(const std::string& listed) {
 void CoordinatorInbound(core::Run& run) {
   run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
   Filing filing(run);
+  // The run deletes the packets it files and sets the send flag, and looks
+  // up only names listed before it began: the inbound and game directories
+  // are read once, not checked anew for each packet.
+  platform::DirectoryHold inbound(run.files(),
+                                  core::TrimRight(run.config.inbound_path));
+  platform::DirectoryHold game(run.files(), run.working.game_directory);
   // Names upper-cased (see packet_name.h).
   ReadInboundListing(run, [&filing](const std::string& listed) {
     filing.FilePacket(CoordinatorName(listed));

@@ -136,6 +136,13 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
   // The scratch packet and the data directory do not change while the
   // packets go out: each is read or looked up once.
   NetmailKept kept;
+  // Every packet and message of the run is a new name made exclusively:
+  // the data and netmail directories are read once for all of them, not
+  // checked anew for each name.
+  platform::DirectoryHold packets(run.files(),
+                                  core::TrimRight(run.config.data_path));
+  platform::DirectoryHold messages(run.files(),
+                                   core::Trim(run.config.msg_path));
   SequenceCounter sequence(run.files());
   for (uint64_t r = 0; r < count; ++r) {
     const core::NodeRecord node = node_at(r);

@@ -99,6 +99,12 @@ class Files {
   Seam& seam() { return seam_; }
 
  protected:
+  friend class DirectoryHold;
+  // Starts (held) or ends a DirectoryHold; holds of one directory nest.
+  virtual void DoHold(const std::string& directory, bool held) {
+    (void)directory;
+    (void)held;
+  }
   virtual std::unique_ptr<FileImpl> DoOpen(const std::string& path,
                                            bool create) = 0;
   virtual std::unique_ptr<FileImpl> DoOpenUnnamed(const std::string& path) = 0;
@@ -112,6 +118,29 @@ class Files {
 
  private:
   Seam& seam_;
+};
+
+// While a hold lives, names in its directory are found in what the
+// directory held when the hold began, followed by this run's own changes
+// there, without asking the file system again for each name. For a
+// directory that one run fills with many files of its own making, such as
+// the co-ordinator's packets and messages: every new file is still made
+// exclusively, so a file another program puts there under the same name
+// meanwhile makes that step fail instead of being overwritten. Not an
+// operation; without a hold every look-up checks the directory anew.
+class DirectoryHold {
+ public:
+  DirectoryHold(Files& files, std::string directory)
+      : files_(files), directory_(std::move(directory)) {
+    files_.DoHold(directory_, true);
+  }
+  ~DirectoryHold() { files_.DoHold(directory_, false); }
+  DirectoryHold(const DirectoryHold&) = delete;
+  DirectoryHold& operator=(const DirectoryHold&) = delete;
+
+ private:
+  Files& files_;
+  std::string directory_;
 };
 
 }  // namespace platform

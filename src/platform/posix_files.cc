@@ -144,6 +144,18 @@ std::unordered_map<std::string, KnownDirectory>& KnownDirectories() {
   return known;
 }
 
+// Host directories under a DirectoryHold, with how many holds each has.
+// Their listings are taken as current without a stat, and this program's
+// own changes are applied to them without one.
+std::unordered_map<std::string, int>& Held() {
+  static std::unordered_map<std::string, int> held;
+  return held;
+}
+
+bool IsHeld(const std::string& host_directory) {
+  return !Held().empty() && Held().count(host_directory) > 0;
+}
+
 const char* DirectoryName(const std::string& directory) {
   return directory.empty() ? "." : directory.c_str();
 }
@@ -266,6 +278,15 @@ Place FindPlace(const DosPath& dos) {
   struct stat st;
   auto& known = KnownDirectories();
   auto entry = known.find(key);
+  if (entry != known.end() && IsHeld(entry->second.host)) {
+    auto cached = Listings().find(entry->second.host);
+    if (cached != Listings().end()) {
+      place.directory = entry->second.host;
+      place.listed = true;
+      place.checked = cached->second.modified;
+      return place;
+    }
+  }
   if (entry != known.end() && StampOf(entry->second.host, st) &&
       st.st_dev == entry->second.device && st.st_ino == entry->second.inode) {
     place.directory = entry->second.host;
@@ -321,9 +342,10 @@ void Adopt(const Place& place,
   if (cached == listings.end()) return;
   Listing& listing = cached->second;
   struct stat st;
+  const bool held = IsHeld(place.directory);
   if (!place.listed || !SameStamp(listing.modified, place.checked) ||
-      !StampOf(place.directory, st) || st.st_dev != listing.device ||
-      st.st_ino != listing.inode) {
+      (!held && (!StampOf(place.directory, st) || st.st_dev != listing.device ||
+                 st.st_ino != listing.inode))) {
     listings.erase(cached);
     return;
   }
@@ -335,7 +357,9 @@ void Adopt(const Place& place,
     if (!added && present) variants.erase(at);
     if (variants.empty()) listing.names.erase(UpperName(*name));
   }
-  listing.modified = st.st_mtim;
+  // A held listing keeps the stamp it was read with: once the hold ends,
+  // the first look-up finds the directory changed and reads it again.
+  if (!held) listing.modified = st.st_mtim;
 }
 
 bool Listed(const Located& located) {
@@ -647,6 +671,24 @@ std::vector<ListedFile> PosixFiles::DoListWithTimes(
   }
   closedir(dir);
   return files;
+}
+
+void PosixFiles::DoHold(const std::string& directory, bool held) {
+  // The place of a name in the directory: found, and its listing read, as
+  // for any look-up there.
+  DosPath dos = Split(directory);
+  dos.parts.push_back("*");
+  const auto known = KnownDirectories().find(DirectoryKey(dos));
+  if (held) {
+    const Place place = FindPlace(dos);
+    // A directory that cannot be read is not held: every look-up there
+    // goes on asking the file system.
+    if (place.listed) ++Held()[place.directory];
+    return;
+  }
+  if (known == KnownDirectories().end()) return;
+  auto entry = Held().find(known->second.host);
+  if (entry != Held().end() && --entry->second == 0) Held().erase(entry);
 }
 
 std::string PosixFiles::DoHostPath(const std::string& path) {

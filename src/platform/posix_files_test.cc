@@ -109,6 +109,32 @@ TEST_F(PosixFilesTest, LooksUpAgainAfterTheDirectoryChanges) {
   EXPECT_EQ(files_.List(Dos("BOX")), std::vector<std::string>{"C.pkt"});
 }
 
+// Under a hold the directory is read once: names are found in what it held
+// then and in this program's own changes. A same-named file that another
+// program makes meanwhile still stops an exclusive make, and once the hold
+// ends the directory is checked anew.
+TEST_F(PosixFilesTest, AHeldDirectoryIsReadOnceAndFollowsOwnChanges) {
+  MakeDirectory("out");
+  Write("out/Old.pkt", "old");
+  {
+    DirectoryHold hold(files_, Dos("OUT"));
+    EXPECT_EQ(ReadAll(Dos("OUT\\OLD.PKT")), "old");
+    files_.Open(Dos("OUT") + "\\new.pkt")->WriteAt(0, "ours");
+    EXPECT_EQ(ReadAll(Dos("OUT\\NEW.PKT")), "ours");
+    files_.Remove(Dos("OUT\\OLD.PKT"));
+    EXPECT_FALSE(files_.Exists(Dos("OUT\\OLD.PKT")));
+    Write("out/2.msg", "theirs");
+    auto message = files_.OpenUnnamed(Dos("OUT") + "\\2.msg");
+    message->WriteAt(0, "mine");
+    EXPECT_THROW(message->Publish(), Failure);
+    EXPECT_EQ(ReadAll(Host("out/2.msg")), "theirs");
+  }
+  Write("out/Late.msg", "late");
+  EXPECT_EQ(ReadAll(Dos("OUT\\LATE.MSG")), "late");
+  EXPECT_EQ(files_.List(Dos("OUT")),
+            (std::vector<std::string>{"2.msg", "Late.msg", "new.pkt"}));
+}
+
 // Where a directory was found is kept too, but only while it is still the
 // same directory: one removed and made anew in another case is found again.
 TEST_F(PosixFilesTest, ADirectoryMadeAnewIsFoundAgain) {
