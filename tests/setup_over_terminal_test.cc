@@ -233,6 +233,18 @@ class SetupOverTerminalTest : public testing::Test {
     }
   }
 
+  // Reads the terminal until row `row` of its screen is exactly `text`
+  // (blanks on the right aside); false after five seconds.
+  bool WaitForRow(int row, const std::string& text) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Screen().Row(row) != text) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Drain(100);
+    }
+    return true;
+  }
+
   // Takes what the program has written, waiting up to `ms` for it.
   void Drain(int ms) {
     pollfd p{master_, POLLIN, 0};
@@ -386,6 +398,22 @@ TEST_F(SetupOverTerminalTest,
   ASSERT_EQ(cfg.size(), 516u);
   EXPECT_EQ(cfg.substr(0, 6), "0:0/0 ");
   EXPECT_EQ(cfg.substr(35, 6), "1:1/1 ");
+}
+
+TEST_F(SetupOverTerminalTest, BackspaceOverAWrappedAnswerTakesItOffTheScreen) {
+  OpenEditor();
+  Type("m");
+  ASSERT_TRUE(WaitForScreen("Full BBS Name : ", 22)) << output_;
+  // "? " stands at column 17, so 62 letters fill row 22 and 8 wrap.
+  Type(std::string(70, 'N'));
+  ASSERT_TRUE(WaitForRow(23, std::string(8, 'N'))) << output_;
+  Type(std::string(10, '\x7f'));
+  EXPECT_TRUE(WaitForRow(22, "Full BBS Name : ? " + std::string(60, 'N')))
+      << Screen().Row(22);
+  EXPECT_EQ(Screen().Row(23), "");
+  Type("X\r");
+  EXPECT_TRUE(WaitForRow(15, "(M) BBS Name: " + std::string(60, 'N') + "X"))
+      << Screen().Row(15);
 }
 
 }  // namespace

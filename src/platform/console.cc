@@ -39,9 +39,15 @@ void Console::PrintLine(std::string_view bytes) {
 }
 
 void Console::Backspace() {
-  if (screen_.column() <= 1) return;
   int row = screen_.row();
   int column = screen_.column() - 1;
+  if (column < 1) {
+    // An answer that wrapped: the cell before column 1 is the last one of
+    // the row above.
+    if (row <= 1) return;
+    --row;
+    column = Screen::kColumns;
+  }
   screen_.Locate(row, column);
   screen_.Print(" ");
   screen_.Locate(row, column);

@@ -44,7 +44,8 @@ class Console {
   void Print(std::string_view bytes);
   // Print, then the cursor to column 1 of the next row.
   void PrintLine(std::string_view bytes = {});
-  // Back one cell and blank it (the line editor's backspace).
+  // Back one cell and blank it (the line editor's backspace); from column 1
+  // back to the end of the row above, so a wrapped answer goes as typed.
   void Backspace();
   void Flush();
   // Once, when the program ends.
