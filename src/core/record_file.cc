@@ -60,6 +60,23 @@ void RecordFile::WriteRecords(uint64_t n, std::string_view bytes) {
 
 void RecordFile::Sync() { file().Sync(); }
 
+bool PresentOrRemoved(platform::Files& files, const std::string& path) {
+  RecordFile file(files, path);
+  if (file.Present()) return true;
+  file.Close();
+  files.Remove(path);
+  return false;
+}
+
+RecordFile OpenEmpty(platform::Files& files, const std::string& path,
+                     size_t record_length) {
+  RecordFile file(files, path, record_length);
+  if (file.Length() == 0) return file;
+  file.Close();
+  files.Remove(path);
+  return RecordFile(files, path, record_length);
+}
+
 ByteFile::ByteFile(platform::Files& files, const std::string& path)
     : file_(files.Open(path)) {}
 

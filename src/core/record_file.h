@@ -56,6 +56,16 @@ class RecordFile {
   std::string path_;
 };
 
+// Whether the file passes the empty-file test. Opening creates a missing
+// file, so one that does not pass is deleted again.
+bool PresentOrRemoved(platform::Files& files, const std::string& path);
+
+// Opens a file that must start empty. Opening does not empty a file, so
+// one that holds bytes (left by a broken run, or an older file of the
+// name) is deleted and created anew.
+RecordFile OpenEmpty(platform::Files& files, const std::string& path,
+                     size_t record_length = 128);
+
 // A file addressed by byte positions from 1. Opening creates a missing file.
 class ByteFile {
  public:

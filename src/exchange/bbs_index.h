@@ -12,10 +12,11 @@
 
 namespace exchange {
 
-// TLM-IBBS.IDX (current directory) held in memory for one run, so filing
-// many packets reads the index once. Gives the same slots and leaves the
-// same bytes as a lookup that scans the file every time: the first record
-// of a name wins, and a new name goes behind the last whole record.
+// TLM-IBBS.IDX (current directory), the BBS index, for every caller: the
+// co-ordinator's own slot and the slots of the senders it files. Held in
+// memory for its lifetime, so filing many packets reads the index once:
+// the first record of a name wins, and a new name goes behind the last
+// whole record (over a stray partial one).
 class BbsIndex {
  public:
   explicit BbsIndex(platform::Files& files) : files_(files) {}

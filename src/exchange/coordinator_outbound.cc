@@ -9,6 +9,7 @@
 #include "core/record_file.h"
 #include "core/run_screens.h"
 #include "core/text.h"
+#include "exchange/bbs_index.h"
 #include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
 #include "exchange/netmail.h"
@@ -23,17 +24,6 @@ namespace {
 constexpr char kModeText[] = " CO-ORDINATOR OUTBOUND ";
 constexpr int kCaptionColumn = 28;
 
-// Whether the file passes the empty-file test; a file that does not is
-// deleted again, since opening it has just created it.
-bool PresentOrRemoved(core::Run& run, const std::string& path,
-                      size_t record_length) {
-  core::RecordFile file(run.files(), path, record_length);
-  if (file.Present()) return true;
-  file.Close();
-  run.files().Remove(path);
-  return false;
-}
-
 // Copies the game export into the scratch packet and files up to ten of
 // its records into the co-ordinator's own slot. Gives the export version
 // text for the status records.
@@ -47,7 +37,7 @@ std::string FileOwnScores(core::Run& run) {
   }
   core::PaintProgressMark(run.console(), core::kDatabaseRow, 15, "Updating");
   run.SetStage(core::Stage::kLookUpOwnSlot);
-  const uint64_t slot = SlotLookup(run.files(), run.config.bbs_name);
+  const uint64_t slot = BbsIndex(run.files()).Lookup(run.config.bbs_name);
 
   run.SetStage(core::Stage::kReopenHubScratch);
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
@@ -183,10 +173,10 @@ void CoordinatorOutbound(core::Run& run) {
   run.SetStage(core::Stage::kTestHubSendFlag);
   const std::string send_flag =
       JoinPath(run.working.game_directory, kSendFlagFile);
-  if (!PresentOrRemoved(run, send_flag, kSendFlagRecordLength)) return;
+  if (!core::PresentOrRemoved(run.files(), send_flag)) return;
   // Without an export the flag stays, so the next run tries again.
-  if (!PresentOrRemoved(run, JoinPath(run.working.game_directory, kExportFile),
-                        kScoreRecordLength)) {
+  if (!core::PresentOrRemoved(
+          run.files(), JoinPath(run.working.game_directory, kExportFile))) {
     return;
   }
 

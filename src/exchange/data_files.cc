@@ -91,8 +91,10 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
-std::string NextSequenceNumber(platform::Files& files) {
-  return SequenceCounter(files).Next();
+void SequenceCounter::Reset() {
+  if (!file_) file_.emplace(files_, kSequenceFile, kSequenceRecordLength);
+  file_->Write(1, std::string(kSequenceRecordLength, '\0'));
+  value_ = 0;
 }
 
 std::string SequenceCounter::Next() {
@@ -112,24 +114,6 @@ std::string SequenceCounter::Next() {
   value_ = value;
   // A stored value above 999 still advances; it just has more digits.
   return SequenceText(value);
-}
-
-uint64_t SlotLookup(platform::Files& files, std::string_view bbs_name) {
-  const std::string key =
-      core::TrimRight(core::Upper(bbs_name.substr(0, kIndexRecordLength)));
-  core::RecordFile index(files, kBbsIndexFile, kIndexRecordLength);
-  const uint64_t count = index.WholeRecords();
-  if (count > 0) {
-    // One read for the whole index; a lookup runs once per packet filed.
-    const std::string bytes = index.ReadRecords(1, count);
-    for (uint64_t r = 0; r < count; ++r) {
-      std::string_view stored = std::string_view(bytes).substr(
-          r * kIndexRecordLength, kIndexRecordLength);
-      if (core::TrimRight(stored) == key) return r + 1;
-    }
-  }
-  index.Write(count + 1, core::Fixed(key, kIndexRecordLength));
-  return count + 1;
 }
 
 }  // namespace exchange

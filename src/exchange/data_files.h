@@ -140,30 +140,23 @@ std::string BlankRecord();
 // A directory and a file name joined with a backslash.
 std::string JoinPath(std::string_view directory, std::string_view name);
 
-// Advances PACKET.CTL (current directory) and gives the new sequence number
-// as three digits: 001 to 999, then 001 again.
-std::string NextSequenceNumber(platform::Files& files);
-
-// The same for a run that takes many numbers in a row: PACKET.CTL is
-// opened and read for the first number only and stays open, and each
-// further number is one write of the counter. Only one run works in a
-// module directory at a time, so nothing else changes the counter
-// meanwhile.
+// PACKET.CTL (current directory), the sequence counter. Next() advances it
+// and gives the new sequence number as three digits: 001 to 999, then 001
+// again. The counter is opened and read for the first number only and
+// stays open; each further number is one write. Only one run works in a
+// module directory at a time, so nothing else changes it meanwhile.
 class SequenceCounter {
  public:
   explicit SequenceCounter(platform::Files& files) : files_(files) {}
   std::string Next();
+  // Writes 0 as the counter (creating the file), so the next number is 001.
+  void Reset();
 
  private:
   platform::Files& files_;
   std::optional<core::RecordFile> file_;
   int value_ = 0;
 };
-
-// Finds the BBS in TLM-IBBS.IDX (current directory) by its name upper-cased,
-// cut to 25 characters and trimmed right, or adds it behind the last whole
-// record. Gives its slot number.
-uint64_t SlotLookup(platform::Files& files, std::string_view bbs_name);
 
 }  // namespace exchange
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "core/text.h"
+#include "exchange/bbs_index.h"
 #include "test_support/test_platform.h"
 
 namespace exchange {
@@ -76,7 +79,7 @@ class DataFilesTest : public ::testing::Test {
   platform::MemoryFiles& files = host.files;
 };
 
-TEST_F(DataFilesTest, NextSequenceNumber) {
+TEST_F(DataFilesTest, SequenceCounterFirstNumber) {
   struct Row {
     const char* name;
     std::string stored;  // "-": no file
@@ -97,7 +100,7 @@ TEST_F(DataFilesTest, NextSequenceNumber) {
     SCOPED_TRACE(row.name);
     platform::TestPlatform fresh;
     if (row.stored != "-") fresh.files.Put("PACKET.CTL", row.stored);
-    EXPECT_EQ(NextSequenceNumber(fresh.files), row.expected);
+    EXPECT_EQ(SequenceCounter(fresh.files).Next(), row.expected);
     EXPECT_EQ(fresh.files.Get("PACKET.CTL"), Int16Bytes(row.written));
   }
 }
@@ -116,27 +119,34 @@ TEST_F(DataFilesTest, SequenceCounterKeepsTheCounterOpenAcrossNumbers) {
   EXPECT_EQ(host.seam.operations(), after_first + 2);
 }
 
-TEST_F(DataFilesTest, SlotLookupCreatesAMissingIndex) {
+// A lookup of its own each time: the index as the file holds it.
+uint64_t SlotLookup(platform::Files& files, std::string_view name) {
+  return BbsIndex(files).Lookup(name);
+}
+
+TEST_F(DataFilesTest, BbsIndexCreatesAMissingIndex) {
   EXPECT_EQ(SlotLookup(files, "My Bbs"), 1u);
   EXPECT_EQ(files.Get("TLM-IBBS.IDX"), "MY BBS" + std::string(19, ' '));
 }
 
-TEST_F(DataFilesTest, SlotLookupMatchesUpperCaseButNotLeadingBlanks) {
+TEST_F(DataFilesTest, BbsIndexMatchesUpperCaseButNotLeadingBlanks) {
   files.Put("TLM-IBBS.IDX",
             core::Fixed(" MY BBS", 25) + core::Fixed("MY BBS", 25));
   EXPECT_EQ(SlotLookup(files, "My Bbs"), 2u);
   EXPECT_EQ(files.Get("TLM-IBBS.IDX").size(), 50u);
 }
 
-TEST_F(DataFilesTest, SlotLookupKeepsOneSlotForALongName) {
+TEST_F(DataFilesTest, BbsIndexKeepsOneSlotForALongName) {
   const std::string long_name = "The Very Long Name Of A Bulletin Board";
-  EXPECT_EQ(SlotLookup(files, "Other"), 1u);
-  EXPECT_EQ(SlotLookup(files, long_name), 2u);
-  EXPECT_EQ(SlotLookup(files, long_name), 2u);
+  BbsIndex index(files);
+  EXPECT_EQ(index.Lookup("Other"), 1u);
+  EXPECT_EQ(index.Lookup(long_name), 2u);
+  EXPECT_EQ(index.Lookup(long_name), 2u);
+  EXPECT_EQ(SlotLookup(files, long_name), 2u);  // read back from the file
   EXPECT_EQ(files.Get("TLM-IBBS.IDX").substr(25), "THE VERY LONG NAME OF A B");
 }
 
-TEST_F(DataFilesTest, SlotLookupAppendsOverStrayBytes) {
+TEST_F(DataFilesTest, BbsIndexAppendsOverStrayBytes) {
   files.Put("TLM-IBBS.IDX",
             core::Fixed("ONE", 25) + core::Fixed("TWO", 25) + "0123456789");
   EXPECT_EQ(SlotLookup(files, "three"), 3u);

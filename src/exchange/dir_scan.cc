@@ -54,14 +54,7 @@ void InboundListing(core::Run& run) {
 
 void ReadInboundListing(
     core::Run& run, const std::function<void(const std::string&)>& handler) {
-  {
-    core::RecordFile listing(run.files(), kScanInFile);
-    if (!listing.Present()) {
-      listing.Close();
-      run.files().Remove(kScanInFile);
-      return;
-    }
-  }
+  if (!core::PresentOrRemoved(run.files(), kScanInFile)) return;
   core::TextFile listing(run.files(), kScanInFile);
   while (!listing.AtEnd()) {
     const std::string name = core::TrimRight(listing.ReadLine());

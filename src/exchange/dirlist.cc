@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/dir_scan.h"
 
@@ -32,8 +33,7 @@ bool Older(const Entry& a, const Entry& b) {
 // Replaces the answer file whole, so no tail of an older answer survives.
 void WriteAnswer(platform::Files& files, const std::string& name,
                  const std::string& bytes) {
-  if (files.Exists(name)) files.Remove(name);
-  files.Open(name)->WriteAt(0, bytes);
+  core::OpenEmpty(files, name).WriteRecords(1, bytes);
 }
 
 void ListInbound(platform::Files& files, const std::string& directory,

@@ -70,17 +70,6 @@ std::string StatusRecordFor(core::Run& run, const PacketOrder& order) {
   return status.ToBytes();
 }
 
-// Opens a file that must start empty. Opening does not empty a file, so
-// one left behind by a broken run is deleted and created anew.
-core::RecordFile OpenEmpty(core::Run& run, const std::string& path,
-                           size_t record_length) {
-  core::RecordFile file(run.files(), path, record_length);
-  if (file.Length() == 0) return file;
-  file.Close();
-  run.files().Remove(path);
-  return core::RecordFile(run.files(), path, record_length);
-}
-
 // Copies the scratch packet and the status record into the packet file.
 // The packet is written under its own name, whole in one write: the mail
 // program takes a packet only through the message that attaches it, and
@@ -102,7 +91,8 @@ void WritePacket(core::Run& run, const PacketOrder& order,
   run.SetStage(core::Stage::kWritePacketFile);
   // The status record goes behind the last whole record, in the same write.
   bytes += StatusRecordFor(run, order);
-  core::RecordFile packet = OpenEmpty(run, packet_path, kScoreRecordLength);
+  core::RecordFile packet =
+      core::OpenEmpty(run.files(), packet_path, kScoreRecordLength);
   packet.WriteRecords(1, bytes);
 }
 

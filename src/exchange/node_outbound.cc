@@ -47,17 +47,6 @@ ExportRecords ReadExport(core::Run& run, uint64_t limit) {
   return copied;
 }
 
-// Whether the file passes the empty-file test; one that does not is
-// removed again, since opening it has just created it.
-bool PresentOrRemoved(core::Run& run, const std::string& path,
-                      size_t record_length) {
-  core::RecordFile file(run.files(), path, record_length);
-  if (file.Present()) return true;
-  file.Close();
-  run.files().Remove(path);
-  return false;
-}
-
 // A place of the packet that the export did not fill: blanks, score 0.
 std::string EmptyScoreRecord() { return ScoreRecord{}.ToBytes(); }
 
@@ -75,12 +64,10 @@ void NodeOutbound(core::Run& run) {
 
   run.SetStage(core::Stage::kTestNodeSendFlag);
   const std::string& game = run.working.game_directory;
-  if (!PresentOrRemoved(run, JoinPath(game, kSendFlagFile),
-                        kSendFlagRecordLength))
+  if (!core::PresentOrRemoved(run.files(), JoinPath(game, kSendFlagFile)))
     return;
   // Without an export there is nothing to send; the send flag stays.
-  if (!PresentOrRemoved(run, JoinPath(game, kExportFile), kScoreRecordLength))
-    return;
+  if (!core::PresentOrRemoved(run.files(), JoinPath(game, kExportFile))) return;
 
   // The packet is named by the Node ID: one that cannot name a file ends
   // the run before anything is written.
@@ -97,10 +84,10 @@ void NodeOutbound(core::Run& run) {
   MessageNumberQuery(run);
 
   run.SetStage(core::Stage::kOpenScratchPacket);
-  // Opening does not empty a file: a scratch packet left by a broken run
-  // could hold records past the ones written now.
-  if (run.files().Exists(kScratchFile)) run.files().Remove(kScratchFile);
-  core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
+  // A scratch packet left by a broken run could hold records past the ones
+  // written now.
+  core::RecordFile scratch =
+      core::OpenEmpty(run.files(), kScratchFile, kScoreRecordLength);
   run.SetStage(core::Stage::kCopyExport);
   // The co-ordinator reads a packet by position, so a node always sends
   // ten score records: a short export is filled up with empty places, a
@@ -116,7 +103,7 @@ void NodeOutbound(core::Run& run) {
   scratch.Close();
 
   PacketOrder order;
-  order.sequence = NextSequenceNumber(run.files());
+  order.sequence = SequenceCounter(run.files()).Next();
   order.node_id =
       core::Fixed(run.config.node_id, core::Configuration::kNodeId.width);
   const core::Address route_to =

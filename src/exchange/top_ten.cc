@@ -101,14 +101,10 @@ void ReplaceTopTenFile(platform::Files& files,
   const std::string path = JoinPath(game_directory, kTopTenFile);
   const std::string scratch_path = JoinPath(game_directory, kTopTenScratch);
   {
-    core::RecordFile scratch(files, scratch_path, kScoreRecordLength);
-    // Opening does not empty a file: a scratch file left by a broken run
-    // could hold more than the records written now.
-    if (scratch.Length() != 0) {
-      scratch.Close();
-      files.Remove(scratch_path);
-      scratch = core::RecordFile(files, scratch_path, kScoreRecordLength);
-    }
+    // A scratch file left by a broken run could hold more than the records
+    // written now.
+    core::RecordFile scratch =
+        core::OpenEmpty(files, scratch_path, kScoreRecordLength);
     // Not synced: a run stopped anywhere still leaves one complete file,
     // since what was written outlives the process, and the league's other
     // files are not synced either.

@@ -34,12 +34,7 @@ void ResetDatabase(core::Run& run) {
     if (present) Report(console, row++, name);
     run.files().Remove(name);
   }
-  std::string zero(exchange::kSequenceRecordLength, '\0');
-  core::PutInt16(zero, 0, 0);
-  core::RecordFile sequence(run.files(), exchange::kSequenceFile,
-                            exchange::kSequenceRecordLength);
-  sequence.Write(1, zero);
-  sequence.Close();
+  exchange::SequenceCounter(run.files()).Reset();
   Report(console, row, exchange::kSequenceFile);
 }
 
