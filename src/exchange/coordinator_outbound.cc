@@ -25,8 +25,8 @@ constexpr char kModeText[] = " CO-ORDINATOR OUTBOUND ";
 constexpr int kCaptionColumn = 28;
 
 // Copies the game export into the scratch packet and files up to ten of
-// its records into the co-ordinator's own slot. Gives the export version
-// text for the status records.
+// its records into the co-ordinator's own slot, the rest of the slot
+// emptied. Gives the export version text for the status records.
 std::string FileOwnScores(core::Run& run) {
   run.SetStage(core::Stage::kOpenHubScratch);
   ExportCopyResult copied;
@@ -43,13 +43,15 @@ std::string FileOwnScores(core::Run& run) {
   core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
   run.SetStage(core::Stage::kFileOwnScores);
   core::RecordFile database(run.files(), kScoreDatabase, kScoreRecordLength);
-  // Records of the slot beyond the export keep what they held.
+  // The slot holds exactly what the game exported now, as a member's slot
+  // holds its padded packet: places the export did not fill are empty
+  // (blanks, score 0), so no older own score counts in the top-ten.
   const uint64_t filed = std::min<uint64_t>(copied.records, kScoresPerSlot);
   std::string scores;
   for (uint64_t j = 1; j <= filed; ++j) scores += scratch.Read(j);
-  if (!scores.empty()) {
-    database.WriteRecords((slot - 1) * kScoresPerSlot + 1, scores);
-  }
+  for (uint64_t j = filed; j < static_cast<uint64_t>(kScoresPerSlot); ++j)
+    scores += ScoreRecord{}.ToBytes();
+  database.WriteRecords((slot - 1) * kScoresPerSlot + 1, scores);
   return copied.version_text;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,7 @@ TEST_F(CoordinatorOutboundTest, AllTimeHighAndRecordEleven) {
 TEST_F(CoordinatorOutboundTest, OwnScoresGoIntoOwnSlotUnderItsNameCutTo25) {
   config.bbs_name = "The Very Long Name Of The Hub Board";
   // The own slot already holds ten older scores; an export of three
-  // replaces the first three, and the rest still count.
+  // replaces the slot whole: the other seven places are empty.
   PutDatabase({{Score("Member", 50)}});
   std::string old_slot;
   for (int i = 1; i <= 10; ++i) old_slot += Score("Old" + std::to_string(i), i);
@@ -157,12 +158,35 @@ TEST_F(CoordinatorOutboundTest, OwnScoresGoIntoOwnSlotUnderItsNameCutTo25) {
   std::string database = Get("TLM-IBBS.DAT");
   EXPECT_EQ(PlayerAt(database, 11), "Mine");
   EXPECT_EQ(ScoreRecordAt(database, 11).bbs_name, "The Very Long Name Of The");
-  EXPECT_EQ(PlayerAt(database, 14), "Old4");
+  ASSERT_EQ(database.size(), 20u * 74);
+  for (int n = 14; n <= 20; ++n)
+    EXPECT_EQ(std::string(RecordIn(database, n, kScoreRecordLength)),
+              ScoreRecord{}.ToBytes())
+        << n;
   EXPECT_EQ(TopScores(),
-            (std::vector<int32_t>{400, 300, 200, 50, 10, 9, 8, 7, 6, 5}));
+            (std::vector<int32_t>{400, 300, 200, 50, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(ScoreRecordAt(TopTenFile(), 1).bbs_name,
             "The Very Long Name Of The");
   EXPECT_FALSE(Has("TLM-IBBS.TMP"));
+}
+
+TEST_F(CoordinatorOutboundTest, ALongerExportFilesTenAndGivesItsLastVersion) {
+  PutNodes({"1:234/5", "1:234/6"});
+  std::vector<std::string> records;
+  for (int i = 1; i <= 12; ++i) {
+    records.push_back(Score("Mine" + std::to_string(i), 100 + i,
+                            i == 12 ? "TOLM v1.8.3" : "TOLM v1.5.0"));
+  }
+  PutExport(records);
+  ASSERT_EQ(RunOutbound(), "");
+  EXPECT_EQ(Get("TLM-IBBS.DAT").size(), 10u * 74);
+  EXPECT_EQ(PlayerAt(Get("TLM-IBBS.DAT"), 10), "Mine10");
+  const std::vector<std::string> sent = Names("DATA");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string packet = Get("DATA\\" + sent[0]);
+  EXPECT_EQ(StatusRecord::FromBytes(RecordIn(packet, 12, kScoreRecordLength))
+                .door_version,
+            (std::array<int16_t, 3>{1, 8, 3}));
 }
 
 TEST_F(CoordinatorOutboundTest, SkipsOnlyTheCoordinatorsOwnFullAddress) {

@@ -26,24 +26,32 @@ struct ExportRecords {
   std::string version_text;
 };
 
-// Reads up to `limit` whole records of TOLM.IBT and puts the own BBS name
-// where the game keeps its version text.
-ExportRecords ReadExport(core::Run& run, uint64_t limit) {
+// Reads the first whole records of TOLM.IBT, as many as a slot holds, and
+// puts the own BBS name where the game keeps its version text. The version
+// text is that of the export's last whole record, also when the export is
+// longer: the game writes it into every record, and the last is the one
+// it wrote last.
+ExportRecords ReadExport(core::Run& run) {
   core::RecordFile game_export(
       run.files(), JoinPath(run.working.game_directory, kExportFile),
       kScoreRecordLength);
+  constexpr core::Field kName = ScoreRecord::kBbsName;
   ExportRecords copied;
-  copied.records = std::min(game_export.WholeRecords(), limit);
+  const uint64_t whole = game_export.WholeRecords();
+  copied.records = std::min<uint64_t>(whole, kScoresPerSlot);
   if (copied.records == 0) return copied;
   copied.bytes = game_export.ReadRecords(1, copied.records);
-  constexpr core::Field kName = ScoreRecord::kBbsName;
+  copied.version_text =
+      whole == copied.records
+          ? copied.bytes.substr(
+                (copied.records - 1) * kScoreRecordLength + kName.offset,
+                kName.width)
+          : core::GetField(game_export.Read(whole), kName);
   const std::string own_name =
       core::Fixed(core::TrimRight(run.config.bbs_name), kName.width);
-  for (uint64_t i = 0; i < copied.records; ++i) {
-    const size_t field = i * kScoreRecordLength + kName.offset;
-    copied.version_text = copied.bytes.substr(field, kName.width);
-    copied.bytes.replace(field, kName.width, own_name);
-  }
+  for (uint64_t i = 0; i < copied.records; ++i)
+    copied.bytes.replace(i * kScoreRecordLength + kName.offset, kName.width,
+                         own_name);
   return copied;
 }
 
@@ -53,7 +61,7 @@ std::string EmptyScoreRecord() { return ScoreRecord{}.ToBytes(); }
 }  // namespace
 
 ExportCopyResult CopyExport(core::Run& run, core::RecordFile& scratch) {
-  ExportRecords copied = ReadExport(run, UINT64_MAX);
+  ExportRecords copied = ReadExport(run);
   if (copied.records > 0) scratch.WriteRecords(1, copied.bytes);
   return {copied.records, copied.version_text};
 }
@@ -92,7 +100,7 @@ void NodeOutbound(core::Run& run) {
   // The co-ordinator reads a packet by position, so a node always sends
   // ten score records: a short export is filled up with empty places, a
   // long one keeps its first ten. Every packet is then twelve records.
-  ExportRecords copied = ReadExport(run, kScoresPerSlot);
+  ExportRecords copied = ReadExport(run);
   std::string records = copied.bytes;
   for (uint64_t i = copied.records; i < static_cast<uint64_t>(kScoresPerSlot);
        ++i) {

@@ -118,7 +118,7 @@ TEST_F(NodeOutboundTest, OtherExportSizesStillSendTenScores) {
   const Row rows[] = {
       {"no whole record", std::string(73, 'z'), 0, 0},
       {"three records", Export(3), 3, 5},
-      {"twelve records", twelve, 10, 5},
+      {"twelve records", twelve, 10, 8},  // the last record's version
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
