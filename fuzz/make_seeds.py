@@ -71,6 +71,16 @@ def hub_packet(ident):
     return scores + score("Champ 1", 12345, "Hub Board") + status(ident, "Hub Board")
 
 
+def league_files(*files):
+    """Input of the standings target: tag byte, 16-bit length, bytes."""
+    tags = {"cfg": 0, "game_top": 1, "top": 2, "dat": 3, "idx": 4, "pks": 5, "ghs": 6, "nodes": 7}
+    return b"".join(bytes([tags[name]]) + struct.pack("<H", len(data)) + data for name, data in files)
+
+
+def node_record(zone, net, node, name, ident):
+    return struct.pack("<hhh", zone, net, node) + fixed(name, 35) + fixed(ident, 6)
+
+
 def main():
     node = node_id("1:234/6")
     hub = node_id("1:234/5")
@@ -150,6 +160,30 @@ def main():
             "longer": configuration("1:234/6", old=True) + b"tail" * 30,
             "short": configuration("1:234/6", old=True)[:100],
         },
+    }
+    hostile = [b"<img src=x onerror=alert(1)>", b"Caf\x82 \x1b[31m\r\n", b"</td>&amp;\"'"]
+    database = b"".join(score("Player %d" % i, 100 * (i % 7) - 50, "Alpha BBS") for i in range(10))
+    database += b"".join(score(hostile[i % 3], 900 + i, hostile[i % 3]) for i in range(6)) + b"\0" * 74 * 4
+    top = b"".join(score("Champ %d" % i, 9000 - 100 * i, "Board %d" % i) for i in range(10))
+    top += score("Old", 12000, "Old BBS")
+    coordinator = [
+        ("cfg", configuration("1:234/5", coordinator=True, bbs="Hub Board")),
+        ("game_top", top),
+        ("dat", database),
+        ("idx", fixed("ALPHA BBS", 25) + fixed(hostile[0], 25)),
+        ("pks", status(node, hostile[0]) + status("999999", "Gone BBS")),
+        ("ghs", fixed("Old BBS", 25) + fixed("Old", 35) + struct.pack("<i", 950)),
+        ("nodes", node_record(1, 234, 5, "Hub Board", hub) + node_record(1, 234, 6, hostile[1], node)
+                  + node_record(2, 3, 4, "Quiet", "123")),
+    ]
+    seeds["standings"] = {
+        "coordinator": league_files(*coordinator),
+        "coordinator_short_files": league_files(*[(n, d[:len(d) // 2 + 1]) for n, d in coordinator]),
+        "coordinator_only_config": league_files(coordinator[0]),
+        "member": league_files(("cfg", configuration("1:234/6")), ("game_top", top)),
+        "game_folder": league_files(("top", top)),
+        "game_folder_hostile": league_files(("top", b"".join(score(h, 5, h) for h in hostile))),
+        "neither": b"",
     }
     if sorted(seeds) != sorted(TARGETS):
         raise SystemExit("seeds for %s, targets in targets.txt: %s"
