@@ -171,6 +171,24 @@ cycle alpha beta gamma
 [ "$first" != "$(top_scores "$W/hub/game/TOP-IBBS.DAT")" ] || fail "the second cycle changed nothing"
 log "two whole cycles: every member's TOP-IBBS.DAT is the hub's"
 
+# The standings after a run: the hub's page and a member's bulletin, each
+# written under a scratch name and renamed over the older file.
+mkdir -p "$W/www"
+echo "an older page" >"$W/www/league.html"
+expect 0 hub cycle --html-out "$W/www/league.html"
+grep -q "<title>League standings at Hub BBS</title>" "$W/www/league.html" ||
+  fail "cycle --html-out wrote no page: $(head -c 200 "$W/www/league.html")"
+grep -q "Alpha BBS" "$W/www/league.html" || fail "the page names no connected game"
+[ "$(ls -A "$W/www")" = league.html ] || fail "scratch files left beside the page: $(ls -A "$W/www")"
+expect 0 alpha receive --ansi-out "$W/alpha/bulletin.ans"
+grep -aq "InterBBS top-ten" "$W/alpha/bulletin.ans" || fail "receive --ansi-out wrote no bulletin"
+grep -aq "Ann of alpha" "$W/alpha/bulletin.ans" || fail "the bulletin lacks alpha's own score"
+[ "$(tr -cd '\n' <"$W/alpha/bulletin.ans" | wc -c)" = "$(tr -cd '\r' <"$W/alpha/bulletin.ans" | wc -c)" ] ||
+  fail "the bulletin's lines do not end CR LF"
+expect 1 hub cycle --html-out "$W/no-such-folder/league.html"
+grep -q "league.html not written" "$W/hub.err" || fail "an unwritable page was not named: $(cat "$W/hub.err")"
+log "cycle --html-out and receive --ansi-out write the page and the bulletin"
+
 # ---------------------------------------------------------------- a fourth member joins
 member delta
 serve delta
