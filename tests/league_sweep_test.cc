@@ -20,7 +20,6 @@
 // the new one into place, it finds none while the new one waits complete
 // under its scratch name.
 
-#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +33,7 @@
 
 #include "ibbs.h"
 #include "league_fixture.h"
+#include "test_support/sweep.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::unique_ptr<League> LeagueAt(int cycle) {
   return league;
 }
 
-enum class Disturbance { kNone, kFail, kCrash };
+using test_support::Disturbance;
 enum class Recovery { kAtOnce, kBySchedule };
 
 // A file as the game would find it: absent, or its bytes.
@@ -98,21 +98,14 @@ CycleOutcome RunCycle(League& league, Disturbance disturbance,
     platform::Seam& seam = run.bbs->host.seam;
     if (i == target && disturbance != Disturbance::kNone) {
       outcome.top_ten_before = Find(*run.bbs, "GAME\\TOP-IBBS.DAT");
-      const size_t traced = seam.trace().size();
-      if (disturbance == Disturbance::kFail) seam.FailAt(seam.operations() + k);
-      if (disturbance == Disturbance::kCrash)
-        seam.CrashAfter(seam.operations() + k);
       std::ostringstream diagnostics;
-      try {
-        outcome.code =
-            IbbsMain(run.bbs->host.platform, {run.command}, diagnostics);
-      } catch (const platform::Crash&) {
-        outcome.crashed = true;
-      }
-      seam.FailAt(0);
-      seam.CrashAfter(0);
-      outcome.trace.assign(seam.trace().begin() + static_cast<long>(traced),
-                           seam.trace().end());
+      test_support::Disturbed disturbed =
+          test_support::RunDisturbed(seam, disturbance, k, [&] {
+            return IbbsMain(run.bbs->host.platform, {run.command}, diagnostics);
+          });
+      outcome.code = disturbed.code;
+      outcome.crashed = disturbed.crashed;
+      outcome.trace = std::move(disturbed.trace);
       outcome.first_row = core::TrimRight(run.bbs->host.Row(1));
       outcome.top_ten_left = Find(*run.bbs, "GAME\\TOP-IBBS.DAT");
       outcome.scratch_left = Find(*run.bbs, "GAME\\TOP-IBBS.TMP");
@@ -218,11 +211,7 @@ std::string Differences(const std::map<std::string, std::string>& expected,
 // the marker in force pin the place of the row after them. A pattern may
 // name alternatives, split by "|". A row that may be absent names a step
 // whose operation the run may have done already for an earlier packet.
-struct Row {
-  std::string operation;
-  int marker;
-  bool may_be_absent = false;
-};
+using Row = test_support::StepRow<int>;
 using Rows = std::vector<Row>;
 
 Rows operator+(Rows rows, const Rows& more) {
@@ -311,42 +300,6 @@ Rows RowsFor(const CycleRun& run, int cycle) {
   return run.command == "-IBBSIN" ? NodeInboundRows() : NodeOutboundRows();
 }
 
-bool Matches(const Row& row, const std::string& operation) {
-  size_t from = 0;
-  while (from <= row.operation.size()) {
-    size_t bar = row.operation.find('|', from);
-    if (bar == std::string::npos) bar = row.operation.size();
-    const std::string pattern = row.operation.substr(from, bar - from);
-    if (fnmatch(pattern.c_str(), operation.c_str(), FNM_NOESCAPE) == 0)
-      return true;
-    from = bar + 1;
-  }
-  return false;
-}
-
-// The marker expected when each operation of the trace fails.
-std::vector<int> Markers(const std::vector<std::string>& trace,
-                         const Rows& rows) {
-  std::vector<int> markers;
-  size_t next = 0;
-  int in_force = 0;
-  for (const std::string& operation : trace) {
-    for (size_t row = next; row < rows.size(); ++row) {
-      if (Matches(rows[row], operation)) {
-        in_force = rows[row].marker;
-        next = row + 1;
-        break;
-      }
-      if (!rows[row].may_be_absent) break;
-    }
-    markers.push_back(in_force);
-  }
-  while (next < rows.size() && rows[next].may_be_absent) ++next;
-  EXPECT_EQ(next, rows.size())
-      << "not in the run: " << rows[std::min(next, rows.size() - 1)].operation;
-  return markers;
-}
-
 std::string ErrorLine(int marker) {
   char line[80];
   std::snprintf(line, sizeof line,
@@ -382,12 +335,10 @@ void SweepCycles(Disturbance disturbance,
           runs[target].bbs->name + " " + runs[target].command;
       SCOPED_TRACE("cycle " + std::to_string(cycle) + ", " + flow);
       const std::vector<std::string>& trace = undisturbed.traces[target];
-      const std::vector<int> markers =
-          Markers(trace, RowsFor(runs[target], cycle));
-      const long last = static_cast<long>(trace.size());
-      // A stop after the last operation is a finished run.
-      const long sweep_end =
-          disturbance == Disturbance::kCrash ? last - 1 : last;
+      const std::vector<int> markers = test_support::ExpectedFailures(
+          trace, RowsFor(runs[target], cycle), 0);
+      const long sweep_end = test_support::LastToSweep(
+          disturbance, static_cast<long>(trace.size()));
       Sweep& swept = (*report)[flow];
       const Found& new_top_ten = undisturbed.top_ten_after[target];
       for (long k = 1; k <= sweep_end; ++k) {

@@ -1,6 +1,7 @@
 // Every file and process operation of -RESET, the nodelist compiler, the
 // configuration editor's save and both converters, made to fail in turn,
-// and the run stopped abruptly after each; then a clean rerun.
+// and the run stopped abruptly after each; then a clean rerun. Each run
+// stands alone on fresh fakes, so every operation is named exactly.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,12 @@
 #include "core/text.h"
 #include "gameupg.h"
 #include "ibbs.h"
+#include "test_support/sweep.h"
 #include "test_support/test_platform.h"
 
 namespace {
 
+using test_support::Disturbance;
 using FileMap = std::map<std::string, std::string>;
 
 FileMap Contents(const platform::MemoryFiles& files) {
@@ -51,25 +54,22 @@ struct Scenario {
 };
 
 Outcome RunOnce(const Scenario& scenario, const FileMap& files,
-                long fail_at = 0, long crash_after = 0) {
+                Disturbance disturbance = Disturbance::kNone, long k = 0) {
   platform::TestPlatform host;
   for (const std::string& dir : scenario.directories)
     host.files.AddDirectory(dir);
   for (const auto& [name, bytes] : files) host.files.Put(name, bytes);
   host.seam.KeepTrace();
-  host.seam.FailAt(fail_at);
-  host.seam.CrashAfter(crash_after);
-  Outcome outcome;
   std::ostringstream err;
-  try {
-    outcome.code = scenario.run(host, err);
-  } catch (const platform::Crash&) {
-    outcome.crashed = true;
-  }
+  test_support::Disturbed run = test_support::RunDisturbed(
+      host.seam, disturbance, k, [&] { return scenario.run(host, err); });
+  Outcome outcome;
+  outcome.code = run.code;
+  outcome.crashed = run.crashed;
   outcome.row1 = core::TrimRight(host.Row(1));
   outcome.err = err.str();
   outcome.files = Contents(host.files);
-  outcome.trace = host.seam.trace();
+  outcome.trace = std::move(run.trace);
   return outcome;
 }
 
@@ -80,10 +80,7 @@ FileMap Without(FileMap files, const std::string& name) {
 
 // One row per operation of the undisturbed run, in order: the operation as
 // the seam traces it, and what a failure of it must show.
-struct Step {
-  std::string operation;
-  std::string shown;
-};
+using Step = test_support::StepRow<std::string>;
 
 // `shown` is checked by `check` against each failed run. Also checks that
 // the failed run did nothing after the failed step (its files are those of
@@ -97,6 +94,8 @@ void Sweep(
   std::vector<std::string> operations;
   for (const Step& step : steps) operations.push_back(step.operation);
   ASSERT_EQ(clean.trace, operations);
+  const std::vector<std::string> shown =
+      test_support::ExpectedFailures(clean.trace, steps, std::string());
   const FileMap final_files = Without(clean.files, scenario.growing);
   const long n = static_cast<long>(steps.size());
 
@@ -107,17 +106,19 @@ void Sweep(
   for (long k = 1; k <= n; ++k) {
     SCOPED_TRACE("operation " + std::to_string(k) + ": " +
                  steps[k - 1].operation);
-    const Outcome failed = RunOnce(scenario, scenario.before, k);
+    const Outcome failed =
+        RunOnce(scenario, scenario.before, Disturbance::kFail, k);
     EXPECT_FALSE(failed.crashed);
     EXPECT_EQ(failed.code, 1);
-    check(failed, steps[k - 1].shown);
+    check(failed, shown[k - 1]);
     EXPECT_EQ(failed.files, stopped_before);
     const Outcome rerun = RunOnce(scenario, failed.files);
     EXPECT_EQ(rerun.code, 0) << rerun.row1 << rerun.err;
     EXPECT_EQ(Without(rerun.files, scenario.growing), final_files);
 
-    if (k == n) break;
-    const Outcome crashed = RunOnce(scenario, scenario.before, 0, k);
+    if (k > test_support::LastToSweep(Disturbance::kCrash, n)) break;
+    const Outcome crashed =
+        RunOnce(scenario, scenario.before, Disturbance::kCrash, k);
     EXPECT_TRUE(crashed.crashed);
     const Outcome after_crash = RunOnce(scenario, crashed.files);
     EXPECT_EQ(after_crash.code, 0) << after_crash.row1 << after_crash.err;
