@@ -255,6 +255,13 @@ class SetupOverTerminalTest : public testing::Test {
     }
   }
 
+  // Takes everything the program writes in the next `ms`.
+  void Settle(int ms) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) Drain(20);
+  }
+
   // Changes the terminal's size as a window does, with SIGWINCH to the
   // program.
   void ResizeTo(int rows, int columns) {
@@ -414,6 +421,27 @@ TEST_F(SetupOverTerminalTest, BackspaceOverAWrappedAnswerTakesItOffTheScreen) {
   Type("X\r");
   EXPECT_TRUE(WaitForRow(15, "(M) BBS Name: " + std::string(60, 'N') + "X"))
       << Screen().Row(15);
+}
+
+TEST_F(SetupOverTerminalTest, AltWithALetterIsNotTheLetter) {
+  Start();
+  ASSERT_TRUE(WaitFor("Option:")) << output_;
+  Type(
+      "\x1b"
+      "c");  // Alt+C
+  Settle(300);
+  EXPECT_EQ(Screen().Find("Exit NO Save"), 0) << output_;
+  Type("c");
+  ASSERT_TRUE(WaitFor("Exit NO Save")) << output_;
+  ASSERT_TRUE(WaitFor("Option:")) << output_;
+  Type("\x1bx\x1bq");  // Alt+X, Alt+Q
+  Settle(300);
+  EXPECT_NE(Screen().Find("Exit NO Save"), 0) << output_;
+  Type("x");
+  ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+  Type("q");
+  ASSERT_EQ(Exit(), 0) << output_;
+  EXPECT_EQ(FileBytes("TLM-IBBS.CFG"), "");  // Alt+Q did not save
 }
 
 }  // namespace

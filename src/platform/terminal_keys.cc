@@ -102,6 +102,25 @@ int TildeScan(int n) {
   return n >= 0 && n < kCount ? kNumbers[n] : 0;
 }
 
+// Scan codes of Alt with a letter or digit (Alt+C = 46, Alt+1 = 120); 0
+// for a key that has none.
+int AltScan(char c) {
+  static constexpr char kLetterRows[][11] = {"QWERTYUIOP", "ASDFGHJKL",
+                                             "ZXCVBNM"};
+  static constexpr int kRowStarts[] = {16, 30, 44};
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; kLetterRows[row][i] != '\0'; ++i) {
+      if (kLetterRows[row][i] == c) return kRowStarts[row] + i;
+    }
+  }
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  return 0;
+}
+
 }  // namespace
 
 TtyKeys::TtyKeys(int fd) : fd_(fd) {
@@ -171,9 +190,31 @@ std::string TtyKeys::TakeKey() {
 }
 
 std::string TtyKeys::TakeEscape() {
-  // ESC followed by anything but a sequence start (or by nothing in time)
-  // is the Esc key; what follows is a key of its own.
-  if (!Have(2) || (bytes_[1] != '[' && bytes_[1] != 'O') || !Have(3)) {
+  // ESC with nothing after it in time is the Esc key.
+  if (!Have(2)) {
+    bytes_.erase(0, 1);
+    return std::string(1, kEsc);
+  }
+  const unsigned char second = static_cast<unsigned char>(bytes_[1]);
+  if (second != '[' && second != 'O') {
+    // A terminal sends Alt with a key as ESC and the key in one go: one
+    // extended key, which means nothing here, not Esc and then the key.
+    if (second >= 0x20 && second < 0x7F) {
+      bytes_.erase(0, 2);
+      int scan = AltScan(static_cast<char>(second));
+      return scan ? Extended(scan) : "";
+    }
+    if (second >= 0x80) {
+      bytes_.erase(0, 1);
+      TakeUtf8();  // Alt with a typed character: no key
+      return "";
+    }
+    // ESC before a control byte or another ESC: the Esc key, and the
+    // control (Enter, Ctrl-C) is a key of its own.
+    bytes_.erase(0, 1);
+    return std::string(1, kEsc);
+  }
+  if (!Have(3)) {
     bytes_.erase(0, 1);
     return std::string(1, kEsc);
   }

@@ -13,9 +13,10 @@ namespace platform {
 
 // Keys from a terminal, put into raw, unechoed mode for as long as this
 // lives. The terminal's escape sequences for function, cursor and editing
-// keys come out as NUL and the PC scan code (F1 = 59, Up = 72, ...); an ESC
-// with nothing after it within 50 ms is the Esc key; UTF-8 typed text comes
-// as its code page 437 byte. Ctrl-C ends the program as SIGINT would.
+// keys come out as NUL and the PC scan code (F1 = 59, Up = 72, ...), and so
+// does Alt with a key, which arrives as ESC and the key at once (Alt+C = 46);
+// an ESC with nothing after it within 50 ms is the Esc key; UTF-8 typed text
+// comes as its code page 437 byte. Ctrl-C ends the program as SIGINT would.
 class TtyKeys : public Keys {
  public:
   // Throws Failure when `fd` is not a terminal.

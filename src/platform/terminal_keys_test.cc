@@ -101,21 +101,46 @@ TEST_F(TtyKeysTest, DecodesTheTerminalsKeySequences) {
     std::string key;
   };
   const Row rows[] = {
-      {"\x1b[A", Key(72)},      {"\x1bOA", Key(72)},
-      {"\x1b[B", Key(80)},      {"\x1b[D", Key(75)},
-      {"\x1bOC", Key(77)},      {"\x1b[H", Key(71)},
-      {"\x1b[F", Key(79)},      {"\x1bOH", Key(71)},
-      {"\x1b[1~", Key(71)},     {"\x1b[4~", Key(79)},
-      {"\x1b[2~", Key(82)},     {"\x1b[3~", Key(83)},
-      {"\x1b[5~", Key(73)},     {"\x1b[6~", Key(81)},
-      {"\x1bOP", Key(59)},      {"\x1bOS", Key(62)},
-      {"\x1b[11~", Key(59)},    {"\x1b[15~", Key(63)},
-      {"\x1b[17~", Key(64)},    {"\x1b[21~", Key(68)},
-      {"\x1b[23~", Key(133)},   {"\x1b[24~", Key(134)},
-      {"\x1b[[A", Key(59)},     {"\x1b[[E", Key(63)},
-      {"\x1b[1;5A", Key(72)},   {"\r", "\r"},
-      {"\x7f", "\x7f"},         {"\xc3\xa9", "\x82"},
+      {"\x1b[A", Key(72)},
+      {"\x1bOA", Key(72)},
+      {"\x1b[B", Key(80)},
+      {"\x1b[D", Key(75)},
+      {"\x1bOC", Key(77)},
+      {"\x1b[H", Key(71)},
+      {"\x1b[F", Key(79)},
+      {"\x1bOH", Key(71)},
+      {"\x1b[1~", Key(71)},
+      {"\x1b[4~", Key(79)},
+      {"\x1b[2~", Key(82)},
+      {"\x1b[3~", Key(83)},
+      {"\x1b[5~", Key(73)},
+      {"\x1b[6~", Key(81)},
+      {"\x1bOP", Key(59)},
+      {"\x1bOS", Key(62)},
+      {"\x1b[11~", Key(59)},
+      {"\x1b[15~", Key(63)},
+      {"\x1b[17~", Key(64)},
+      {"\x1b[21~", Key(68)},
+      {"\x1b[23~", Key(133)},
+      {"\x1b[24~", Key(134)},
+      {"\x1b[[A", Key(59)},
+      {"\x1b[[E", Key(63)},
+      {"\x1b[1;5A", Key(72)},
+      {"\r", "\r"},
+      {"\x7f", "\x7f"},
+      {"\xc3\xa9", "\x82"},
       {"\xe2\x96\x88", "\xdb"},
+      // Alt with a letter or digit: ESC and the key at once.
+      {"\x1b"
+       "c",
+       Key(46)},
+      {"\x1bX", Key(45)},
+      {"\x1bq", Key(16)},
+      {"\x1bm", Key(50)},
+      {"\x1b"
+       "1",
+       Key(120)},
+      {"\x1b=", Key(131)},
   };
   TtyKeys keys(slave_);
   for (const Row& row : rows) {
@@ -133,9 +158,17 @@ TEST_F(TtyKeysTest, EscAloneIsTheEscKey) {
   TtyKeys keys(slave_);
   Send(master_, "\x1b");
   EXPECT_EQ(keys.Wait(), "\x1b");
-  Send(master_, "\x1bx");  // Esc then a key of its own
+  // A key typed after the Esc has arrived is a key of its own.
+  Send(master_, "\x1b");
   EXPECT_EQ(keys.Wait(), "\x1b");
+  Send(master_, "x");
   EXPECT_EQ(keys.Wait(), "x");
+  // Alt with a key that has no scan code, or with a typed character, is no
+  // key at all; ESC before Enter is Esc, then Enter.
+  Send(master_, "\x1b,\x1b\xc3\xa9\x1b\rz");
+  EXPECT_EQ(keys.Wait(), "\x1b");
+  EXPECT_EQ(keys.Wait(), "\r");
+  EXPECT_EQ(keys.Wait(), "z");
 }
 
 TEST_F(TtyKeysTest, PauseLeavesTheKeyUnreadAndPollNeverWaits) {
