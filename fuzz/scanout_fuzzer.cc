@@ -18,15 +18,16 @@ void Query(const std::string& answer) {
   site.scan_out = answer;
   site.host.files.Put(core::kConfigurationFile, site.config.ToBytes());
   core::Run run(site.host.platform);
+  int32_t next_message_number = 0;
   try {
     core::LoadConfiguration(run);
-    exchange::MessageNumberQuery(run);
+    next_message_number = exchange::MessageNumberQuery(run);
   } catch (const core::Failure&) {
     return;
   }
   std::string first(4, '\0');
   first.replace(0, answer.size() < 4 ? answer.size() : 4, answer.substr(0, 4));
-  fuzz::Expect(static_cast<uint32_t>(run.next_message_number) + 1u ==
+  fuzz::Expect(static_cast<uint32_t>(next_message_number) + 1u ==
                    static_cast<uint32_t>(core::GetInt32(first, 0)),
                "next message number is not one below N");
   fuzz::Expect(!site.host.files.Has(exchange::kScanOutFile),

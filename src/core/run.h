@@ -12,8 +12,8 @@
 namespace core {
 
 // The state of one run of TLM-IBBS, handed to every flow: the host, the
-// stage marker, the configuration with its working values, the activity
-// log, and the message numbering of the netmail writer.
+// stage marker, the configuration with its working values and the activity
+// log.
 struct Run {
   explicit Run(platform::Platform& host) : platform(host) {}
 
@@ -32,11 +32,6 @@ struct Run {
   Configuration config;
   WorkingValues working;
   ActivityLog log;
-  // Set by the message number query to one below the first free number;
-  // the netmail writer adds 1 before each message.
-  int32_t next_message_number = 0;
-  // Messages written by this run.
-  int packet_count = 0;
 
  private:
   std::string stage_;

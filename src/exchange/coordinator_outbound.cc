@@ -94,7 +94,8 @@ std::string AddressText(const core::NodeRecord& node) {
 
 // One packet of the scratch packet to every node record but the
 // co-ordinator's own address.
-void SendToNodes(core::Run& run, const std::string& export_version) {
+void SendToNodes(core::Run& run, NetmailWriter& writer,
+                 const std::string& export_version) {
   run.SetStage(core::Stage::kOpenNodeList);
   core::RecordFile nodes(run.files(), core::kNodeFile, core::kNodeRecordLength);
   const uint64_t count = nodes.WholeRecords();
@@ -125,9 +126,6 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
         " cannot name a packet file; compile the node list again with "
         "TLM-IBBS -SETUP");
   }
-  // The scratch packet and the data directory do not change while the
-  // packets go out: each is read or looked up once.
-  NetmailKept kept;
   // Every packet and message of the run is a new name made exclusively:
   // the data and netmail directories are read once for all of them, not
   // checked anew for each name.
@@ -148,9 +146,10 @@ void SendToNodes(core::Run& run, const std::string& export_version) {
     order.destination.node = node.node;
     order.destination.address_text = AddressText(node);
     order.export_version = export_version;
-    order.kept = &kept;
     run.SetStage(core::Stage::kHandNodesPacket);
-    WriteNetmail(run, order);
+    // The scratch packet and the data directory do not change while the
+    // packets go out: the writer reads or looks up each once.
+    writer.Write(order);
   }
 }
 
@@ -192,13 +191,13 @@ void CoordinatorOutbound(core::Run& run) {
 
   core::PaintProgressMark(run.console(), core::kGlobalRow, 10, "Scanning");
   // The second answer is the one the messages are numbered from.
-  MessageNumberQuery(run);
+  NetmailWriter writer(run, MessageNumberQuery(run));
   core::PaintProgressMark(run.console(), core::kGlobalRow, 15, "Sorting");
   const TopTen top_ten = RankDatabase(run);
   WriteTopTen(run, top_ten);
   core::PaintProgressMark(run.console(), core::kGlobalRow, 14, "Completed");
 
-  SendToNodes(run, export_version);
+  SendToNodes(run, writer, export_version);
   RefreshOwnTopTen(run);
   run.files().Remove(kScratchFile);
   run.files().Remove(send_flag);

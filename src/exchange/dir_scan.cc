@@ -68,7 +68,7 @@ void ReadInboundListing(
   run.files().Remove(kScanInFile);
 }
 
-void MessageNumberQuery(core::Run& run) {
+int32_t MessageNumberQuery(core::Run& run) {
   run.SetStage(core::Stage::kBuildDirlistCommand);
   const std::vector<std::string> args{
       "OUT", DirectoryArgument(run.config.msg_path), kPacketPrefix};
@@ -90,8 +90,7 @@ void MessageNumberQuery(core::Run& run) {
     throw core::Failure(std::string(kScanOutFile) +
                         ": no free message number from " + kDirlistProgram);
   // 32-bit and wrapping: the writer adds 1 back before each message.
-  run.next_message_number =
-      static_cast<int32_t>(static_cast<uint32_t>(first_free) - 1u);
+  return static_cast<int32_t>(static_cast<uint32_t>(first_free) - 1u);
 }
 
 }  // namespace exchange

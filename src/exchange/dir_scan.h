@@ -1,6 +1,7 @@
 #ifndef EXCHANGE_DIR_SCAN_H_
 #define EXCHANGE_DIR_SCAN_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,10 +31,11 @@ void ReadInboundListing(core::Run& run,
                         const std::function<void(const std::string&)>& handler);
 
 // Runs "DIRLIST OUT <msg_path trimmed right> TM" (ERROR:031 to ERROR:033),
-// reads and deletes SCANOUT.DAT and sets the run's next message number to
-// one below the free number N it holds. A failing DIRLIST (ERROR:032) or
-// an answer shorter than the 4 bytes of N (ERROR:033) ends the run.
-void MessageNumberQuery(core::Run& run);
+// reads and deletes SCANOUT.DAT and gives one below the free number N it
+// holds: the number the netmail writer counts on from. A failing DIRLIST
+// (ERROR:032) or an answer shorter than the 4 bytes of N (ERROR:033) ends
+// the run.
+int32_t MessageNumberQuery(core::Run& run);
 
 }  // namespace exchange
 

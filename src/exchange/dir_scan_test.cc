@@ -82,8 +82,11 @@ TEST_F(DirScanTest, NamesThatAreNotBareAreSkippedAndLogged) {
 TEST_F(DirScanTest, MessageNumberQueryStoresOneBelowTheFreeNumber) {
   site.config.msg_path = "  MAIL  ";
   site.first_free = 57;
-  EXPECT_EQ(site.RunFlow(MessageNumberQuery), "");
-  EXPECT_EQ(site.run->next_message_number, 56);
+  int32_t next = 0;
+  EXPECT_EQ(
+      site.RunFlow([&](core::Run& run) { next = MessageNumberQuery(run); }),
+      "");
+  EXPECT_EQ(next, 56);
   EXPECT_EQ(site.host.runner.runs()[0], (Args{"DIRLIST", "OUT", "MAIL", "TM"}));
   EXPECT_FALSE(site.Has("SCANOUT.DAT"));
 }
@@ -116,7 +119,6 @@ TEST_F(DirScanTest, AFailingToolOrAMissingAnswerEndsTheRun) {
     fresh.exit_status = row.exit_status;
     if (row.answer) fresh.host.files.Put("SCANOUT.DAT", *row.answer);
     EXPECT_EQ(fresh.RunFlow(row.step), row.marker);
-    EXPECT_EQ(fresh.run->next_message_number, 0);
   }
 }
 

@@ -10,15 +10,11 @@
 #include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/dir_scan.h"
+#include "exchange/mail_program.h"
 
 namespace exchange {
 
 namespace {
-
-// Mail programs keep their high-water mark in the reply-to field of 1.MSG.
-constexpr uint64_t kReplyToOffset = 184;
-// Number 1 is that high-water message, which is never sent.
-constexpr int64_t kFirstMessageNumber = 2;
 
 struct Entry {
   platform::FileTime modified;
@@ -55,40 +51,28 @@ void ListInbound(platform::Files& files, const std::string& directory,
   WriteAnswer(files, kScanInFile, listing);
 }
 
-// The number of a name "<digits>.MSG" in any case, or -1.
-int64_t MessageNumber(const std::string& name) {
-  const size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string::npos ||
-      core::Upper(name.substr(dot)) != ".MSG")
-    return -1;
-  int64_t number = 0;
-  for (size_t i = 0; i < dot; ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    number = std::min<int64_t>(number * 10 + (name[i] - '0'),
-                               std::numeric_limits<int32_t>::max());
-  }
-  return number;
-}
-
 void FreeMessageNumber(platform::Files& files, const std::string& directory) {
+  const MailProgram& mail = MailProgramOfHost();
   int64_t highest = 0;
   bool high_water_message = false;
   for (const std::string& name : files.List(directory)) {
-    const int64_t number = MessageNumber(name);
-    if (number == 1) high_water_message = true;
+    const int64_t number = mail.MessageNumber(name);
+    if (number == mail.high_water_message) high_water_message = true;
     highest = std::max(highest, number);
   }
   if (high_water_message) {
     const std::string mark =
-        files.OpenExisting(directory + "\\1.MSG")->ReadAt(kReplyToOffset, 2);
-    if (mark.size() == 2) {
+        files.OpenExisting(directory + "\\" + mail.HighWaterName())
+            ->ReadAt(StoredMessage::kReplyTo.offset,
+                     StoredMessage::kReplyTo.width);
+    if (mark.size() == StoredMessage::kReplyTo.width) {
       highest = std::max<int64_t>(
           highest, static_cast<uint16_t>(core::GetInt16(mark, 0)));
     }
   }
-  const int64_t free_number =
-      std::min<int64_t>(std::max(highest + 1, kFirstMessageNumber),
-                        std::numeric_limits<int32_t>::max());
+  const int64_t free_number = std::min<int64_t>(
+      std::max<int64_t>(highest + 1, mail.first_message_number()),
+      std::numeric_limits<int32_t>::max());
   std::string answer(4, '\0');
   core::PutInt32(answer, 0, static_cast<int32_t>(free_number));
   WriteAnswer(files, kScanOutFile, answer);

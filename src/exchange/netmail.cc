@@ -16,9 +16,6 @@ namespace exchange {
 
 namespace {
 
-constexpr size_t kHeaderLength = 190;
-constexpr size_t kNameFieldLength = 36;
-constexpr size_t kSubjectFieldLength = 72;
 constexpr int kValueColumn = 59;
 constexpr int kDestinationRow = 13;
 constexpr int kCountRow = 15;
@@ -26,28 +23,6 @@ constexpr int kValueColour = 14;
 
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// Attribute bits of a stored message.
-constexpr int16_t kPrivate = 0x0001;
-constexpr int16_t kCrash = 0x0002;
-constexpr int16_t kFileAttached = 0x0010;
-constexpr int16_t kKillSent = 0x0080;
-constexpr int16_t kLocal = 0x0100;
-
-// The mail program splits the subject at blanks and commas and looks each
-// word up as a file, exactly as written and in its letter case. A path it
-// cannot take whole would send a message whose file is never found, so
-// such a packet is refused before anything is written.
-void CheckSubject(const std::string& subject) {
-  if (subject.size() >= kSubjectFieldLength) {
-    throw core::Failure("packet path longer than " +
-                        std::to_string(kSubjectFieldLength - 1) +
-                        " bytes: " + subject);
-  }
-  if (subject.find_first_of(" ,") != std::string::npos) {
-    throw core::Failure("packet path holds a blank or a comma: " + subject);
-  }
-}
 
 // A digit of the export version text gives its value, anything else 0.
 int16_t VersionDigit(std::string_view version, size_t position) {
@@ -70,32 +45,6 @@ std::string StatusRecordFor(core::Run& run, const PacketOrder& order) {
   return status.ToBytes();
 }
 
-// Copies the scratch packet and the status record into the packet file.
-// The packet is written under its own name, whole in one write: the mail
-// program takes a packet only through the message that attaches it, and
-// that message is written after the packet is complete. An older file of
-// the name is found not empty on opening and goes first, so a packet is
-// never a mixture of an old one and a new one.
-void WritePacket(core::Run& run, const PacketOrder& order,
-                 const std::string& packet_path) {
-  run.SetStage(core::Stage::kOpenScratchForCopy);
-  std::string bytes;
-  if (order.kept != nullptr && order.kept->scratch_records.has_value()) {
-    bytes = *order.kept->scratch_records;
-  } else {
-    core::RecordFile scratch(run.files(), kScratchFile, kScoreRecordLength);
-    const uint64_t count = scratch.WholeRecords();
-    if (count > 0) bytes = scratch.ReadRecords(1, count);
-    if (order.kept != nullptr) order.kept->scratch_records = bytes;
-  }
-  run.SetStage(core::Stage::kWritePacketFile);
-  // The status record goes behind the last whole record, in the same write.
-  bytes += StatusRecordFor(run, order);
-  core::RecordFile packet =
-      core::OpenEmpty(run.files(), packet_path, kScoreRecordLength);
-  packet.WriteRecords(1, bytes);
-}
-
 // "dd Mon yy  " and "hh:mm:ss" NUL: the stored-message date form.
 std::string HeaderDate(core::Run& run) {
   const std::string date = core::DateText(run.clock());
@@ -110,29 +59,23 @@ std::string HeaderDate(core::Run& run) {
 
 std::string Header(core::Run& run, const PacketOrder& order,
                    const std::string& subject, int16_t attribute) {
-  std::string header(kHeaderLength, '\0');
-  header.replace(0, 8, "TLM-IBBS");
-  header.replace(kNameFieldLength, 10, "Tolm Slots");
-  header.replace(2 * kNameFieldLength, subject.size(), subject);
-  header.replace(144, 20, HeaderDate(run));
-  core::PutInt16(header, 164, 1);  // times read
-  core::PutInt16(header, 166, order.destination.node);
-  core::PutInt16(header, 168, run.config.own_node);
-  core::PutInt16(header, 170, 0);  // cost
-  core::PutInt16(header, 172, run.config.own_net);
-  core::PutInt16(header, 174, order.destination.net);
-  core::PutInt16(header, 176, order.destination.zone);
-  core::PutInt16(header, 178, run.config.own_zone);
+  using M = StoredMessage;
+  std::string header(M::kHeaderLength, '\0');
+  header.replace(M::kFromName.offset, 8, "TLM-IBBS");
+  header.replace(M::kToName.offset, 10, "Tolm Slots");
+  header.replace(M::kSubject.offset, subject.size(), subject);
+  header.replace(M::kDate.offset, M::kDate.width, HeaderDate(run));
+  core::PutInt16(header, M::kTimesRead, 1);
+  core::PutInt16(header, M::kDestinationNode, order.destination.node);
+  core::PutInt16(header, M::kOriginNode, run.config.own_node);
+  core::PutInt16(header, M::kCost, 0);
+  core::PutInt16(header, M::kOriginNet, run.config.own_net);
+  core::PutInt16(header, M::kDestinationNet, order.destination.net);
+  core::PutInt16(header, M::kDestinationZone, order.destination.zone);
+  core::PutInt16(header, M::kOriginZone, run.config.own_zone);
   // Points, reply-to and next reply stay 0.
-  core::PutInt16(header, 186, attribute);
+  core::PutInt16(header, M::kAttribute, attribute);
   return header;
-}
-
-// The message file name of a number: "57.msg". The tosser on this host
-// picks up only lower-case extensions.
-std::string MessageName(int32_t number, std::string_view extension) {
-  return core::TrimLeft(core::NumberText(int64_t{number})) +
-         std::string(extension);
 }
 
 int32_t Advance(int32_t number) {
@@ -141,80 +84,90 @@ int32_t Advance(int32_t number) {
 
 }  // namespace
 
-void WriteNetmail(core::Run& run, const PacketOrder& order) {
-  const std::string packet_name = PacketName(order.node_id, order.sequence);
-  const std::string data_directory = core::TrimRight(run.config.data_path);
-  const std::string packet_path = JoinPath(data_directory, packet_name);
-  // The packet is made under the name given here, so its host path is its
-  // directory's and this name.
-  std::string subject;
-  if (data_directory.empty()) {
-    subject = run.files().HostPath(packet_path);
-  } else {
-    if (order.kept == nullptr || !order.kept->data_directory.has_value()) {
-      subject = run.files().HostPath(data_directory);
-      if (order.kept != nullptr) order.kept->data_directory = subject;
-    } else {
-      subject = *order.kept->data_directory;
-    }
-    subject += "/" + packet_name;
+// Copies the scratch packet and the status record into the packet file.
+// The packet is written under its own name, whole in one write: the mail
+// program takes a packet only through the message that attaches it, and
+// that message is written after the packet is complete. An older file of
+// the name is found not empty on opening and goes first, so a packet is
+// never a mixture of an old one and a new one.
+void NetmailWriter::WritePacket(const PacketOrder& order,
+                                const std::string& packet_path) {
+  run_.SetStage(core::Stage::kOpenScratchForCopy);
+  if (!scratch_records_) {
+    core::RecordFile scratch(run_.files(), kScratchFile, kScoreRecordLength);
+    const uint64_t count = scratch.WholeRecords();
+    scratch_records_ = count > 0 ? scratch.ReadRecords(1, count) : "";
   }
-  CheckSubject(subject);
+  std::string bytes = *scratch_records_;
+  run_.SetStage(core::Stage::kWritePacketFile);
+  // The status record goes behind the last whole record, in the same write.
+  bytes += StatusRecordFor(run_, order);
+  core::RecordFile packet =
+      core::OpenEmpty(run_.files(), packet_path, kScoreRecordLength);
+  packet.WriteRecords(1, bytes);
+}
 
-  WritePacket(run, order, packet_path);
+// The packet is made under the name given here, so its host path is its
+// directory's and this name.
+std::string NetmailWriter::Subject(const std::string& data_directory,
+                                   const std::string& packet_path,
+                                   const std::string& packet_name) {
+  if (data_directory.empty()) return run_.files().HostPath(packet_path);
+  if (!data_directory_) data_directory_ = run_.files().HostPath(data_directory);
+  return *data_directory_ + "/" + packet_name;
+}
+
+void NetmailWriter::Write(const PacketOrder& order) {
+  const std::string packet_name = PacketName(order.node_id, order.sequence);
+  const std::string data_directory = core::TrimRight(run_.config.data_path);
+  const std::string packet_path = JoinPath(data_directory, packet_name);
+  const std::string subject = Subject(data_directory, packet_path, packet_name);
+  mail_program_.CheckSubject(subject);
+
+  WritePacket(order, packet_path);
 
   // A number whose message is still there (in any case) is passed over:
   // overwriting it would lose a message the mail program has not sent.
-  const std::string message_directory = core::Trim(run.config.msg_path);
-  run.next_message_number = Advance(run.next_message_number);
-  while (run.files().Exists(JoinPath(
-      message_directory, MessageName(run.next_message_number, ".msg")))) {
-    run.next_message_number = Advance(run.next_message_number);
+  const std::string message_directory = core::Trim(run_.config.msg_path);
+  next_message_number_ = Advance(next_message_number_);
+  while (run_.files().Exists(JoinPath(
+      message_directory, mail_program_.MessageName(next_message_number_)))) {
+    next_message_number_ = Advance(next_message_number_);
   }
-  const std::string message_name = MessageName(run.next_message_number, ".msg");
+  const std::string message_name =
+      mail_program_.MessageName(next_message_number_);
   const std::string message_path = JoinPath(message_directory, message_name);
 
-  const bool attach = run.config.attach_flag == core::kFlagOn;
-  const bool direct = run.config.direct_flag == core::kFlagOn;
-  int16_t attribute = kPrivate | kFileAttached | kKillSent | kLocal;
-  if (attach) attribute |= kCrash;
-  // Without direct delivery the message asks the mail program to keep it.
-  if (!direct) attribute &= ~kKillSent;
-
+  const bool direct = run_.config.direct_flag == core::kFlagOn;
+  const int16_t attribute =
+      mail_program_.Attribute(run_.config.attach_flag == core::kFlagOn, direct);
   const std::string& destination = order.destination.address_text;
-  const std::string& own = run.working.own_address;
-  // Each control line ends LF then CR, the order the mail programs of the
-  // league have always read.
-  const std::string body = "\x01IBBS: " + destination + " " + own + "\n\r" +
-                           "\x01INTL " + destination + " " + own + "\n\r" +
-                           "\x01" + (direct ? "FLAGS KFS DIR" : "FLAGS KFS") +
-                           "\n\r" + "\x01TID: TLM-IBBS 300\n\r" +
-                           std::string(1, '\0');
+  const std::string text =
+      mail_program_.Text(destination, run_.working.own_address, direct);
 
-  run.SetStage(core::Stage::kWriteMessageHeader);
+  run_.SetStage(core::Stage::kWriteMessageHeader);
   // The text follows the header directly, and both go to disk in one write
   // into a file that has no name yet: the mail program, which may scan the
   // folder at any moment, sees the message only once it is complete.
   std::unique_ptr<platform::File> message =
-      run.files().OpenUnnamed(message_path);
-  message->WriteAt(0, Header(run, order, subject, attribute) + body);
+      run_.files().OpenUnnamed(message_path);
+  message->WriteAt(0, Header(run_, order, subject, attribute) + text);
 
-  run.log.WriteStatus("File: " + packet_name + ", attached to " + message_name +
-                      " for " + destination);
-  platform::Console& console = run.console();
+  run_.log.WriteStatus("File: " + packet_name + ", attached to " +
+                       message_name + " for " + destination);
+  platform::Console& console = run_.console();
   console.Locate(kDestinationRow, kValueColumn);
   console.SetColour(kValueColour);
   console.PrintLine(destination);
 
-  run.SetStage(core::Stage::kWriteMessageBody);
+  run_.SetStage(core::Stage::kWriteMessageBody);
   message->Publish();
   message.reset();
 
-  ++run.packet_count;
+  ++packet_count_;
   console.Locate(kCountRow, kValueColumn);
   console.SetColour(kValueColour);
-  console.PrintLine(
-      core::TrimLeft(core::NumberText(int64_t{run.packet_count})));
+  console.PrintLine(core::TrimLeft(core::NumberText(int64_t{packet_count_})));
 }
 
 }  // namespace exchange

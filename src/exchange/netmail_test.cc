@@ -34,9 +34,9 @@ struct Packet {
   // Runs the writer once per order in one run; gives the marker on failure.
   std::string Write(const std::vector<PacketOrder>& orders) {
     return site.RunFlow([&](core::Run& run) {
-      run.next_message_number = 56;
+      writer.emplace(run, 56);
       run.SetStage(core::Stage::kHandNodePacket);
-      for (const PacketOrder& each : orders) WriteNetmail(run, each);
+      for (const PacketOrder& each : orders) writer->Write(each);
     });
   }
   std::string Write() { return Write({order}); }
@@ -48,6 +48,7 @@ struct Packet {
   NodeSite site;
   PacketOrder order;
   std::string body;
+  std::optional<NetmailWriter> writer;
 };
 
 class NetmailTest : public ::testing::Test, public Packet {};
@@ -82,7 +83,7 @@ TEST_F(NetmailTest, MessageHeaderAndBodyByteForByte) {
   EXPECT_EQ(site.Get("MAIL\\57.MSG"), expected);
   // Named in lower case, and nothing left under the scratch name.
   EXPECT_EQ(site.host.files.List("MAIL"), std::vector<std::string>{"57.msg"});
-  EXPECT_EQ(site.run->next_message_number, 57);
+  EXPECT_EQ(writer->next_message_number(), 57);
 }
 
 TEST_F(NetmailTest, AttributeAndFlagsFollowTheTwoFlags) {
@@ -156,22 +157,20 @@ TEST_F(NetmailTest, LogsThePacketAndPaintsTheStatusBox) {
   EXPECT_EQ(site.host.Row(15).substr(58, 1), "2");
   EXPECT_EQ(site.host.console.screen().ColourAt(59, 13), 14);
   EXPECT_EQ(site.host.console.screen().ColourAt(59, 15), 14);
-  EXPECT_EQ(site.run->packet_count, 2);
+  EXPECT_EQ(writer->packet_count(), 2);
 }
 
 // A co-ordinator sends one scratch packet to many nodes: the records read
 // for the first packet serve every later one, even if the file changes.
 TEST_F(NetmailTest, AKeptScratchPacketIsReadOnceAndServesEveryPacket) {
-  NetmailKept kept;
   PacketOrder first = order, second = order;
-  first.kept = second.kept = &kept;
   second.sequence = "002";
   site.host.seam.KeepTrace();
   ASSERT_EQ(site.RunFlow([&](core::Run& run) {
-    run.next_message_number = 56;
-    WriteNetmail(run, first);
+    NetmailWriter one_run(run, 56);
+    one_run.Write(first);
     site.host.files.Put("TLM-IBBS.TMP", "changed");
-    WriteNetmail(run, second);
+    one_run.Write(second);
   }),
             "");
   const std::vector<std::string>& trace = site.host.seam.trace();
@@ -189,7 +188,7 @@ TEST_F(NetmailTest, NeverWritesOverAnExistingMessage) {
   EXPECT_EQ(site.Get("MAIL\\57.MSG"), "old");
   EXPECT_EQ(site.Get("MAIL\\58.MSG"), "old");
   EXPECT_EQ(site.Get("MAIL\\59.MSG").size(), 190u + 84u);
-  EXPECT_EQ(site.run->next_message_number, 59);
+  EXPECT_EQ(writer->next_message_number(), 59);
 }
 
 TEST_F(NetmailTest, RefusesAPathTheMailProgramCannotTake) {

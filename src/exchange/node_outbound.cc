@@ -89,7 +89,7 @@ void NodeOutbound(core::Run& run) {
   }
 
   core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
-  MessageNumberQuery(run);
+  NetmailWriter writer(run, MessageNumberQuery(run));
 
   run.SetStage(core::Stage::kOpenScratchPacket);
   // A scratch packet left by a broken run could hold records past the ones
@@ -123,7 +123,7 @@ void NodeOutbound(core::Run& run) {
 
   core::PaintProgressMark(run.console(), core::kLocalRow, 15, "Updating");
   run.SetStage(core::Stage::kHandNodePacket);
-  WriteNetmail(run, order);
+  writer.Write(order);
 
   run.files().Remove(kScratchFile);
   run.files().Remove(JoinPath(game, kSendFlagFile));

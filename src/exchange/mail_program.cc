@@ -1,0 +1,63 @@
+#include "exchange/mail_program.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/failure.h"
+
+namespace exchange {
+
+std::string MailProgram::MessageName(int32_t number) const {
+  return core::TrimLeft(core::NumberText(int64_t{number})) +
+         std::string(message_extension);
+}
+
+int64_t MailProgram::MessageNumber(std::string_view name) const {
+  const size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos ||
+      core::Upper(name.substr(dot)) != core::Upper(message_extension))
+    return -1;
+  int64_t number = 0;
+  for (size_t i = 0; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    number = std::min<int64_t>(number * 10 + (name[i] - '0'),
+                               std::numeric_limits<int32_t>::max());
+  }
+  return number;
+}
+
+std::string MailProgram::HighWaterName() const {
+  return core::TrimLeft(core::NumberText(int64_t{high_water_message})) +
+         core::Upper(message_extension);
+}
+
+int16_t MailProgram::Attribute(bool crash, bool direct) const {
+  int16_t attribute = StoredMessage::kPrivate | StoredMessage::kFileAttached |
+                      StoredMessage::kKillSent | StoredMessage::kLocal;
+  if (crash) attribute |= StoredMessage::kCrash;
+  if (!direct) attribute &= ~StoredMessage::kKillSent;
+  return attribute;
+}
+
+std::string MailProgram::Text(std::string_view destination,
+                              std::string_view own, bool direct) const {
+  const std::string end(control_line_end);
+  const std::string addresses =
+      std::string(destination) + " " + std::string(own);
+  return "\x01IBBS: " + addresses + end + "\x01INTL " + addresses + end +
+         "\x01" + (direct ? "FLAGS KFS DIR" : "FLAGS KFS") + end +
+         "\x01TID: TLM-IBBS 300" + end + std::string(1, '\0');
+}
+
+void MailProgram::CheckSubject(const std::string& subject) const {
+  const size_t field = StoredMessage::kSubject.width;
+  if (subject.size() >= field) {
+    throw core::Failure("packet path longer than " + std::to_string(field - 1) +
+                        " bytes: " + subject);
+  }
+  if (subject.find_first_of(subject_separators) != std::string::npos) {
+    throw core::Failure("packet path holds a blank or a comma: " + subject);
+  }
+}
+
+}  // namespace exchange
