@@ -68,7 +68,8 @@ TEST(RenderTest, TextIsUtf8TableInRankOrderWithoutEscapes) {
   EXPECT_NE(text.find("Early Bird"), std::string::npos);  // the game's list
   EXPECT_NE(text.find("Slot 3: M\u00dcNCHEN BBS \u263a\u263b"),
             std::string::npos);
-  EXPECT_NE(text.find("345678 Quiet <b>BBS</b>"), std::string::npos);
+  EXPECT_NE(text.find("Quiet <b>BBS</b>                   3:456/7"),
+            std::string::npos);
   // On a terminal the headings are bold.
   EXPECT_NE(RenderText(league, true).find("\x1b[1mLeague standings"),
             std::string::npos);

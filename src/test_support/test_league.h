@@ -4,7 +4,8 @@
 // Tests only. A co-ordinator's module folder with hostile and non-ASCII
 // names: code page 437 letters (0x82 e acute, 0x81 u umlaut, 0xE1 sharp s),
 // control bytes, markup and quotes. The co-ordinator 1:234/5 "Hub Board"
-// keeps its game in GAME beside the module's files.
+// (the installation builder's) keeps its game in GAME beside the module's
+// files.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +14,9 @@
 #include <vector>
 
 #include "core/configuration.h"
-#include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
+#include "test_support/installation.h"
 #include "test_support/test_records.h"
 
 namespace scores {
@@ -55,33 +56,12 @@ inline const std::vector<TestBbs>& TestLeagueBbses() {
   return bbses;
 }
 
-inline core::NodeRecord TestNode(int16_t zone, int16_t net, int16_t node,
-                                 const std::string& name,
-                                 const std::string& id) {
-  core::NodeRecord record;
-  record.zone = zone;
-  record.net = net;
-  record.node = node;
-  record.bbs_name = core::Fixed(name, 35);
-  record.node_id = core::Fixed(id, 6);
-  return record;
-}
-
 // The files by DOS path relative to the module's folder.
 inline std::map<std::string, std::string> TestLeagueFiles() {
   std::map<std::string, std::string> files;
-  core::Configuration config;
-  config.network_address = "1:234/5";
-  config.route_to_address = "1:234/5";
-  config.game_path = "GAME";
-  config.ibbs_path = ".";
-  config.coordinator_flag = core::kFlagOn;
-  config.own_zone = 1;
-  config.own_net = 234;
-  config.own_node = 5;
-  config.bbs_name = "Hub Board";
-  config.node_id = "767844";
-  files[core::kConfigurationFile] = config.ToBytes();
+  const test_support::Installation hub =
+      test_support::Installation::Coordinator();
+  files[core::kConfigurationFile] = hub.Configuration().ToBytes();
 
   std::string index;
   std::string database;
@@ -103,19 +83,24 @@ inline std::map<std::string, std::string> TestLeagueFiles() {
   high.score = 12000;
   files[exchange::kAllTimeHighFile] = high.ToBytes();
 
-  const core::NodeRecord hub = TestNode(1, 234, 5, "Hub Board", "767844");
-  const core::NodeRecord img =
-      TestNode(1, 234, 6, "<img src=x onerror=alert(1)>", "123456");
-  const core::NodeRecord munich =
-      TestNode(2, 345, 6, "M\x94nchen BBS \x01\x02", "234567");
-  const core::NodeRecord quiet =
-      TestNode(3, 456, 7, "Quiet <b>BBS</b>", "345678");
-  files[core::kNodeFile] =
-      hub.ToBytes() + img.ToBytes() + munich.ToBytes() + quiet.ToBytes();
+  // Members of the node list, by address and name.
+  auto member = [&hub](const char* address, const char* name) {
+    test_support::Installation board = test_support::Installation::Member();
+    board.address = address;
+    board.name = name;
+    board.route_to = hub.address;
+    return board;
+  };
+  const test_support::Installation img =
+      member("1:234/6", "<img src=x onerror=alert(1)>");
+  const test_support::Installation munich =
+      member("2:345/6", "M\x94nchen BBS \x01\x02");
+  const test_support::Installation quiet =
+      member("3:456/7", "Quiet <b>BBS</b>");
+  files[core::kNodeFile] = test_support::NodeList({hub, img, munich, quiet});
   files[exchange::kStatusTable] =
-      exchange::Status(img.node_id, "<img src=x onerror=alert(1)>",
-                       "12-20-2026", "21:04:05") +
-      exchange::Status(munich.node_id, "M\x94nchen BBS \x01\x02", "12-21-2026",
+      exchange::Status(img.Node().node_id, img.name, "12-20-2026", "21:04:05") +
+      exchange::Status(munich.Node().node_id, munich.name, "12-21-2026",
                        "06:30:00");
 
   // The game's list as the last -IBBSOUT left it: an older ranking.
