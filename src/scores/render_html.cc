@@ -27,7 +27,8 @@ constexpr char kStyle[] =
     "th{color:#9aa4b8;font-weight:600}"
     ".rank,.score{text-align:right}"
     // Names keep their blanks as the game shows them.
-    "td.player,td.bbs{white-space:pre}"
+    "td.player,td.bbs{white-space:pre-wrap;overflow-wrap:anywhere}"
+    "#connected td.bbs{min-width:9rem}#connected td.last{white-space:normal}"
     "#top-ten tbody tr:first-child td{color:#ffd54a;font-weight:600}"
     "svg{display:block;width:100%;height:auto;margin:1rem 0}"
     "#all-time-high{background:#151d33;padding:.7rem .9rem;"
@@ -63,10 +64,10 @@ void AppendHtml(std::string& out, std::string_view cp437) {
 
 // Horizontal bars, one a place, as long as the score is against the best.
 void AppendChart(std::string& out, const Board& board) {
-  constexpr int kWidth = 640;
+  constexpr int kWidth = 480;
   constexpr int kRowHeight = 30;
   constexpr int kBar = 24;
-  constexpr int kScoreRoom = 90;
+  constexpr int kScoreRoom = 80;
   const int height = static_cast<int>(board.top_ten.size()) * kRowHeight;
   const double best = std::max<double>(1, board.top_ten.front().score);
   out += "<svg id=\"chart\" viewBox=\"0 0 " + std::to_string(kWidth) + " " +
