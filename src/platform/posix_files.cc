@@ -85,6 +85,7 @@ DosPath Split(const std::string& path) {
     start = 2;
   }
   const size_t end = path.size();
+  dos.parts.reserve(8);
   if (start < end && (path[start] == '\\' || path[start] == '/'))
     dos.absolute = true;
   auto separator = [&](size_t i) { return path[i] == '\\' || path[i] == '/'; };
@@ -261,6 +262,7 @@ std::string Walk(const DosPath& dos, size_t end, bool* complete) {
 // The exact join of the parts before the last: the key of the directory.
 std::string DirectoryKey(const DosPath& dos) {
   std::string key;
+  key.reserve(64);
   if (dos.absolute) key.push_back('/');
   for (size_t i = 0; i + 1 < dos.parts.size(); ++i) {
     if (!key.empty() && key.back() != '/') key.push_back('/');
