@@ -42,6 +42,7 @@ class Filing {
   BbsIndex index_;
   StatusTable status_table_;
   std::unique_ptr<core::RecordFile> database_;
+  std::unique_ptr<core::RecordFile> send_flag_;
 };
 
 // Whether the packet's records agree about who sent it, as every packet of
@@ -142,12 +143,15 @@ void Filing::FileFor(const std::string& listed) {
   }
   const std::string sender = core::Upper(ScoreRecord::kBbsName.In(packet));
 
-  {
-    core::RecordFile flag(run_.files(),
-                          JoinPath(run_.working.game_directory, kSendFlagFile),
-                          kSendFlagRecordLength);
-    flag.Write(1, kSendFlagRecord);
+  // Set before each packet is filed. The flag file stays open for the
+  // run's later packets: nothing deletes it while the run holds the lock,
+  // and writing it again is all that opening it anew would add.
+  if (!send_flag_) {
+    send_flag_ = std::make_unique<core::RecordFile>(
+        run_.files(), JoinPath(run_.working.game_directory, kSendFlagFile),
+        kSendFlagRecordLength);
   }
+  send_flag_->Write(1, kSendFlagRecord);
   core::PaintProgressMark(run_.console(), core::kDatabaseRow, 15, "Processing");
 
   run_.SetStage(core::Stage::kLookUpSender);
