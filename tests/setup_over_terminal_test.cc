@@ -444,4 +444,26 @@ TEST_F(SetupOverTerminalTest, AltWithALetterIsNotTheLetter) {
   EXPECT_EQ(FileBytes("TLM-IBBS.CFG"), "");  // Alt+Q did not save
 }
 
+TEST_F(SetupOverTerminalTest, EmptyScreensSayWhatWasLookedForAndWhichKey) {
+  Start();
+  ASSERT_TRUE(WaitFor("Option:")) << output_;
+  Type("c");
+  ASSERT_TRUE(WaitFor("Exit NO Save")) << output_;
+  Type("q");  // the defaults saved: IBBS Path C:\\TOLM\\IBBS
+  ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+  Type("n");
+  ASSERT_TRUE(WaitForRow(5, "Press Any Key to Continue")) << output_;
+  EXPECT_EQ(Screen().Row(2), "File Not Found");
+  EXPECT_EQ(Screen().Row(3), "Looked for C:\\TOLM\\IBBS\\TLM-NODE.LST");
+  Type(" ");
+  ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+  Type("i");
+  ASSERT_TRUE(WaitForRow(4, "Press Any Key to Continue")) << output_;
+  EXPECT_EQ(Screen().Row(2), " No Game Status Packets Received");
+  Type(" ");
+  ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+  Type("q");
+  ASSERT_EQ(Exit(), 0) << output_;
+}
+
 }  // namespace

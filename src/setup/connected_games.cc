@@ -71,7 +71,9 @@ void ShowConnectedGames(core::Run& run) {
     table.Close();
     console.PrintLine();
     console.SetColour(15);
-    console.Print(" No Game Status Packets Received");
+    console.PrintLine(" No Game Status Packets Received");
+    console.PrintLine();
+    console.Print("Press Any Key to Continue");
     core::WaitKey(run.platform);
     return;
   }

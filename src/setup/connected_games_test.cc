@@ -72,6 +72,7 @@ TEST_F(ConnectedGamesTest, NoTableSaysSoAndLeavesAnEmptyOne) {
   EXPECT_EQ(Text(1), "");
   EXPECT_EQ(Text(2), " No Game Status Packets Received");
   EXPECT_EQ(host.console.screen().ColourAt(2, 2), 15);
+  EXPECT_EQ(Text(4), "Press Any Key to Continue");
   EXPECT_TRUE(host.files.Has("TLM-IBBS.PKS"));
   EXPECT_EQ(host.files.Get("TLM-IBBS.PKS"), "");
 }

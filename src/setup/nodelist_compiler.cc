@@ -125,8 +125,14 @@ void CompileNodelist(core::Run& run) {
   const std::string list_path = directory + "\\" + kListFile;
   const std::string node_path = directory + "\\" + core::kNodeFile;
 
-  if (!UsableDirectory(directory) || !ListPresent(run.files(), list_path)) {
+  if (!UsableDirectory(directory)) {
     console.PrintLine("File Not Found");
+    console.PrintLine(
+        "No IBBS Path is set in TLM-IBBS.CFG (Configure TLM-IBBS)");
+  } else if (!ListPresent(run.files(), list_path)) {
+    // The sysop sees where the list was looked for.
+    console.PrintLine("File Not Found");
+    console.PrintLine("Looked for " + list_path);
   } else {
     console.PrintLine("Compiling Nodelist.... Please Wait");
     console.SetColour(14);

@@ -104,7 +104,11 @@ TEST_F(NodelistCompilerTest, NoUsableListSaysFileNotFound) {
     fresh.keys.Type(" ");
     CompileNodelist(fresh_run);
     EXPECT_EQ(core::TrimRight(fresh.Row(2)), "File Not Found");
-    EXPECT_EQ(core::TrimRight(fresh.Row(4)), "Press Any Key to Continue");
+    EXPECT_EQ(core::TrimRight(fresh.Row(3)),
+              c.config ? "Looked for C:\\TOLM\\IBBS\\TLM-NODE.LST"
+                       : "No IBBS Path is set in TLM-IBBS.CFG (Configure "
+                         "TLM-IBBS)");
+    EXPECT_EQ(core::TrimRight(fresh.Row(5)), "Press Any Key to Continue");
     EXPECT_EQ(fresh.files.Get(kNodes), "old node file");
     EXPECT_EQ(fresh.files.Has(kList), c.list.size() >= 2);
     EXPECT_EQ(fresh_run.stage(), "");
