@@ -23,8 +23,8 @@ enum class Disturbance { kNone, kFail, kCrash };
 
 // What a disturbed run did.
 struct Disturbed {
-  int code = 0;          // its exit code; 0 when it was stopped
-  bool crashed = false;  // stopped right after the chosen operation
+  int code = 0;                    // its exit code; 0 when it was stopped
+  bool crashed = false;            // stopped right after the chosen operation
   std::vector<std::string> trace;  // the operations it did
 };
 
