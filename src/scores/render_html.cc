@@ -30,7 +30,7 @@ constexpr char kStyle[] =
     "td.player,td.bbs{white-space:pre-wrap;overflow-wrap:anywhere}"
     "#connected td.bbs{min-width:9rem}#connected td.last{white-space:normal}"
     "#top-ten tbody tr:first-child td{color:#ffd54a;font-weight:600}"
-    "svg{display:block;width:100%;height:auto;margin:1rem 0}"
+    "svg{display:block;width:100%;max-width:36rem;height:auto;margin:1rem 0}"
     "#all-time-high{background:#151d33;padding:.7rem .9rem;"
     "border-left:4px solid #ffd54a}"
     "#all-time-high .score{font-weight:700;color:#ffd54a}"

@@ -33,7 +33,7 @@ browser=(chromium --headless --disable-gpu --no-first-run
 python3 "$here/check_page.py" "$scratch/expected.json" "$scratch/dom.html" "$scratch/standings.json"
 
 rm -f "$screenshot"
-"${browser[@]}" --user-data-dir="$scratch/profile-shot" --window-size=720,1100 \
+"${browser[@]}" --user-data-dir="$scratch/profile-shot" --window-size=720,1240 \
   --screenshot="$screenshot" "file://$scratch/page.html" >"$scratch/shot.log" 2>&1 ||
   { cat "$scratch/shot.log"; exit 1; }
 [ -s "$screenshot" ] || { echo "no screenshot written"; exit 1; }
