@@ -126,6 +126,7 @@ int ScoresMain(const std::vector<std::string>& args, bool terminal,
   }
   platform::Seam seam;
   platform::PosixFiles files(seam);
-  return ShowStandings(files, options->format, terminal, options->folder, out,
-                       err);
+  const std::string shown_as =
+      options->folder == "." ? "the current folder" : options->folder;
+  return ShowStandings(files, options->format, terminal, shown_as, out, err);
 }
