@@ -2,10 +2,12 @@
 // it (edits, keys, resizes), the other commands and the converters as they
 // end, read back through a small model of the terminal's screen.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -461,6 +463,22 @@ TEST_F(SetupOverTerminalTest, EmptyScreensSayWhatWasLookedForAndWhichKey) {
   ASSERT_TRUE(WaitForRow(4, "Press Any Key to Continue")) << output_;
   EXPECT_EQ(Screen().Row(2), " No Game Status Packets Received");
   Type(" ");
+  ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+  Type("q");
+  ASSERT_EQ(Exit(), 0) << output_;
+}
+
+TEST_F(SetupOverTerminalTest, WaitingForTheRunLockShowsAtOnce) {
+  // Another run's lock on the module directory.
+  const int held = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Start();
+  EXPECT_TRUE(WaitForScreen(
+      "Waiting for another TLM-IBBS run in this directory to end...", 1))
+      << output_;
+  EXPECT_EQ(Screen().Find("Quit Setup"), 0);
+  close(held);
   ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
   Type("q");
   ASSERT_EQ(Exit(), 0) << output_;

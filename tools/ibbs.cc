@@ -85,6 +85,8 @@ int IbbsMainExclusive(platform::Platform& host, platform::RunLock& lock,
     host.console.Clear();
     host.console.PrintLine(
         "Waiting for another TLM-IBBS run in this directory to end...");
+    // On a terminal the line must show now, not when the wait is over.
+    host.console.Flush();
     outcome = lock.Acquire(wait);
   }
   if (outcome == platform::RunLock::Outcome::kBusy) {
