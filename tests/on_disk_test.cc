@@ -246,4 +246,49 @@ TEST(OnDiskTest, ThePacketPathIsMeasuredAsItIsOnDisk) {
   EXPECT_EQ(std::string(message.c_str() + 72), packet.string());
 }
 
+TEST(OnDiskTest, AHugeLeagueFileEndsTheRunAtItsStep) {
+  // Sparse files of 40 GB, far beyond what a league holds: never read
+  // whole, each ends the run at the step that opens it.
+  const std::string packet_name =
+      exchange::PacketName(core::DeriveNodeId(kMember), "001");
+  std::string packet;
+  for (int i = 0; i < 10; ++i)
+    packet += exchange::Score("P" + std::to_string(i), 100 + i, "Member BBS");
+  packet += std::string(74, ' ') +
+            exchange::Status(core::Fixed(core::DeriveNodeId(kMember), 6),
+                             "Member BBS");
+  struct Row {
+    const char* command;
+    const char* file;
+    const char* marker;
+  };
+  const Row rows[] = {
+      {"-IBBSIN", "TLM-NODE.DAT", "ERROR:007"},
+      {"-IBBSIN", "TLM-IBBS.IDX", "ERROR:009"},
+      {"-IBBSIN", "TLM-IBBS.PKS", "ERROR:012"},
+      {"-IBBSOUT", "TLM-IBBS.IDX", "ERROR:018"},
+      {"-IBBSOUT", "TLM-IBBS.DAT", "ERROR:021"},
+      {"-IBBSOUT", "TLM-NODE.DAT", "ERROR:022"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + ", " + row.file);
+    Installation bbs(true);
+    Spit(bbs.Path("in/" + packet_name), packet);
+    const fs::path huge = bbs.Path(std::string("ibbs/") + row.file);
+    Spit(huge, "");
+    fs::resize_file(huge, uint64_t{40} << 30);
+    EXPECT_EQ(bbs.Run(row.command), 1) << bbs.errors();
+    EXPECT_EQ(bbs.FirstLine(), row.marker + std::string(kInvalid));
+    EXPECT_NE(bbs.errors().find(std::string("TLM-IBBS: ") + row.file +
+                                ": 42949672960 bytes, more than"),
+              std::string::npos)
+        << bbs.errors();
+    EXPECT_EQ(fs::file_size(huge), uint64_t{40} << 30);
+    // The member's packet is not lost.
+    if (std::string(row.command) == "-IBBSIN") {
+      EXPECT_EQ(Slurp(bbs.Path("in/" + packet_name)), packet);
+    }
+  }
+}
+
 }  // namespace

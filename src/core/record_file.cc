@@ -1,5 +1,7 @@
 #include "core/record_file.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "core/failure.h"
@@ -29,6 +31,28 @@ platform::File& RecordFile::file() {
 uint64_t RecordFile::Length() { return file().Length(); }
 
 uint64_t RecordFile::WholeRecords() { return Length() / record_length_; }
+
+uint64_t RecordFile::WholeRecordsAtMost(uint64_t most) {
+  const uint64_t length = Length();
+  const uint64_t records = length / record_length_;
+  if (records > most) {
+    throw Failure(path_ + ": " + std::to_string(length) +
+                  " bytes, more than the " + std::to_string(most) +
+                  " records of " + std::to_string(record_length_) +
+                  " bytes it can hold");
+  }
+  return records;
+}
+
+void RecordFile::ReadInPieces(
+    uint64_t count,
+    const std::function<void(uint64_t first, std::string_view records)>&
+        visit) {
+  for (uint64_t first = 1; first <= count; first += kRecordsPerPiece) {
+    const uint64_t records = std::min(kRecordsPerPiece, count - first + 1);
+    visit(first, ReadRecords(first, records));
+  }
+}
 
 std::string RecordFile::Read(uint64_t n, size_t size) {
   if (n < 1) throw Failure("read " + path_ + ": record number below 1");

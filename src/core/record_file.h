@@ -2,6 +2,7 @@
 #define CORE_RECORD_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace core {
 
 // A file smaller than this counts as absent (the empty-file test).
 inline constexpr uint64_t kPresentLength = 2;
+// Records read in one operation by RecordFile::ReadInPieces.
+inline constexpr uint64_t kRecordsPerPiece = 4096;
 
 // A file of fixed-length records numbered from 1. Opening creates a missing
 // file, empty. Bytes read beyond the end come back as NUL and are no
@@ -27,6 +30,16 @@ class RecordFile {
   uint64_t Length();
   // Length divided by the record length, rounded down: the whole records.
   uint64_t WholeRecords();
+  // The whole records of a file that holds at most `most`; a longer file
+  // (a damaged one, or one made by something else) is a failure and is
+  // never read.
+  uint64_t WholeRecordsAtMost(uint64_t most);
+  // Records 1 to `count`, read in pieces of at most kRecordsPerPiece
+  // records, one operation each, so memory does not grow with the file:
+  // `visit` gets the number of each piece's first record and its bytes.
+  void ReadInPieces(uint64_t count,
+                    const std::function<void(uint64_t first,
+                                             std::string_view records)>& visit);
   // Whether the file passes the empty-file test (at least 2 bytes).
   bool Present() { return Length() >= kPresentLength; }
   // `size` bytes (at most the record length) of record n, NUL-padded.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/failure.h"
 #include "test_support/test_platform.h"
 
@@ -32,6 +36,27 @@ TEST_F(RecordFileTest, ReadsConsecutiveRecordsInOneOperation) {
   // Only what the file holds: no NUL padding behind its end.
   EXPECT_EQ(file.ReadRecords(3, 5), "ccccdd");
   EXPECT_THROW(file.ReadRecords(0, 1), Failure);
+}
+
+TEST_F(RecordFileTest, ReadsInBoundedPiecesUpToACap) {
+  // Two-byte records numbered by their own bytes, one more than a piece.
+  std::string bytes;
+  for (uint64_t n = 1; n <= kRecordsPerPiece + 1; ++n)
+    bytes +=
+        std::string{static_cast<char>(n % 251), static_cast<char>(n / 251)};
+  files.Put("A.DAT", bytes + "x");  // and a stray byte
+  RecordFile file(files, "A.DAT", 2);
+  EXPECT_THROW(file.WholeRecordsAtMost(kRecordsPerPiece), Failure);
+  const uint64_t count = file.WholeRecordsAtMost(kRecordsPerPiece + 1);
+  std::vector<std::pair<uint64_t, size_t>> pieces;
+  std::string read;
+  file.ReadInPieces(count, [&](uint64_t first, std::string_view records) {
+    pieces.emplace_back(first, records.size());
+    read += records;
+  });
+  EXPECT_EQ(pieces, (std::vector<std::pair<uint64_t, size_t>>{
+                        {1, 2 * kRecordsPerPiece}, {kRecordsPerPiece + 1, 2}}));
+  EXPECT_EQ(read, bytes);
 }
 
 TEST_F(RecordFileTest, WritesAtRecordOffsetsAndGrows) {

@@ -9,25 +9,21 @@ namespace {
 
 constexpr size_t kNodeIdWidth = 6;
 
-// The whole records of an open record file, read in one operation.
-std::string WholeRecordBytes(core::RecordFile& file, uint64_t records) {
-  if (records == 0) return {};
-  return file.ReadRecords(1, records);
-}
-
 }  // namespace
 
 uint64_t BbsIndex::Lookup(std::string_view bbs_name) {
   if (!file_) {
     file_ = std::make_unique<core::RecordFile>(files_, kBbsIndexFile,
                                                kIndexRecordLength);
-    records_ = file_->WholeRecords();
-    std::string bytes = WholeRecordBytes(*file_, records_);
-    for (uint64_t n = 1; n <= records_; ++n) {
-      std::string name = core::TrimRight(std::string_view(bytes).substr(
-          (n - 1) * kIndexRecordLength, kIndexRecordLength));
-      slots_.emplace(std::move(name), n);  // the first record of a name wins
-    }
+    records_ = file_->WholeRecordsAtMost(kMostBbses);
+    file_->ReadInPieces(records_, [&](uint64_t first, std::string_view bytes) {
+      for (uint64_t n = 0; n * kIndexRecordLength < bytes.size(); ++n) {
+        std::string name =
+            core::TrimRight(RecordIn(bytes, n + 1, kIndexRecordLength));
+        slots_.emplace(std::move(name),
+                       first + n);  // the first record of a name wins
+      }
+    });
   }
   std::string key =
       core::TrimRight(core::Upper(bbs_name).substr(0, kIndexRecordLength));
@@ -45,12 +41,13 @@ void StatusTable::Store(std::string_view status_record) {
   if (!file_) {
     file_ = std::make_unique<core::RecordFile>(files_, kStatusTable,
                                                kStatusRecordLength);
-    records_ = file_->WholeRecords();
-    std::string bytes = WholeRecordBytes(*file_, records_);
-    for (uint64_t n = 1; n <= records_; ++n) {
-      records_by_id_.emplace(
-          bytes.substr((n - 1) * kStatusRecordLength, kNodeIdWidth), n);
-    }
+    records_ = file_->WholeRecordsAtMost(kMostBbses);
+    file_->ReadInPieces(records_, [&](uint64_t first, std::string_view bytes) {
+      for (uint64_t n = 0; n * kStatusRecordLength < bytes.size(); ++n) {
+        records_by_id_.emplace(
+            bytes.substr(n * kStatusRecordLength, kNodeIdWidth), first + n);
+      }
+    });
   }
   std::string node_id(status_record.substr(0, kNodeIdWidth));
   node_id.resize(kNodeIdWidth, '\0');

@@ -74,22 +74,20 @@ void Filing::LoadNodeList() {
   // Opening creates a missing node list, which then has no records.
   core::RecordFile nodes(run_.files(), core::kNodeFile,
                          core::kNodeRecordLength);
-  uint64_t count = nodes.WholeRecords();
-  std::string bytes = count == 0 ? std::string() : nodes.ReadRecords(1, count);
-  const std::string& own_id = run_.config.node_id;
+  const uint64_t count = nodes.WholeRecordsAtMost(kMostBbses);
+  const std::string own_id =
+      core::Fixed(run_.config.node_id, core::Configuration::kNodeId.width);
   const bool multi_coord = run_.config.multi_coord_flag != 0;
-  for (uint64_t r = 0; r < count; ++r) {
-    core::NodeRecord node =
-        core::NodeRecord::FromBytes(std::string_view(bytes).substr(
-            r * core::kNodeRecordLength, core::kNodeRecordLength));
-    // The co-ordinator's own entry files nothing unless it also runs as a
-    // member of another league's co-ordinator.
-    if (node.node_id ==
-            core::Fixed(own_id, core::Configuration::kNodeId.width) &&
-        !multi_coord)
-      continue;
-    ++members_[PacketPrefix(node.node_id)];
-  }
+  nodes.ReadInPieces(count, [&](uint64_t, std::string_view bytes) {
+    for (uint64_t r = 0; r * core::kNodeRecordLength < bytes.size(); ++r) {
+      const core::NodeRecord node = core::NodeRecord::FromBytes(
+          RecordIn(bytes, r + 1, core::kNodeRecordLength));
+      // The co-ordinator's own entry files nothing unless it also runs as
+      // a member of another league's co-ordinator.
+      if (node.node_id == own_id && !multi_coord) continue;
+      ++members_[PacketPrefix(node.node_id)];
+    }
+  });
   node_list_loaded_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/node_record.h"
@@ -98,34 +99,34 @@ void SendToNodes(core::Run& run, NetmailWriter& writer,
                  const std::string& export_version) {
   run.SetStage(core::Stage::kOpenNodeList);
   core::RecordFile nodes(run.files(), core::kNodeFile, core::kNodeRecordLength);
-  const uint64_t count = nodes.WholeRecords();
-  const std::string bytes =
-      count == 0 ? std::string() : nodes.ReadRecords(1, count);
+  // The members that get a packet, in node-list order. A member may share
+  // the co-ordinator's node number in another net or zone; only the
+  // co-ordinator's own full address gets nothing.
+  std::vector<core::NodeRecord> members;
+  const uint64_t count = nodes.WholeRecordsAtMost(kMostBbses);
+  nodes.ReadInPieces(count, [&](uint64_t first, std::string_view bytes) {
+    for (uint64_t r = 0; r * core::kNodeRecordLength < bytes.size(); ++r) {
+      core::NodeRecord node = core::NodeRecord::FromBytes(
+          RecordIn(bytes, r + 1, core::kNodeRecordLength));
+      if (node.zone == run.config.own_zone && node.net == run.config.own_net &&
+          node.node == run.config.own_node)
+        continue;
+      // Every packet is named by its node's Node ID. A node list with one
+      // that cannot name a file (a damaged TLM-NODE.DAT) ends the run
+      // before any packet goes out, so a rerun after compiling it again
+      // sends each member one packet.
+      if (!NamesAPacket(node.node_id)) {
+        throw core::Failure(
+            std::string(core::kNodeFile) + " record " +
+            std::to_string(first + r) + " (" + AddressText(node) +
+            "): the Node ID " + ShownNodeId(node.node_id) +
+            " cannot name a packet file; compile the node list again with "
+            "TLM-IBBS -SETUP");
+      }
+      members.push_back(std::move(node));
+    }
+  });
   nodes.Close();
-  const auto node_at = [&bytes](uint64_t r) {
-    return core::NodeRecord::FromBytes(std::string_view(bytes).substr(
-        r * core::kNodeRecordLength, core::kNodeRecordLength));
-  };
-  const auto is_own = [&run](const core::NodeRecord& node) {
-    // A member may share the co-ordinator's node number in another net or
-    // zone; only the co-ordinator's own full address gets nothing.
-    return node.zone == run.config.own_zone && node.net == run.config.own_net &&
-           node.node == run.config.own_node;
-  };
-  // Every packet is named by its node's Node ID. A node list with one that
-  // cannot name a file (a damaged TLM-NODE.DAT) ends the run before any
-  // packet goes out, so a rerun after compiling it again sends each member
-  // one packet.
-  for (uint64_t r = 0; r < count; ++r) {
-    const core::NodeRecord node = node_at(r);
-    if (is_own(node) || NamesAPacket(node.node_id)) continue;
-    throw core::Failure(
-        std::string(core::kNodeFile) + " record " + std::to_string(r + 1) +
-        " (" + AddressText(node) + "): the Node ID " +
-        ShownNodeId(node.node_id) +
-        " cannot name a packet file; compile the node list again with "
-        "TLM-IBBS -SETUP");
-  }
   // Every packet and message of the run is a new name made exclusively:
   // the data and netmail directories are read once for all of them, not
   // checked anew for each name.
@@ -134,9 +135,7 @@ void SendToNodes(core::Run& run, NetmailWriter& writer,
   platform::DirectoryHold messages(run.files(),
                                    core::Trim(run.config.msg_path));
   SequenceCounter sequence(run.files());
-  for (uint64_t r = 0; r < count; ++r) {
-    const core::NodeRecord node = node_at(r);
-    if (is_own(node)) continue;
+  for (const core::NodeRecord& node : members) {
     run.SetStage(core::Stage::kOpenNodeList);
     PacketOrder order;
     order.sequence = sequence.Next();

@@ -51,6 +51,12 @@ inline constexpr size_t kIndexRecordLength = 25;
 inline constexpr size_t kSendFlagRecordLength = 10;
 inline constexpr size_t kSequenceRecordLength = 2;
 inline constexpr int kScoresPerSlot = 10;
+// The most BBSes a league holds: records of the node list, the BBS index
+// and the status table, and slots of the score database. Far above any
+// league that ever ran, and small enough to read at once; a longer file is
+// damaged (or was never one of ours) and ends the run instead of being
+// read into memory.
+inline constexpr uint64_t kMostBbses = 100000;
 inline constexpr int kPacketRecords = 12;
 inline constexpr int kTopTenRecords = 11;
 // Record 12 of a packet: the sender's status record.

@@ -65,14 +65,14 @@ AllTimeHigh NextAllTimeHigh(const AllTimeHigh& stored,
 }
 
 TopTen RankScoreDatabase(core::RecordFile& database) {
-  // Records read per operation: few reads, bounded memory.
-  constexpr uint64_t kChunk = 4096;
-  const uint64_t count = database.WholeRecords();
+  // Few reads, bounded memory; a database longer than the slots of a full
+  // league is damaged and is not ranked.
+  const uint64_t count =
+      database.WholeRecordsAtMost(kMostBbses * kScoresPerSlot);
   TopTen top_ten;
-  for (uint64_t first = 1; first <= count; first += kChunk) {
-    const uint64_t records = std::min(kChunk, count - first + 1);
-    top_ten.InsertRecords(database.ReadRecords(first, records));
-  }
+  database.ReadInPieces(count, [&](uint64_t, std::string_view records) {
+    top_ten.InsertRecords(records);
+  });
   return top_ten;
 }
 
