@@ -45,16 +45,22 @@ std::string StatusRecordFor(core::Run& run, const PacketOrder& order) {
   return status.ToBytes();
 }
 
-// "dd Mon yy  " and "hh:mm:ss" NUL: the stored-message date form.
+// "dd Mon yy  " and "hh:mm:ss" NUL: the stored-message date form, taken
+// from the date text "mm-dd-yyyy" and the time text.
 std::string HeaderDate(core::Run& run) {
   const std::string date = core::DateText(run.clock());
-  const int month =
-      static_cast<int>(core::TextNumber(core::Substring(date, 1, 2)));
-  const std::string name =
-      month >= 1 && month <= 12 ? kMonths[month - 1] : "   ";
-  return core::Substring(date, 4, 2) + " " + name + " " +
-         core::Substring(date, 9, 2) + "  " + core::TimeText(run.clock()) +
-         std::string(1, '\0');
+  const int month = (date[0] - '0') * 10 + (date[1] - '0');
+  std::string text;
+  text.reserve(20);
+  text.append(date, 3, 2);
+  text += ' ';
+  text += month >= 1 && month <= 12 ? kMonths[month - 1] : "   ";
+  text += ' ';
+  text.append(date, 8, 2);
+  text += "  ";
+  text += core::TimeText(run.clock());
+  text += '\0';
+  return text;
 }
 
 std::string Header(core::Run& run, const PacketOrder& order,

@@ -324,14 +324,68 @@ Located LocateIn(const DosPath& dos, const Place& place) {
   return located;
 }
 
+// Held directories by the text that names them in a path: everything
+// before the path's last separator, exactly as written. A run names the
+// files of a held directory always through the same text, so each name
+// there is found without splitting the whole path again. The text decides
+// the directory alone, as splitting it does.
+std::unordered_map<std::string, std::string>& HeldSpellings() {
+  static std::unordered_map<std::string, std::string> spellings;
+  return spellings;
+}
+
+// Where the directory text of `path` ends, when its last part is a plain
+// name; npos otherwise.
+size_t DirectoryTextEnd(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos || cut + 1 == path.size()) return cut;
+  if (path.size() - cut == 2 && path[cut + 1] == '.') return std::string::npos;
+  return cut;
+}
+
+// The host directory of `path` when it lies in a held directory named so
+// before; null otherwise.
+const std::string* HeldDirectoryOf(const std::string& path) {
+  if (Held().empty()) return nullptr;
+  const size_t cut = DirectoryTextEnd(path);
+  if (cut == std::string::npos || cut + 1 == path.size()) return nullptr;
+  auto spelled = HeldSpellings().find(path.substr(0, cut));
+  if (spelled == HeldSpellings().end() || !IsHeld(spelled->second))
+    return nullptr;
+  return &spelled->second;
+}
+
+void RememberSpelling(const std::string& path, const std::string& directory) {
+  const size_t cut = DirectoryTextEnd(path);
+  if (cut == std::string::npos || cut + 1 == path.size()) return;
+  HeldSpellings().insert_or_assign(path.substr(0, cut), directory);
+}
+
 Located Locate(const std::string& path) {
+  if (const std::string* directory = HeldDirectoryOf(path)) {
+    auto cached = Listings().find(*directory);
+    if (cached != Listings().end()) {
+      Located located;
+      located.place.directory = *directory;
+      located.place.listed = true;
+      located.place.checked = cached->second.modified;
+      const std::string given = path.substr(DirectoryTextEnd(path) + 1);
+      located.name = Pick(cached->second, given);
+      if (located.name.empty()) located.name = given;
+      located.host = Append(*directory, located.name);
+      return located;
+    }
+  }
   DosPath dos = Split(path);
   if (dos.parts.empty()) {
     Located located;
     located.host.push_back(dos.absolute ? '/' : '.');
     return located;
   }
-  return LocateIn(dos, FindPlace(dos));
+  Located located = LocateIn(dos, FindPlace(dos));
+  if (located.place.listed && IsHeld(located.place.directory))
+    RememberSpelling(path, located.place.directory);
+  return located;
 }
 
 // Brings the listing of a place in step with changes this program has just
@@ -587,12 +641,16 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
   // Only the directory is needed now: where it was found before serves
   // (the name is checked when the file is published). A directory gone
   // since makes the open fail.
-  const DosPath dos = Split(path);
-  if (dos.parts.empty()) Fail("open", path, EISDIR);
-  const auto known = KnownDirectories().find(DirectoryKey(dos));
-  const std::string directory = known != KnownDirectories().end()
-                                    ? known->second.host
-                                    : FindPlace(dos).directory;
+  std::string directory;
+  if (const std::string* held = HeldDirectoryOf(path)) {
+    directory = *held;
+  } else {
+    const DosPath dos = Split(path);
+    if (dos.parts.empty()) Fail("open", path, EISDIR);
+    const auto known = KnownDirectories().find(DirectoryKey(dos));
+    directory = known != KnownDirectories().end() ? known->second.host
+                                                  : FindPlace(dos).directory;
+  }
   int fd;
   do {
     fd = open(DirectoryName(directory), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -690,7 +748,13 @@ void PosixFiles::DoHold(const std::string& directory, bool held) {
   }
   if (known == KnownDirectories().end()) return;
   auto entry = Held().find(known->second.host);
-  if (entry != Held().end() && --entry->second == 0) Held().erase(entry);
+  if (entry != Held().end() && --entry->second == 0) {
+    const std::string host = entry->first;
+    Held().erase(entry);
+    std::erase_if(HeldSpellings(), [&host](const auto& spelled) {
+      return spelled.second == host;
+    });
+  }
 }
 
 std::string PosixFiles::DoHostPath(const std::string& path) {
