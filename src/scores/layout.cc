@@ -18,9 +18,10 @@ std::string Number(long long value, size_t width) {
 }
 
 // Cells joined by one blank, trailing blanks removed.
-std::string Row(std::initializer_list<std::string> cells) {
+std::string Row(std::initializer_list<std::string_view> cells) {
   std::string row;
-  for (const std::string& cell : cells) {
+  row.reserve(100);
+  for (std::string_view cell : cells) {
     if (!row.empty()) row += ' ';
     row += cell;
   }

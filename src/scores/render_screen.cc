@@ -60,7 +60,7 @@ std::string RenderText(const League& league, bool emphasis) {
     const bool strong = emphasis && (line.style == LineStyle::kTitle ||
                                      line.style == LineStyle::kHeading);
     if (strong) out += Sgr("1");
-    out += platform::Cp437ToUtf8(line.text);
+    for (unsigned char byte : line.text) platform::AppendCp437Utf8(out, byte);
     if (strong) out += Sgr("0");
     out += '\n';
   }
