@@ -219,6 +219,21 @@ TEST_F(CoordinatorOutboundTest, SkipsOnlyTheCoordinatorsOwnFullAddress) {
   EXPECT_EQ(Log().find(" for 1:234/5\r\n"), std::string::npos);
 }
 
+// The free message number comes from DIRLIST itself: above every message
+// in the folder and above the high-water mark the mail program keeps in
+// 1.MSG.
+TEST_F(CoordinatorOutboundTest, MessagesAreNumberedAboveTheHighWaterMark) {
+  PutNodes({"1:234/5", "1:234/6"});
+  PutDatabase({{Score("Member", 50)}});
+  std::string high_water(190, '\0');
+  core::PutInt16(high_water, 184, 40);
+  host.files.Put("MAIL\\1.MSG", high_water);
+  host.files.Put("MAIL\\7.MSG", std::string(190, '\0'));
+  ASSERT_EQ(RunOutbound(), "");
+  EXPECT_EQ(Names("MAIL"),
+            (std::vector<std::string>{"1.MSG", "41.MSG", "7.MSG"}));
+}
+
 TEST_F(CoordinatorOutboundTest,
        AloneInTheNodeListRefreshesOwnTopTenAndClearsTheFlag) {
   host.files.Put("GAME\\TOP-IBBS.DAT",
