@@ -24,6 +24,7 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
+#include "exchange/mail_program.h"
 #include "platform/posix_files.h"
 #include "test_support/installation.h"
 
@@ -111,13 +112,16 @@ int CarryMail(const Board& from, const std::vector<Board>& boards) {
   int carried = 0;
   for (const auto& entry : fs::directory_iterator(from.root / "netmail")) {
     std::string name = core::Upper(entry.path().filename().string());
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".MSG") continue;
+    if (exchange::MailProgramOfHost().MessageNumber(name) < 0) continue;
+    using M = exchange::StoredMessage;
     const std::string message = ReadFile(entry.path());
-    if (message.size() < 190) throw std::runtime_error("short message " + name);
-    const std::string subject = message.substr(72, message.find('\0', 72) - 72);
-    const int16_t zone = core::GetInt16(message, 176);
-    const int16_t net = core::GetInt16(message, 174);
-    const int16_t node = core::GetInt16(message, 166);
+    if (message.size() < M::kHeaderLength)
+      throw std::runtime_error("short message " + name);
+    const std::string_view field = M::kSubject.In(message);
+    const std::string subject(field.substr(0, field.find('\0')));
+    const int16_t zone = core::GetInt16(message, M::kDestinationZone);
+    const int16_t net = core::GetInt16(message, M::kDestinationNet);
+    const int16_t node = core::GetInt16(message, M::kDestinationNode);
     const Board* to = nullptr;
     for (const Board& board : boards) {
       core::Address a = Parsed(board.address);
@@ -155,7 +159,7 @@ void PrintTopTen(const Board& board) {
       << "  ----  --------------------  ------------------------  ---------\n";
   for (int place = 1; place <= 10; ++place) {
     exchange::ScoreRecord record = exchange::ScoreRecord::FromBytes(
-        core::Substring(top, (place - 1) * 74 + 1, 74));
+        exchange::RecordIn(top, place, exchange::kScoreRecordLength));
     if (record.score == 0) continue;
     std::cout << "  " << std::right << std::setw(4) << place << "  "
               << std::left << std::setw(20)
@@ -164,7 +168,8 @@ void PrintTopTen(const Board& board) {
               << std::setw(9) << record.score << "\n";
   }
   exchange::ScoreRecord high =
-      exchange::ScoreRecord::FromBytes(core::Substring(top, 10 * 74 + 1, 74));
+      exchange::ScoreRecord::FromBytes(exchange::RecordIn(
+          top, exchange::kTopTenRecords, exchange::kScoreRecordLength));
   std::cout << "\nAll-time high: " << core::TrimRight(high.player_name)
             << " of " << core::TrimRight(high.bbs_name) << ", " << high.score
             << "\n";

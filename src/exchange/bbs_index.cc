@@ -7,7 +7,7 @@ namespace exchange {
 
 namespace {
 
-constexpr size_t kNodeIdWidth = 6;
+constexpr core::Field kNodeId = StatusRecord::kNodeId;
 
 }  // namespace
 
@@ -45,12 +45,14 @@ void StatusTable::Store(std::string_view status_record) {
     file_->ReadInPieces(records_, [&](uint64_t first, std::string_view bytes) {
       for (uint64_t n = 0; n * kStatusRecordLength < bytes.size(); ++n) {
         records_by_id_.emplace(
-            bytes.substr(n * kStatusRecordLength, kNodeIdWidth), first + n);
+            std::string(kNodeId.In(
+                bytes.substr(n * kStatusRecordLength, kStatusRecordLength))),
+            first + n);
       }
     });
   }
-  std::string node_id(status_record.substr(0, kNodeIdWidth));
-  node_id.resize(kNodeIdWidth, '\0');
+  std::string node_id(status_record.substr(kNodeId.offset, kNodeId.width));
+  node_id.resize(kNodeId.width, '\0');
   auto found = records_by_id_.find(node_id);
   if (found != records_by_id_.end()) {
     file_->Write(found->second, status_record);

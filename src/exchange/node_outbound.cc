@@ -83,7 +83,8 @@ void NodeOutbound(core::Run& run) {
   if (!NamesAPacket(run.config.node_id)) {
     throw core::Failure(
         std::string(core::kConfigurationFile) + ": the Node ID " +
-        ShownNodeId(core::Fixed(run.config.node_id, 6)) +
+        ShownNodeId(core::Fixed(run.config.node_id,
+                                core::Configuration::kNodeId.width)) +
         " cannot name a packet file; run CFGUPG if the file has the old "
         "510-byte layout, else TLM-IBBS -SETUP and save the configuration");
   }
