@@ -90,7 +90,8 @@ std::string RenderAnsi(const League& league) {
       pages.emplace_back();
       if (row.style == LineStyle::kBlank) continue;
       if (!starts_section && heading) {
-        pages.back().push_back(*heading);
+        pages.back().push_back(
+            Line{heading->style, heading->text + " (continued)"});
         if (columns && row.style == LineStyle::kRow)
           pages.back().push_back(*columns);
       }

@@ -110,7 +110,7 @@ TEST(RenderTest, BulletinIsCp437In79ColumnsAnd24RowPages) {
   // A page that goes on with the connected games starts with their heading
   // and column names.
   for (size_t page = 24; page < visible.size(); page += 24) {
-    EXPECT_EQ(visible[page].rfind("Connected games", 0), 0u) << page;
+    EXPECT_EQ(visible[page], "Connected games (42) (continued)") << page;
     EXPECT_EQ(visible[page + 1].rfind("NodeID", 0), 0u) << page;
   }
 }
