@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -322,6 +323,28 @@ class SetupOverTerminalTest : public testing::Test {
     std::ofstream(fs::path(dir_) / name, std::ios::binary) << bytes;
   }
 
+  // What the program writes to standard error when its output goes to
+  // files: the note as it stands, one line per note.
+  std::string NoteFromAPipedRun(const char* program, const char* word) {
+    const std::string command = "cd '" + dir_ + "' && '" + program + "' " +
+                                word + " </dev/null >/dev/null 2>note.txt";
+    EXPECT_NE(std::system(command.c_str()), -1);
+    std::string note = FileBytes("note.txt");
+    fs::remove(fs::path(dir_) / "note.txt");
+    return note;
+  }
+
+  // Rows from `first` on, down to the first empty one, joined by blanks:
+  // a message cut at blanks reads whole again.
+  static std::string RowsJoined(const TerminalModel& screen, int first) {
+    std::string text;
+    for (int row = first; row <= 25 && !screen.Row(row).empty(); ++row) {
+      if (!text.empty()) text += ' ';
+      text += screen.Row(row);
+    }
+    return text;
+  }
+
   // Into the editor from the setup menu, waiting for its key prompt.
   void OpenEditor() {
     Start();
@@ -482,6 +505,33 @@ TEST_F(SetupOverTerminalTest, WaitingForTheRunLockShowsAtOnce) {
   ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
   Type("q");
   ASSERT_EQ(Exit(), 0) << output_;
+}
+
+TEST_F(SetupOverTerminalTest, NoteToStderrFollowsTheScreenOnLinesOfItsOwn) {
+  const std::string note = NoteFromAPipedRun(TLM_IBBS_PROGRAM, "-IBBSOUT");
+  ASSERT_GT(note.size(), 81u) << note;  // too long for one line
+  ASSERT_EQ(note.back(), '\n');
+  Start(TLM_IBBS_PROGRAM, "-IBBSOUT");
+  ASSERT_EQ(Exit(), 1) << output_;
+  const TerminalModel screen = Screen();
+  EXPECT_EQ(screen.Row(1),
+            "ERROR:001 - Invalid Configuration Data, Run TLM-IBBS -SETUP");
+  EXPECT_EQ(RowsJoined(screen, 2), note.substr(0, note.size() - 1));
+}
+
+TEST_F(SetupOverTerminalTest, ConverterReportShowsOnceCutAtBlanks) {
+  PutFile("TOLM.GBL", std::string(92, 'g'));  // already converted
+  const std::string report = NoteFromAPipedRun(GAMEUPG_PROGRAM, "");
+  ASSERT_GT(report.size(), 81u) << report;
+  Start(GAMEUPG_PROGRAM, nullptr);
+  ASSERT_EQ(Exit(), 1) << output_;
+  const TerminalModel screen = Screen();
+  const int row = screen.Find("GAMEUPG: check TOLM.GBL");
+  ASSERT_NE(row, 0) << output_;
+  EXPECT_EQ(RowsJoined(screen, row), report.substr(0, report.size() - 1));
+  EXPECT_EQ(output_.find("GAMEUPG:", output_.find("GAMEUPG:") + 1),
+            std::string::npos)
+      << output_;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ int ConfigUpgradeMain(platform::Platform& host, std::ostream& err) {
   } catch (const core::Failure& failure) {
     const std::string report =
         upgrade::FailureReport("CFGUPG", progress, failure);
-    host.console.PrintLine(report);
+    host.console.PrintWrapped(report);
     err << report << "\n";
     code = 1;
   }

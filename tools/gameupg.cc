@@ -15,7 +15,7 @@ int GameUpgradeMain(platform::Platform& host, std::ostream& err) {
   } catch (const core::Failure& failure) {
     const std::string report =
         upgrade::FailureReport("GAMEUPG", progress, failure);
-    host.console.PrintLine(report);
+    host.console.PrintWrapped(report);
     err << report << "\n";
     code = 1;
   }

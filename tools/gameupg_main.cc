@@ -1,9 +1,13 @@
 #include <iostream>
+#include <sstream>
 
 #include "gameupg.h"
 #include "platform/host.h"
 
 int main() {
   platform::Host host;
-  return GameUpgradeMain(host.platform(), std::cerr);
+  // On the screen's own terminal the report shows once, on the screen.
+  std::ostringstream shown_already;
+  return GameUpgradeMain(host.platform(),
+                         host.notes_on_screen() ? shown_already : std::cerr);
 }

@@ -1,4 +1,3 @@
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,5 +12,5 @@ int main(int argc, char** argv) {
   // touched; held until the process ends.
   platform::RunLock lock(".");
   return IbbsMainExclusive(host.platform(), lock, kRunLockWait, args,
-                           std::cerr);
+                           host.notes());
 }

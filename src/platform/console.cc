@@ -38,6 +38,26 @@ void Console::PrintLine(std::string_view bytes) {
   }
 }
 
+void Console::PrintWrapped(std::string_view text) {
+  for (const std::string& line : WrapAtWords(text)) PrintLine(line);
+}
+
+std::vector<std::string> WrapAtWords(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  while (text.size() > width) {
+    size_t cut = text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) {
+      lines.emplace_back(text.substr(0, width));
+      text.remove_prefix(width);
+    } else {
+      lines.emplace_back(text.substr(0, cut));
+      text.remove_prefix(cut + 1);
+    }
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
 void Console::Backspace() {
   int row = screen_.row();
   int column = screen_.column() - 1;

@@ -1,7 +1,9 @@
 #ifndef PLATFORM_CONSOLE_H_
 #define PLATFORM_CONSOLE_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -44,6 +46,8 @@ class Console {
   void Print(std::string_view bytes);
   // Print, then the cursor to column 1 of the next row.
   void PrintLine(std::string_view bytes = {});
+  // A message of several words: PrintLine for each piece of WrapAtWords.
+  void PrintWrapped(std::string_view text);
   // Back one cell and blank it (the line editor's backspace); from column 1
   // back to the end of the row above, so a wrapped answer goes as typed.
   void Backspace();
@@ -59,6 +63,12 @@ class Console {
   Display* display_;
   bool finished_ = false;
 };
+
+// A message cut into lines of at most `width` bytes at blanks (the blank
+// where a line is cut goes); a word longer than a line is cut where the
+// line ends. The empty text gives one empty line.
+std::vector<std::string> WrapAtWords(std::string_view text,
+                                     size_t width = Screen::kColumns);
 
 }  // namespace platform
 

@@ -1,10 +1,12 @@
 #include "platform/host.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "platform/posix_files.h"
 #include "platform/spawn_runner.h"
@@ -55,6 +57,16 @@ void AtExit() {
   RestoreTerminal();
 }
 
+// Whether standard error and standard output are one terminal.
+bool StderrIsTheScreensTerminal() {
+  if (!isatty(STDOUT_FILENO) || !isatty(STDERR_FILENO)) return false;
+  struct stat out {};
+  struct stat err {};
+  if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0)
+    return false;
+  return out.st_rdev == err.st_rdev;
+}
+
 }  // namespace
 
 struct Host::Devices {
@@ -87,6 +99,8 @@ struct Host::Devices {
   SpawnRunner runner{seam};
   SystemClock clock;
   Platform platform;
+  bool notes_on_screen = StderrIsTheScreensTerminal();
+  std::ostringstream held_notes;
   struct sigaction old_int {};
   struct sigaction old_term {};
 };
@@ -124,11 +138,24 @@ Host::~Host() {
   // cursor below it, then the keyboard goes back to cooked mode.
   devices_->console.Finish();
   if (devices_->tty != nullptr) devices_->tty->Restore();
+  // Below the screen just left, which put the cursor on a fresh line.
+  std::istringstream held(devices_->held_notes.str());
+  for (std::string note; std::getline(held, note);) {
+    for (const std::string& line : WrapAtWords(note)) std::cerr << line << '\n';
+  }
+  std::cerr.flush();
   g_armed = 0;
   sigaction(SIGINT, &devices_->old_int, nullptr);
   sigaction(SIGTERM, &devices_->old_term, nullptr);
 }
 
 Platform& Host::platform() { return devices_->platform; }
+
+std::ostream& Host::notes() {
+  if (devices_->notes_on_screen) return devices_->held_notes;
+  return std::cerr;
+}
+
+bool Host::notes_on_screen() const { return devices_->notes_on_screen; }
 
 }  // namespace platform

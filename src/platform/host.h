@@ -2,6 +2,7 @@
 #define PLATFORM_HOST_H_
 
 #include <memory>
+#include <ostream>
 
 #include "platform/platform.h"
 
@@ -21,6 +22,15 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   Platform& platform();
+
+  // Where the program's notes for standard error go. When standard error
+  // is the terminal the screen is shown on, a note written there would land
+  // inside the live screen: the notes are then held and written when the
+  // screen has been left (the Host's end), each on its own line, cut at
+  // blanks within 80 columns. Otherwise they go to standard error at once.
+  std::ostream& notes();
+  // Whether standard error is the screen's own terminal.
+  bool notes_on_screen() const;
 
  private:
   struct Devices;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/console.h"
 
 namespace platform {
 namespace {
@@ -92,6 +95,15 @@ TEST(ScreenTest, LocateClampsToTheScreen) {
   screen.Locate(99, -3);
   EXPECT_EQ(screen.row(), 25);
   EXPECT_EQ(screen.column(), 1);
+}
+
+TEST(WrapAtWordsTest, CutsAtBlanksWithinTheWidth) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(WrapAtWords("", 10), Lines{""});
+  EXPECT_EQ(WrapAtWords("one two three", 10), (Lines{"one two", "three"}));
+  EXPECT_EQ(WrapAtWords("1234567890 x", 10), (Lines{"1234567890", "x"}));
+  EXPECT_EQ(WrapAtWords("abcdefghijklm no", 10),
+            (Lines{"abcdefghij", "klm no"}));
 }
 
 }  // namespace
