@@ -75,7 +75,9 @@ int ShowStandings(platform::Files& files, ScoresFormat format, bool terminal,
                   std::ostream& err) {
   scores::League league;
   try {
-    league = scores::ReadLeague(files);
+    // Only the text and the JSON document list every BBS's scores.
+    league = scores::ReadLeague(
+        files, format == ScoresFormat::kText || format == ScoresFormat::kJson);
   } catch (const scores::NotALeagueFolder&) {
     err << "TLM-SCORES: " << folder
         << " holds neither TOP-IBBS.DAT (a game folder) nor TLM-IBBS.CFG (a "

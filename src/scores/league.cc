@@ -100,12 +100,11 @@ void Missing(const char* name, const std::string& what,
 // The co-ordinator's database: every BBS with its scores, and the next
 // -IBBSOUT's top-ten ranked from all of its records.
 void ReadDatabase(platform::Files& files, const FolderBytes& bytes,
-                  League& league) {
+                  bool with_slots, League& league) {
   std::vector<std::string>& notes = league.notes;
-  std::string database;
-  if (bytes.database) {
-    database = *bytes.database;
-  } else {
+  static const std::string kNone;
+  const std::string& database = bytes.database ? *bytes.database : kNone;
+  if (!bytes.database) {
     Missing(exchange::kScoreDatabase, "no scores have been filed yet.", notes);
   }
   const size_t records = WholeRecords(database, exchange::kScoreRecordLength,
@@ -140,15 +139,14 @@ void ReadDatabase(platform::Files& files, const FolderBytes& bytes,
   if (!IsEmpty(high_place)) next.all_time_high = high_place;
   league.next = next;
 
-  std::string index;
-  if (bytes.index) {
-    index = *bytes.index;
-  } else if (bytes.database) {
+  const std::string& index = bytes.index ? *bytes.index : kNone;
+  if (!bytes.index && bytes.database) {
     Missing(exchange::kBbsIndexFile, "the BBSes are shown without names.",
             notes);
   }
   const size_t names = WholeRecords(index, exchange::kIndexRecordLength,
                                     exchange::kBbsIndexFile, notes);
+  if (!with_slots) return;
   const size_t slots =
       std::max(names, (records + exchange::kScoresPerSlot - 1) /
                           exchange::kScoresPerSlot);
@@ -247,7 +245,8 @@ std::optional<std::string> ReadWhole(platform::Files& files,
 
 // The league from the files' bytes; the kind as the configuration (if
 // any) decides it. The ranking reads the database itself.
-League ReadLeagueFrom(platform::Files& files, const FolderBytes& bytes) {
+League ReadLeagueFrom(platform::Files& files, const FolderBytes& bytes,
+                      bool with_slots) {
   League league;
   core::Configuration config;
   if (bytes.configuration) {
@@ -274,7 +273,7 @@ League ReadLeagueFrom(platform::Files& files, const FolderBytes& bytes) {
             league.notes);
   }
   if (league.kind == FolderKind::kCoordinator) {
-    ReadDatabase(files, bytes, league);
+    ReadDatabase(files, bytes, with_slots, league);
     ReadConnected(bytes, config, league);
   }
   return league;
@@ -293,7 +292,7 @@ std::string Shown(std::string_view field) {
                                                    : field.substr(0, end + 1));
 }
 
-League ReadLeague(platform::Files& files) {
+League ReadLeague(platform::Files& files, bool with_slots) {
   std::vector<std::string> notes;
   FolderBytes bytes;
   bytes.configuration = ReadWhole(files, core::kConfigurationFile, notes);
@@ -316,7 +315,7 @@ League ReadLeague(platform::Files& files) {
   } else {
     throw NotALeagueFolder();
   }
-  League league = ReadLeagueFrom(files, bytes);
+  League league = ReadLeagueFrom(files, bytes, with_slots);
   league.notes.insert(league.notes.begin(), notes.begin(), notes.end());
   return league;
 }

@@ -97,7 +97,9 @@ class NotALeagueFolder : public std::runtime_error {
 // game's TOP-IBBS.DAT where a module's configuration places it). Files
 // that are missing, short or unreadable become notes; only a folder of
 // neither kind throws NotALeagueFolder. Nothing is created or written.
-League ReadLeague(platform::Files& files);
+// Without `with_slots` the co-ordinator's BBSes and their scores are left
+// out (the page and the bulletin do not show them).
+League ReadLeague(platform::Files& files, bool with_slots = true);
 
 // Trailing blanks and NULs removed.
 std::string Shown(std::string_view field);
