@@ -192,6 +192,34 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
                      RefusedAndKept(site, from_member, packet);
                    }});
 
+  // An empty packet that may still be arriving: a mail program that makes
+  // the file under its final name and writes into it afterwards. Kept
+  // while it is younger than five minutes, deleted once older.
+  for (bool coordinator : {false, true}) {
+    for (size_t size : {0u, 1u}) {
+      for (uint64_t age : {0u, 299u, 300u}) {
+        cases.push_back(
+            {std::string(coordinator ? "co-ordinator" : "node") +
+                 ", empty packet of " + std::to_string(size) + " bytes, " +
+                 std::to_string(age) + " s old",
+             [=] {
+               Site site(coordinator);
+               site.host.files.Put(from_member, std::string(size, 'x'));
+               site.host.files.SetSecondsSinceWritten(from_member, age);
+               EXPECT_EQ(site.Run("-IBBSIN"), 0) << site.Row1();
+               const bool arriving = age < 300;
+               EXPECT_EQ(site.Has(from_member), arriving);
+               EXPECT_EQ(site.Logged("Keeping File: " + from_member +
+                                     ", still arriving"),
+                         arriving)
+                   << site.Log();
+               EXPECT_FALSE(site.Has("GAME\\TOLM.PLK"));
+               EXPECT_FALSE(site.Has("GAME\\TOP-IBBS.DAT"));
+             }});
+      }
+    }
+  }
+
   // DIRLIST failing: an inbound or netmail folder that is missing or is a
   // file, no room for its answer, an answer file that is a FIFO. Whatever
   // it left behind, the run ends at the step's marker and changes nothing

@@ -291,4 +291,31 @@ TEST(OnDiskTest, AHugeLeagueFileEndsTheRunAtItsStep) {
   }
 }
 
+TEST(OnDiskTest, AnEmptyPacketStillArrivingIsKeptUntilItIsOld) {
+  // A mail program made the file under its final name and has not
+  // written into it yet.
+  for (bool coordinator : {false, true}) {
+    SCOPED_TRACE(coordinator ? "co-ordinator" : "node");
+    Installation bbs(coordinator);
+    const std::string name =
+        exchange::PacketName(core::DeriveNodeId(kMember), "001");
+    const fs::path packet = bbs.Path("in/" + name);
+    Spit(packet, "");
+    EXPECT_EQ(bbs.Run("-IBBSIN"), 0) << bbs.errors();
+    EXPECT_TRUE(fs::exists(packet));
+    EXPECT_NE(
+        Slurp(bbs.Path("logs/TLM-IBBS.LOG"))
+            .find("Keeping File: " + core::Upper(bbs.Path("in").string()) +
+                  "\\" + name + ", still arriving"),
+        std::string::npos)
+        << Slurp(bbs.Path("logs/TLM-IBBS.LOG"));
+    // Five minutes on, nothing has come: it is an empty packet after all.
+    const struct timespec old[2] = {{time(nullptr) - 301, 0},
+                                    {time(nullptr) - 301, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, packet.c_str(), old, 0), 0);
+    EXPECT_EQ(bbs.Run("-IBBSIN"), 0) << bbs.errors();
+    EXPECT_FALSE(fs::exists(packet));
+  }
+}
+
 }  // namespace

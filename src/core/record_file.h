@@ -42,6 +42,9 @@ class RecordFile {
                                              std::string_view records)>& visit);
   // Whether the file passes the empty-file test (at least 2 bytes).
   bool Present() { return Length() >= kPresentLength; }
+  // Whole seconds since the file was last written (a query, not an
+  // operation).
+  uint64_t SecondsSinceWritten() { return file().SecondsSinceWritten(); }
   // `size` bytes (at most the record length) of record n, NUL-padded.
   std::string Read(uint64_t n, size_t size);
   std::string Read(uint64_t n) { return Read(n, record_length_); }

@@ -116,8 +116,7 @@ void Filing::FileFor(const std::string& listed) {
     core::RecordFile file(run_.files(), path, kScoreRecordLength);
     uint64_t length = file.Length();
     if (length < core::kPresentLength) {
-      file.Close();
-      run_.files().Remove(path);
+      RemoveEmptyPacket(run_, file, path);
       return;
     }
     // Only a whole packet is filed: a damaged or odd-sized one stays in the

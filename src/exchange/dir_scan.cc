@@ -68,6 +68,18 @@ void ReadInboundListing(
   run.files().Remove(kScanInFile);
 }
 
+void RemoveEmptyPacket(core::Run& run, core::RecordFile& packet,
+                       const std::string& path) {
+  const bool arriving = packet.SecondsSinceWritten() < kStillArrivingSeconds;
+  packet.Close();
+  if (arriving) {
+    run.log.WriteStatus("Keeping File: " + core::Upper(path) +
+                        ", still arriving");
+    return;
+  }
+  run.files().Remove(path);
+}
+
 int32_t MessageNumberQuery(core::Run& run) {
   run.SetStage(core::Stage::kBuildDirlistCommand);
   const std::vector<std::string> args{

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/record_file.h"
 #include "core/run.h"
 #include "exchange/packet_name.h"
 
@@ -29,6 +30,17 @@ void InboundListing(core::Run& run);
 // fails the empty-file test is deleted and gives no names.
 void ReadInboundListing(core::Run& run,
                         const std::function<void(const std::string&)>& handler);
+
+// A received packet younger than this may still be being written: some
+// mail programs create a file under its final name and fill it after.
+inline constexpr uint64_t kStillArrivingSeconds = 300;
+
+// The open packet at `path` fails the empty-file test. It is closed and
+// deleted, unless it was written in the last kStillArrivingSeconds: then
+// it stays for a later run, which deletes it once it is older, and the
+// log says so.
+void RemoveEmptyPacket(core::Run& run, core::RecordFile& packet,
+                       const std::string& path);
 
 // Runs "DIRLIST OUT <msg_path trimmed right> TM" (ERROR:031 to ERROR:033),
 // reads and deletes SCANOUT.DAT and gives one below the free number N it

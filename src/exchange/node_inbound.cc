@@ -25,8 +25,7 @@ void TakeTopTen(core::Run& run, const std::string& path) {
   core::RecordFile packet(run.files(), path, kScoreRecordLength);
   const uint64_t length = packet.Length();
   if (length < core::kPresentLength) {
-    packet.Close();
-    run.files().Remove(path);
+    RemoveEmptyPacket(run, packet, path);
     return;
   }
   // A damaged or odd-sized packet would hand the game a top-ten made of

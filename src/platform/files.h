@@ -39,6 +39,10 @@ class FileImpl {
   virtual void Sync() {}
   // Gives a file opened without a name (Files::OpenUnnamed) its name.
   virtual void Publish();
+  // Whole seconds between the file's last write and now, by the host's
+  // clock; a time stamp in the future counts as that far in the past. A
+  // file whose time cannot be told is old.
+  virtual uint64_t SecondsSinceWritten() { return UINT64_MAX; }
 };
 
 class File {
@@ -54,6 +58,8 @@ class File {
   // what was written; an existing file of that name (in any case) is a
   // failure and keeps its bytes.
   void Publish();
+  // A query, not an operation: see FileImpl::SecondsSinceWritten.
+  uint64_t SecondsSinceWritten() { return impl_->SecondsSinceWritten(); }
   const std::string& name() const { return name_; }
 
  private:

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -437,6 +438,16 @@ class PosixFile : public FileImpl {
   ~PosixFile() override { close(fd_); }
 
   uint64_t Length() override { return length_; }
+
+  uint64_t SecondsSinceWritten() override {
+    struct stat st;
+    struct timespec now;
+    if (fstat(fd_, &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0)
+      return UINT64_MAX;
+    const int64_t seconds = static_cast<int64_t>(now.tv_sec) -
+                            static_cast<int64_t>(st.st_mtim.tv_sec);
+    return static_cast<uint64_t>(seconds < 0 ? -seconds : seconds);
+  }
 
   std::string ReadAt(uint64_t offset, size_t count) override {
     std::string bytes(count, '\0');

@@ -28,6 +28,13 @@ class MemoryFile : public FileImpl {
 
   uint64_t Length() override { return bytes_->size(); }
 
+  uint64_t SecondsSinceWritten() override {
+    const auto& ages = owner_.disk_->ages;
+    const auto found = ages.find(bytes_.get());
+    return found == ages.end() ? MemoryFiles::kDefaultSecondsSinceWritten
+                               : found->second;
+  }
+
   std::string ReadAt(uint64_t offset, size_t count) override {
     if (offset >= bytes_->size()) return "";
     return bytes_->substr(offset, count);
@@ -93,6 +100,11 @@ class UnnamedMemoryFile : public MemoryFile {
   std::string path_;
 };
 
+void MemoryFiles::SetSecondsSinceWritten(const std::string& path,
+                                         uint64_t seconds) {
+  disk_->ages[disk_->files.at(Key(path)).get()] = seconds;
+}
+
 std::string MemoryFiles::Key(const std::string& path) {
   std::string key;
   key.reserve(path.size());
@@ -111,7 +123,10 @@ std::string MemoryFiles::Key(const std::string& path) {
 void MemoryFiles::Put(const std::string& path, const std::string& bytes) {
   std::string key = Key(path);
   auto& stored = disk_->files[key];
-  if (stored) disk_->written.erase(stored.get());
+  if (stored) {
+    disk_->written.erase(stored.get());
+    disk_->ages.erase(stored.get());
+  }
   stored = std::make_shared<std::string>(bytes);
   disk_->Stamp(stored.get());
   disk_->names.emplace(key, BaseName(path));
@@ -124,6 +139,7 @@ void MemoryFiles::Forget(const std::string& key) {
   auto it = disk_->files.find(key);
   if (it == disk_->files.end()) return;
   disk_->written.erase(it->second.get());
+  disk_->ages.erase(it->second.get());
   disk_->files.erase(it);
   disk_->names.erase(key);
 }

@@ -38,6 +38,10 @@ class MemoryFiles : public Files {
   }
   // Writes beyond this total size fail midway, as on a full disk.
   void SetCapacity(size_t bytes) { disk_->capacity = bytes; }
+  // How long ago the file was last written, in seconds, as an open file
+  // tells it. Files are a day old unless a test says otherwise.
+  void SetSecondsSinceWritten(const std::string& path, uint64_t seconds);
+  static constexpr uint64_t kDefaultSecondsSinceWritten = 86400;
 
   static std::string Key(const std::string& path);
 
@@ -68,6 +72,8 @@ class MemoryFiles : public Files {
     // carries along), and the last tick given.
     std::map<const std::string*, int64_t> written;
     int64_t clock = 0;
+    // Ages set by SetSecondsSinceWritten, by the file's bytes.
+    std::map<const std::string*, uint64_t> ages;
 
     void Stamp(const std::string* bytes) { written[bytes] = ++clock; }
   };
