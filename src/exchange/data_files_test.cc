@@ -7,15 +7,10 @@
 #include "core/text.h"
 #include "exchange/bbs_index.h"
 #include "test_support/test_platform.h"
+#include "test_support/test_records.h"
 
 namespace exchange {
 namespace {
-
-std::string Int16Bytes(int16_t value) {
-  std::string bytes(2, '\0');
-  core::PutInt16(bytes, 0, value);
-  return bytes;
-}
 
 TEST(ScoreRecordTest, LayoutByteForByte) {
   ScoreRecord score;

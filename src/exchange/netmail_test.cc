@@ -10,15 +10,10 @@
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "test_support/node_site.h"
+#include "test_support/test_records.h"
 
 namespace exchange {
 namespace {
-
-std::string Int16Bytes(int16_t value) {
-  std::string bytes(2, '\0');
-  core::PutInt16(bytes, 0, value);
-  return bytes;
-}
 
 // Node 1:234/6 sends packet 001 to 1:234/5; the run's next message is 57.
 struct Packet {

@@ -37,6 +37,13 @@ inline std::string Status(const std::string& node_id, const std::string& bbs,
   return status.ToBytes();
 }
 
+// A signed 16-bit field's two bytes, as the sequence counter holds it.
+inline std::string Int16Bytes(int16_t value) {
+  std::string bytes(2, '\0');
+  core::PutInt16(bytes, 0, value);
+  return bytes;
+}
+
 // Score record n (from 1) of a file's bytes, read by the record owner.
 inline ScoreRecord ScoreRecordAt(std::string_view bytes, int n) {
   return ScoreRecord::FromBytes(RecordIn(bytes, n, kScoreRecordLength));
