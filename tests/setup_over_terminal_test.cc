@@ -273,8 +273,8 @@ class SetupOverTerminalTest : public testing::Test {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    // The terminal tells the program with SIGWINCH.
     resizes_.push_back({output_.size(), rows, columns});
-    kill(child_, SIGWINCH);
   }
 
   // The terminal's screen after everything read so far.
@@ -532,6 +532,38 @@ TEST_F(SetupOverTerminalTest, ConverterReportShowsOnceCutAtBlanks) {
   EXPECT_EQ(output_.find("GAMEUPG:", output_.find("GAMEUPG:") + 1),
             std::string::npos)
       << output_;
+}
+
+TEST_F(SetupOverTerminalTest, ResizeRepaintsAndTooSmallSaysWhatIsNeeded) {
+  OpenEditor();
+  ResizeTo(20, 60);
+  ASSERT_TRUE(WaitForRow(1, "Terminal too small: 80x25 needed (now 60x20)"))
+      << Screen().Row(1);
+  EXPECT_EQ(Screen().Find("Exit NO Save"), 0);
+  // Keys still work while it is too small; the screen follows later.
+  Type("i");
+  Settle(200);
+  EXPECT_EQ(Screen().Find("Attach Flag"), 0);
+  ResizeTo(25, 80);
+  ASSERT_TRUE(WaitForRow(11, "(I) Attach Flag [Toggle]: CRASH")) << output_;
+  const TerminalModel screen = Screen();
+  EXPECT_EQ(screen.Find("Terminal too small"), 0);
+  EXPECT_EQ(screen.Row(1), "TLM-IBBS Configuration Menu.");
+  EXPECT_EQ(screen.Row(18), "(X) Exit NO Save");
+  EXPECT_EQ(screen.Row(22), "Option:");
+  EXPECT_EQ(screen.cursor_row(), 22);
+  EXPECT_EQ(screen.cursor_column(), 8);
+  // A resize between sizes of 80x25 or more draws the whole screen again
+  // too.
+  ResizeTo(30, 100);
+  Settle(200);
+  output_ += "\x1b[H\x1b[2J";  // as if the terminal had lost it all
+  ResizeTo(25, 80);
+  ASSERT_TRUE(WaitForRow(11, "(I) Attach Flag [Toggle]: CRASH")) << output_;
+  Type("x");
+  ASSERT_TRUE(WaitFor("Quit Setup")) << output_;
+  Type("q");
+  ASSERT_EQ(Exit(), 0) << output_;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "platform/host.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "platform/posix_files.h"
 #include "platform/spawn_runner.h"
@@ -28,6 +30,16 @@ struct Restore {
 };
 Restore g_restore;
 volatile sig_atomic_t g_armed = 0;
+volatile sig_atomic_t g_resized = 0;
+
+void OnResize(int) { g_resized = 1; }
+
+// The terminal's size, rows and columns; 0 and 0 when it does not say.
+std::pair<int, int> TerminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {0, 0};
+  return {size.ws_row, size.ws_col};
+}
 
 // Async-signal-safe: write(2) and tcsetattr only.
 void RestoreTerminal() {
@@ -101,6 +113,16 @@ struct Host::Devices {
   Platform platform;
   bool notes_on_screen = StderrIsTheScreensTerminal();
   std::ostringstream held_notes;
+  struct sigaction old_winch {};
+
+  // Done while the program waits for a key, never in the signal handler.
+  void RepaintIfResized() {
+    if (!g_resized) return;
+    g_resized = 0;
+    auto* ansi = dynamic_cast<AnsiDisplay*>(display.get());
+    auto [rows, columns] = TerminalSize();
+    ansi->Resized(console.screen(), rows, columns);
+  }
   struct sigaction old_int {};
   struct sigaction old_term {};
 };
@@ -126,6 +148,20 @@ Host::Host() : devices_(std::make_unique<Devices>()) {
     // keeps ignoring it.
     if (old->sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
   }
+  if (auto* ansi = dynamic_cast<AnsiDisplay*>(devices_->display.get())) {
+    // A terminal already too small shows so from the first screen on.
+    auto [rows, columns] = TerminalSize();
+    ansi->Resized(devices_->console.screen(), rows, columns);
+    struct sigaction winch {};
+    winch.sa_handler = OnResize;
+    sigemptyset(&winch.sa_mask);
+    // Restarted, so no file operation sees the signal; the key wait's poll
+    // is cut short all the same and repaints.
+    winch.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &winch, &devices_->old_winch);
+    if (devices_->tty != nullptr)
+      devices_->tty->OnWake([this] { devices_->RepaintIfResized(); });
+  }
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     std::atexit(AtExit);
@@ -147,6 +183,7 @@ Host::~Host() {
   g_armed = 0;
   sigaction(SIGINT, &devices_->old_int, nullptr);
   sigaction(SIGTERM, &devices_->old_term, nullptr);
+  sigaction(SIGWINCH, &devices_->old_winch, nullptr);
 }
 
 Platform& Host::platform() { return devices_->platform; }

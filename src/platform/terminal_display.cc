@@ -47,7 +47,10 @@ bool Blank(const Screen::Cell& cell) {
 
 void AnsiDisplay::Changed(const Screen& screen, int row, int first, int last) {
   std::string out;
-  if (row == 0 || !started_) {
+  if (too_small_) {
+    // The model goes on changing; the terminal shows it once it fits.
+    if (!started_) PaintTooSmall(out);
+  } else if (row == 0 || !started_) {
     PaintAll(screen, out);
   } else {
     PaintCells(screen, row, std::max(first, 1),
@@ -99,8 +102,39 @@ void AnsiDisplay::PaintCells(const Screen& screen, int row, int first, int last,
   }
 }
 
+void AnsiDisplay::PaintTooSmall(std::string& out) {
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  colour_ = -1;
+  started_ = true;
+  out += kTooSmall;
+  out +=
+      " (now " + std::to_string(columns_) + "x" + std::to_string(rows_) + ")";
+}
+
+void AnsiDisplay::Resized(const Screen& screen, int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  // A size the terminal does not tell counts as large enough.
+  too_small_ = rows > 0 && columns > 0 &&
+               (rows < Screen::kRows || columns < Screen::kColumns);
+  if (!started_) return;
+  std::string out;
+  if (too_small_) {
+    PaintTooSmall(out);
+  } else {
+    // Whatever the resize left (wrapped or cut rows) goes.
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    colour_ = -1;
+    PaintAll(screen, out);
+    AppendCursor(out, screen.row(),
+                 std::min(screen.column(), Screen::kColumns));
+  }
+  out_ << out;
+  out_.flush();
+}
+
 void AnsiDisplay::Flush(const Screen& screen) {
-  if (started_) {
+  if (started_ && !too_small_) {
     std::string out;
     AppendCursor(out, screen.row(),
                  std::min(screen.column(), Screen::kColumns));
@@ -110,7 +144,21 @@ void AnsiDisplay::Flush(const Screen& screen) {
 }
 
 void AnsiDisplay::Finish(const Screen& screen) {
-  if (started_) {
+  if (started_ && too_small_) {
+    // The last screen stays readable on a small terminal: its rows as
+    // plain lines, as far as they go.
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    const int last = screen.LastUsedRow();
+    for (int row = 1; row <= last; ++row) {
+      std::string text = screen.RowText(row);
+      text.resize(text.find_last_not_of(std::string(" \0", 2)) + 1);
+      out += Cp437ToUtf8(text);
+      out += "\r\n";
+    }
+    out += "\x1b[?25h";
+    out_ << out;
+    colour_ = -1;
+  } else if (started_) {
     std::string out = "\x1b[0m";
     int last = screen.LastUsedRow();
     if (last == 0) {

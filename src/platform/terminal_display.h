@@ -33,15 +33,31 @@ class AnsiDisplay : public Display {
   // Whether anything has been drawn on the terminal yet.
   bool started() const { return started_; }
 
+  // The terminal's size changed to `rows` by `columns` (0 when unknown):
+  // the whole screen is drawn again. While the terminal is smaller than
+  // 80x25 it shows only kTooSmall with the size it has, and the screen is
+  // drawn again once it is large enough. Before anything has been drawn it
+  // only notes the size.
+  void Resized(const Screen& screen, int rows, int columns);
+  bool too_small() const { return too_small_; }
+
  private:
   void PaintAll(const Screen& screen, std::string& out);
   void PaintCells(const Screen& screen, int row, int first, int last,
                   std::string& out);
+  void PaintTooSmall(std::string& out);
 
   std::ostream& out_;
   bool started_ = false;
   int colour_ = -1;  // the terminal's current colours; -1 after a reset
+  bool too_small_ = false;
+  int rows_ = 0;
+  int columns_ = 0;
 };
+
+// The line shown instead of the screen on a terminal smaller than 80x25,
+// followed by the size it has, e.g. " (now 60x20)".
+inline constexpr char kTooSmall[] = "Terminal too small: 80x25 needed";
 
 // Writes the screen as plain UTF-8 text, for output that is not a terminal
 // (a log, a batch file's redirect): each screen once, just before it is

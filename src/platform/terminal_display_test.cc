@@ -142,5 +142,30 @@ TEST(AnsiDisplayTest, NoScreenByteReachesTheTerminalAsAControl) {
   EXPECT_NE(left.find("→←"), std::string::npos);  // bytes 26 and 27
 }
 
+TEST(AnsiDisplayTest, TooSmallTerminalShowsOneLineAndTheLastScreenAtTheEnd) {
+  Rig<AnsiDisplay> rig;
+  rig.console.PrintLine("first");
+  rig.Take();
+  rig.display.Resized(rig.console.screen(), 24, 80);
+  EXPECT_EQ(WithoutSequences(rig.Take()),
+            "Terminal too small: 80x25 needed (now 80x24)");
+  rig.console.PrintLine("second");
+  rig.console.Flush();
+  EXPECT_EQ(rig.Take(), "");  // nothing drawn while too small
+  rig.console.Finish();
+  EXPECT_EQ(WithoutSequences(rig.Take()), "first\r\nsecond\r\n");
+}
+
+TEST(AnsiDisplayTest, TooSmallFromTheStartAndThenLargeEnough) {
+  Rig<AnsiDisplay> rig;
+  rig.display.Resized(rig.console.screen(), 25, 79);
+  EXPECT_EQ(rig.Take(), "");  // nothing drawn yet
+  rig.console.Print("menu");
+  EXPECT_EQ(WithoutSequences(rig.Take()),
+            "Terminal too small: 80x25 needed (now 79x25)");
+  rig.display.Resized(rig.console.screen(), 0, 0);  // size unknown: large
+  EXPECT_EQ(WithoutSequences(rig.Take()), "menu");
+}
+
 }  // namespace
 }  // namespace platform

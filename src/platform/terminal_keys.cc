@@ -33,7 +33,8 @@ enum class ReadResult { kRead, kNothing, kEnded };
 
 // Waits in the kernel up to `timeout_ms` (-1: for ever) for input on `fd`
 // and appends what is there.
-ReadResult ReadSome(int fd, int timeout_ms, std::string& into) {
+ReadResult ReadSome(int fd, int timeout_ms, std::string& into,
+                    const std::function<void()>& wake = nullptr) {
   long deadline = timeout_ms < 0 ? 0 : NowMs() + timeout_ms;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
@@ -42,7 +43,10 @@ ReadResult ReadSome(int fd, int timeout_ms, std::string& into) {
                    : static_cast<int>(std::max(0L, deadline - NowMs()));
     int n = poll(&p, 1, left);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        if (wake) wake();
+        continue;
+      }
       throw Failure(std::string("keys: poll: ") + std::strerror(errno));
     }
     if (n == 0) return ReadResult::kNothing;
@@ -159,7 +163,8 @@ void TtyKeys::Interrupt() {
 
 bool TtyKeys::Fill(int timeout_ms) {
   if (ended_) return false;
-  ReadResult result = ReadSome(fd_, timeout_ms, bytes_);
+  if (wake_) wake_();
+  ReadResult result = ReadSome(fd_, timeout_ms, bytes_, wake_);
   if (result == ReadResult::kEnded) ended_ = true;
   return result == ReadResult::kRead;
 }

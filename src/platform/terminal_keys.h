@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/keys.h"
@@ -32,6 +33,10 @@ class TtyKeys : public Keys {
 
   // Puts the terminal back as it was; safe to call more than once.
   void Restore();
+  // Called before each wait for a key and whenever a signal cut a wait
+  // short, so a signal's work (a repaint after a resize) is done while the
+  // program waits.
+  void OnWake(std::function<void()> wake) { wake_ = std::move(wake); }
   // The settings to put back, for a signal handler.
   const termios& saved() const { return saved_; }
   int fd() const { return fd_; }
@@ -52,6 +57,7 @@ class TtyKeys : public Keys {
   int fd_;
   termios saved_{};
   bool raw_ = false;
+  std::function<void()> wake_;
   std::string bytes_;             // read, not yet made into keys
   std::deque<std::string> keys_;  // made into keys, not yet taken
   bool ended_ = false;
