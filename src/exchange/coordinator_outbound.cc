@@ -87,10 +87,12 @@ void WriteTopTen(core::Run& run, const TopTen& top_ten) {
 
 // zone:net/node of a node record, the numbers without blanks.
 std::string AddressText(const core::NodeRecord& node) {
-  auto part = [](int16_t value) {
-    return core::TrimLeft(core::NumberText(static_cast<int64_t>(value)));
-  };
-  return part(node.zone) + ":" + part(node.net) + "/" + part(node.node);
+  std::string text = std::to_string(node.zone);
+  text += ':';
+  text += std::to_string(node.net);
+  text += '/';
+  text += std::to_string(node.node);
+  return text;
 }
 
 // One packet of the scratch packet to every node record but the

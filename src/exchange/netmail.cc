@@ -125,7 +125,11 @@ std::string NetmailWriter::Subject(const std::string& data_directory,
 
 void NetmailWriter::Write(const PacketOrder& order) {
   const std::string packet_name = PacketName(order.node_id, order.sequence);
-  const std::string data_directory = core::TrimRight(run_.config.data_path);
+  if (!directories_) {
+    directories_.emplace(core::TrimRight(run_.config.data_path),
+                         core::Trim(run_.config.msg_path));
+  }
+  const std::string& data_directory = directories_->first;
   const std::string packet_path = JoinPath(data_directory, packet_name);
   const std::string subject = Subject(data_directory, packet_path, packet_name);
   mail_program_.CheckSubject(subject);
@@ -134,15 +138,14 @@ void NetmailWriter::Write(const PacketOrder& order) {
 
   // A number whose message is still there (in any case) is passed over:
   // overwriting it would lose a message the mail program has not sent.
-  const std::string message_directory = core::Trim(run_.config.msg_path);
-  next_message_number_ = Advance(next_message_number_);
-  while (run_.files().Exists(JoinPath(
-      message_directory, mail_program_.MessageName(next_message_number_)))) {
+  const std::string& message_directory = directories_->second;
+  std::string message_name;
+  std::string message_path;
+  do {
     next_message_number_ = Advance(next_message_number_);
-  }
-  const std::string message_name =
-      mail_program_.MessageName(next_message_number_);
-  const std::string message_path = JoinPath(message_directory, message_name);
+    message_name = mail_program_.MessageName(next_message_number_);
+    message_path = JoinPath(message_directory, message_name);
+  } while (run_.files().Exists(message_path));
 
   const bool direct = run_.config.direct_flag == core::kFlagOn;
   const int16_t attribute =

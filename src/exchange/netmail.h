@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/run.h"
 #include "exchange/mail_program.h"
@@ -65,6 +66,8 @@ class NetmailWriter {
   int packet_count_ = 0;
   std::optional<std::string> scratch_records_;
   std::optional<std::string> data_directory_;
+  // The data and netmail directories as the configuration names them.
+  std::optional<std::pair<std::string, std::string>> directories_;
 };
 
 }  // namespace exchange

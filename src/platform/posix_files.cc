@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/failure.h"
@@ -330,8 +330,17 @@ Located LocateIn(const DosPath& dos, const Place& place) {
 // files of a held directory always through the same text, so each name
 // there is found without splitting the whole path again. The text decides
 // the directory alone, as splitting it does.
-std::unordered_map<std::string, std::string>& HeldSpellings() {
-  static std::unordered_map<std::string, std::string> spellings;
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+using Spellings =
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+Spellings& HeldSpellings() {
+  static Spellings spellings;
   return spellings;
 }
 
@@ -350,7 +359,7 @@ const std::string* HeldDirectoryOf(const std::string& path) {
   if (Held().empty()) return nullptr;
   const size_t cut = DirectoryTextEnd(path);
   if (cut == std::string::npos || cut + 1 == path.size()) return nullptr;
-  auto spelled = HeldSpellings().find(path.substr(0, cut));
+  auto spelled = HeldSpellings().find(std::string_view(path).substr(0, cut));
   if (spelled == HeldSpellings().end() || !IsHeld(spelled->second))
     return nullptr;
   return &spelled->second;
@@ -583,8 +592,15 @@ class UnnamedPosixFile : public PosixFile {
     }
     const Located located = Locate(path_);
     if (Listed(located)) Fail("publish", path_, EEXIST);
-    char own[64];
-    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd());
+    // "/proc/self/fd/" and the descriptor's digits.
+    char own[32] = "/proc/self/fd/";
+    char digits[12];
+    int count = 0;
+    for (int n = fd(); count == 0 || n > 0; n /= 10)
+      digits[count++] = static_cast<char>('0' + n % 10);
+    char* end = own + std::strlen(own);
+    while (count > 0) *end++ = digits[--count];
+    *end = '\0';
     if (linkat(AT_FDCWD, own, AT_FDCWD, located.host.c_str(),
                AT_SYMLINK_FOLLOW) != 0) {
       const int error = errno;
