@@ -220,6 +220,8 @@ grep -q "mail for 2:345/6 waits in the outbound: its server could not be reached
 ls "$W"/hub/outbound.002/* >/dev/null 2>&1 || fail "the mail for 2:345/6 is not kept in outbound.002"
 expect 1 hub check
 grep -q "mail for 2:345/6 has waited" "$W/hub.out" || fail "check did not name the waiting mail"
+expect 1 gamma check
+grep -q "binkd server is not running" "$W/gamma.out" || fail "check did not see its server down: $(cat "$W/gamma.out")"
 for name in alpha beta delta; do expect 0 "$name" receive; done
 same_top alpha beta delta
 expect 0 gamma receive
