@@ -126,6 +126,13 @@ int IbbsMain(platform::Platform& host, const std::vector<std::string>& args,
     host.console.Finish();
     diagnostics << "TLM-IBBS: " << failure.what() << "\n";
     return code;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out (the host's limit, not a file's length: files are read
+    // in bounded pieces): the step that was under way failed.
+    code = core::ErrorExit(run);
+    host.console.Finish();
+    diagnostics << "TLM-IBBS: out of memory\n";
+    return code;
   } catch (const platform::InputEnded&) {
     // A dialogue was still waiting when standard input ran out: nothing
     // more is done or saved, and the exit code says it did not finish.

@@ -111,26 +111,43 @@ void ByteFile::WriteAt(uint64_t position, std::string_view text) {
   file_->WriteAt(position - 1, text);
 }
 
-TextFile::TextFile(platform::Files& files, const std::string& path) {
-  auto file = files.OpenExisting(path);
-  uint64_t length = file->Length();
-  bytes_ = file->ReadAt(0, static_cast<size_t>(length));
+TextFile::TextFile(platform::Files& files, const std::string& path)
+    : file_(files.OpenExisting(path)), length_(file_->Length()) {
+  Refill();
+}
+
+bool TextFile::Refill() {
+  if (next_ < piece_.size()) return true;
+  if (read_ >= length_) return false;
+  size_t count =
+      static_cast<size_t>(std::min<uint64_t>(length_ - read_, kTextPieceBytes));
+  piece_ = file_->ReadAt(read_, count);
+  next_ = 0;
+  // A file that became shorter while it was read ends here.
+  read_ = piece_.empty() ? length_ : read_ + piece_.size();
+  return !piece_.empty();
 }
 
 std::string TextFile::ReadLine() {
   if (AtEnd()) throw Failure("read line: end of file");
   // A file written on this host ends its lines with LF alone; that ends a
   // line as CR LF does.
-  size_t end = bytes_.find_first_of("\r\n", next_);
   std::string line;
-  if (end == std::string::npos) {
-    line = bytes_.substr(next_);
-    next_ = bytes_.size();
-  } else {
-    line = bytes_.substr(next_, end - next_);
+  while (Refill()) {
+    size_t end = piece_.find_first_of("\r\n", next_);
+    size_t stop = end == std::string::npos ? piece_.size() : end;
+    if (line.size() < kLongestTextLine) {
+      line.append(piece_, next_,
+                  std::min(stop - next_, kLongestTextLine - line.size()));
+    }
+    if (end == std::string::npos) {
+      next_ = piece_.size();
+      continue;
+    }
     next_ = end + 1;
-    if (bytes_[end] == '\r' && next_ < bytes_.size() && bytes_[next_] == '\n')
-      ++next_;
+    // CR LF counts once, also when the LF starts the next piece.
+    if (piece_[end] == '\r' && Refill() && piece_[next_] == '\n') ++next_;
+    break;
   }
   return line;
 }

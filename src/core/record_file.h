@@ -15,6 +15,10 @@ namespace core {
 inline constexpr uint64_t kPresentLength = 2;
 // Records read in one operation by RecordFile::ReadInPieces.
 inline constexpr uint64_t kRecordsPerPiece = 4096;
+// Bytes of a text file read in one operation by TextFile.
+inline constexpr size_t kTextPieceBytes = 64 * 1024;
+// The longest line TextFile hands out.
+inline constexpr size_t kLongestTextLine = 64 * 1024;
 
 // A file of fixed-length records numbered from 1. Opening creates a missing
 // file, empty. Bytes read beyond the end come back as NUL and are no
@@ -97,17 +101,26 @@ class ByteFile {
 
 // A text file opened for reading only; lines end with CR LF. A missing file
 // is a failure.
+// A text file read line by line, kTextPieceBytes at a time, so memory does
+// not grow with the file: a file of any length is read to its end.
 class TextFile {
  public:
   TextFile(platform::Files& files, const std::string& path);
   // The bytes up to the next CR or LF (or the end of the file); the CR and
-  // an LF right after it, or a lone LF, are consumed. Reading at the end is
-  // a failure.
+  // an LF right after it, or a lone LF, are consumed. A line keeps its
+  // first kLongestTextLine bytes; the rest of it is skipped. Reading at the
+  // end is a failure.
   std::string ReadLine();
-  bool AtEnd() const { return next_ >= bytes_.size(); }
+  bool AtEnd() const { return next_ >= piece_.size() && read_ >= length_; }
 
  private:
-  std::string bytes_;
+  // Reads the next piece when the current one is used up; false at the end.
+  bool Refill();
+
+  std::unique_ptr<platform::File> file_;
+  uint64_t length_ = 0;
+  uint64_t read_ = 0;
+  std::string piece_;
   size_t next_ = 0;
 };
 

@@ -106,6 +106,28 @@ TEST_F(RecordFileTest, TextFileLines) {
   EXPECT_THROW(TextFile(files, "MISSING.TXT"), Failure);
 }
 
+TEST_F(RecordFileTest, TextFileReadInPiecesAcrossTheirEdges) {
+  // A line that spans two pieces, a CR LF split between two pieces, and a
+  // line longer than any line handed out (kept to its first bytes).
+  static_assert(kLongestTextLine == kTextPieceBytes);
+  std::string spanning(kLongestTextLine - 1, 'a');  // from byte 2
+  std::string before_cr(2 * kTextPieceBytes - 1 - (2 + spanning.size() + 1),
+                        'b');  // its CR is a piece's last byte
+  std::string huge(3 * kLongestTextLine, 'c');
+  files.Put("P.TXT", "x\n" + spanning + "\n" + before_cr + "\r\nnext\n" + huge +
+                         "\nend");
+  TextFile text(files, "P.TXT");
+  for (const std::string& want :
+       {std::string("x"), spanning, before_cr, std::string("next"),
+        huge.substr(0, kLongestTextLine), std::string("end")}) {
+    ASSERT_FALSE(text.AtEnd());
+    std::string line = text.ReadLine();
+    EXPECT_EQ(line.size(), want.size());
+    EXPECT_TRUE(line == want);
+  }
+  EXPECT_TRUE(text.AtEnd());
+}
+
 TEST_F(RecordFileTest, WildcardDelete) {
   files.Put("D\\TM1.001", "x");
   files.Put("D\\TM2.002", "x");
