@@ -566,4 +566,28 @@ TEST_F(SetupOverTerminalTest, ResizeRepaintsAndTooSmallSaysWhatIsNeeded) {
   ASSERT_EQ(Exit(), 0) << output_;
 }
 
+TEST_F(SetupOverTerminalTest, HelperProgramsNoteIsNotDrawnOver) {
+  // A member whose inbound folder is missing: DIRLIST IN fails with a note
+  // of its own, and the run ends through the error exit.
+  auto field = [](const std::string& text, size_t width) {
+    return (text + std::string(width, ' ')).substr(0, width);
+  };
+  fs::create_directory(fs::path(dir_) / "logs");
+  const std::string config =
+      field("1:2/3", 35) + field("1:2/1", 35) + field(dir_, 60) +
+      field(dir_, 60) + field(dir_, 60) + field(dir_, 60) +
+      field(dir_ + "/missing", 60) + field(dir_ + "/logs", 60) +
+      std::string(10, '\0') + field("Sysop", 35) + field("BBS", 34) +
+      std::string(1, '\0') + field("123456", 6);
+  ASSERT_EQ(config.size(), 516u);
+  PutFile("TLM-IBBS.CFG", config);
+  Start(TLM_IBBS_PROGRAM, "-IBBSIN");
+  ASSERT_EQ(Exit(), 1) << output_;
+  const TerminalModel screen = Screen();
+  EXPECT_EQ(screen.Row(1),
+            "ERROR:002 - Invalid Configuration Data, Run TLM-IBBS -SETUP");
+  EXPECT_EQ(screen.Row(2).rfind("DIRLIST", 0), 0u) << output_;
+  EXPECT_NE(screen.Find("TLM-IBBS: "), 0) << output_;
+}
+
 }  // namespace

@@ -148,6 +148,9 @@ Host::Host() : devices_(std::make_unique<Devices>()) {
     // keeps ignoring it.
     if (old->sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
   }
+  // Helper programs' notes would be drawn over too.
+  if (devices_->notes_on_screen)
+    devices_->runner.TakeChildNotes(&devices_->held_notes);
   if (auto* ansi = dynamic_cast<AnsiDisplay*>(devices_->display.get())) {
     // A terminal already too small shows so from the first screen on.
     auto [rows, columns] = TerminalSize();

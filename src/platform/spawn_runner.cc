@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/failure.h"
 #include "platform/posix_files.h"
@@ -70,14 +72,31 @@ int SpawnRunner::DoRun(const std::string& program,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The child's notes into a nameless scratch file, read back after it
+  // ended; without one, the child shares standard error.
+  std::unique_ptr<FILE, int (*)(FILE*)> taken(
+      notes_ != nullptr ? std::tmpfile() : nullptr, std::fclose);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (taken)
+    posix_spawn_file_actions_adddup2(&actions, fileno(taken.get()),
+                                     STDERR_FILENO);
   pid_t pid;
   int error =
-      posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+      posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw Failure("run " + program + ": " + std::strerror(error));
   int status;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
       throw Failure("run " + program + ": wait: " + std::strerror(errno));
+  }
+  if (taken) {
+    std::rewind(taken.get());
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, taken.get())) > 0)
+      notes_->write(buffer, static_cast<std::streamsize>(n));
   }
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);

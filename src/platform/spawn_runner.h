@@ -1,6 +1,7 @@
 #ifndef PLATFORM_SPAWN_RUNNER_H_
 #define PLATFORM_SPAWN_RUNNER_H_
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,18 @@ class SpawnRunner : public Runner {
   // The host path that Run would start, or "" when there is none.
   static std::string Find(const std::string& program);
 
+  // From now on a child's standard error is taken and written to `notes`
+  // once the child has ended (nullptr: shared again). For a standard error
+  // that is the live screen's terminal, where a child's note would be
+  // drawn over.
+  void TakeChildNotes(std::ostream* notes) { notes_ = notes; }
+
  protected:
   int DoRun(const std::string& program,
             const std::vector<std::string>& args) override;
+
+ private:
+  std::ostream* notes_ = nullptr;
 };
 
 }  // namespace platform
