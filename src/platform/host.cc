@@ -99,7 +99,9 @@ struct Host::Devices {
       tty = tty_keys.get();
       return tty_keys;
     }
-    return std::make_unique<StreamKeys>(STDIN_FILENO);
+    auto stream_keys = std::make_unique<StreamKeys>(STDIN_FILENO);
+    stream = stream_keys.get();
+    return stream_keys;
   }
 
   Seam seam;
@@ -107,6 +109,7 @@ struct Host::Devices {
   std::unique_ptr<Display> display;
   Console console;
   TtyKeys* tty = nullptr;
+  StreamKeys* stream = nullptr;
   std::unique_ptr<Keys> keys;
   SpawnRunner runner{seam};
   SystemClock clock;
@@ -162,8 +165,9 @@ Host::Host() : devices_(std::make_unique<Devices>()) {
     // is cut short all the same and repaints.
     winch.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &winch, &devices_->old_winch);
-    if (devices_->tty != nullptr)
-      devices_->tty->OnWake([this] { devices_->RepaintIfResized(); });
+    auto repaint = [this] { devices_->RepaintIfResized(); };
+    if (devices_->tty != nullptr) devices_->tty->OnWake(repaint);
+    if (devices_->stream != nullptr) devices_->stream->OnWake(repaint);
   }
   static bool at_exit_registered = false;
   if (!at_exit_registered) {

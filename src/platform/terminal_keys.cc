@@ -329,7 +329,8 @@ bool StreamKeys::Fill(int timeout_ms) {
     bytes_.clear();
     next_ = 0;
   }
-  ReadResult result = ReadSome(fd_, timeout_ms, bytes_);
+  if (wake_) wake_();
+  ReadResult result = ReadSome(fd_, timeout_ms, bytes_, wake_);
   if (result == ReadResult::kEnded) ended_ = true;
   return result == ReadResult::kRead;
 }

@@ -74,12 +74,15 @@ class StreamKeys : public Keys {
   std::string Poll() override;
   std::string Wait() override;
   void Pause(int seconds) override { (void)seconds; }
+  // As TtyKeys::OnWake: for a screen on a terminal fed from a pipe.
+  void OnWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
  private:
   bool Fill(int timeout_ms);
   std::string Take();
 
   int fd_;
+  std::function<void()> wake_;
   std::string bytes_;
   size_t next_ = 0;
   bool after_cr_ = false;
