@@ -267,9 +267,11 @@ League ReadLeagueFrom(platform::Files& files, const FolderBytes& bytes,
     league.shown = ReadShownBoard(*bytes.top_ten, league.notes);
   } else {
     Missing(exchange::kTopTenFile,
-            bytes.configuration ? "the game folder the configuration names "
-                                  "holds no top-ten yet."
-                                : "no top-ten has arrived yet.",
+            bytes.configuration
+                ? "the game folder the configuration names (" +
+                      core::DeriveWorkingValues(config).game_directory +
+                      ") holds no top-ten yet."
+                : std::string("no top-ten has arrived yet."),
             league.notes);
   }
   if (league.kind == FolderKind::kCoordinator) {
