@@ -92,6 +92,16 @@ class Installation {
   // Runs TLM-IBBS with the command in the module's folder, input from
   // /dev/null; gives its exit status.
   int Run(const std::string& command) {
+    return Exec(TLM_IBBS_PROGRAM, "TLM-IBBS", command);
+  }
+  // Runs TLM-SCORES with the argument in the module's folder.
+  int RunScores(const std::string& argument) {
+    return Exec(TLM_SCORES_PROGRAM, "TLM-SCORES", argument);
+  }
+  const std::string& output() const { return stdout_; }
+
+ private:
+  int Exec(const char* program, const char* name, const std::string& argument) {
     const fs::path out = root_ / "stdout";
     const fs::path err = root_ / "stderr";
     const pid_t pid = fork();
@@ -103,8 +113,7 @@ class Installation {
       dup2(err_fd, STDERR_FILENO);
       dup2(null, STDIN_FILENO);
       if (chdir((root_ / module_).c_str()) != 0) _exit(126);
-      execl(TLM_IBBS_PROGRAM, "TLM-IBBS", command.c_str(),
-            static_cast<char*>(nullptr));
+      execl(program, name, argument.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
@@ -116,6 +125,7 @@ class Installation {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+ public:
   // Row 1 of the last screen written to the pipe (each screen is followed
   // by a line holding a form feed).
   std::string FirstLine() const {
@@ -288,6 +298,22 @@ TEST(OnDiskTest, AHugeLeagueFileEndsTheRunAtItsStep) {
     if (std::string(row.command) == "-IBBSIN") {
       EXPECT_EQ(Slurp(bbs.Path("in/" + packet_name)), packet);
     }
+  }
+}
+
+TEST(OnDiskTest, TheStandingsOfAHugeLeagueFileSayItWasNotRead) {
+  // The viewer shows what it can read and names the file it would not.
+  for (const char* file :
+       {"TLM-NODE.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS", "TLM-IBBS.DAT"}) {
+    SCOPED_TRACE(file);
+    Installation bbs(true);
+    const fs::path huge = bbs.Path(std::string("ibbs/") + file);
+    Spit(huge, "");
+    fs::resize_file(huge, uint64_t{40} << 30);
+    EXPECT_EQ(bbs.RunScores("--text"), 0) << bbs.errors();
+    EXPECT_NE(bbs.output().find(std::string(file) + " is 42949672960 bytes"),
+              std::string::npos)
+        << bbs.output();
   }
 }
 

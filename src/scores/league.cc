@@ -230,13 +230,35 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
   }
 }
 
+// The most bytes a league's files hold: as many BBSes as a league can have
+// (the small files get room to spare). A longer file is damaged or made by
+// something else, and is said to be so rather than read.
+constexpr uint64_t kMostSmallFileBytes = 64 * 1024;
+constexpr uint64_t kMostDatabaseBytes = exchange::kMostBbses *
+                                        exchange::kScoresPerSlot *
+                                        exchange::kScoreRecordLength;
+constexpr uint64_t kMostIndexBytes =
+    exchange::kMostBbses * exchange::kIndexRecordLength;
+constexpr uint64_t kMostStatusBytes =
+    exchange::kMostBbses * exchange::kStatusRecordLength;
+constexpr uint64_t kMostNodeListBytes =
+    exchange::kMostBbses * core::kNodeRecordLength;
+
 std::optional<std::string> ReadWhole(platform::Files& files,
-                                     const std::string& path,
+                                     const std::string& path, uint64_t most,
                                      std::vector<std::string>& notes) {
   if (!files.Exists(path)) return std::nullopt;
   try {
     std::unique_ptr<platform::File> file = files.OpenExisting(path);
-    return file->ReadAt(0, file->Length());
+    const uint64_t length = file->Length();
+    if (length > most) {
+      notes.push_back(path + " is " + std::to_string(length) +
+                      " bytes, more than a league of " +
+                      std::to_string(exchange::kMostBbses) +
+                      " BBSes holds; it was not read.");
+      return std::nullopt;
+    }
+    return file->ReadAt(0, static_cast<size_t>(length));
   } catch (const platform::Failure& failure) {
     notes.push_back(path + " cannot be read (" + failure.what() + ").");
     return std::nullopt;
@@ -297,23 +319,31 @@ std::string Shown(std::string_view field) {
 League ReadLeague(platform::Files& files, bool with_slots) {
   std::vector<std::string> notes;
   FolderBytes bytes;
-  bytes.configuration = ReadWhole(files, core::kConfigurationFile, notes);
+  bytes.configuration =
+      ReadWhole(files, core::kConfigurationFile, kMostSmallFileBytes, notes);
   if (bytes.configuration) {
     const core::Configuration config =
         core::Configuration::FromBytes(*bytes.configuration);
     const std::string game = core::DeriveWorkingValues(config).game_directory;
-    bytes.top_ten = ReadWhole(
-        files, exchange::JoinPath(game, exchange::kTopTenFile), notes);
+    bytes.top_ten =
+        ReadWhole(files, exchange::JoinPath(game, exchange::kTopTenFile),
+                  kMostSmallFileBytes, notes);
     if (core::DeriveWorkingValues(config).coordinator_mode) {
-      bytes.database = ReadWhole(files, exchange::kScoreDatabase, notes);
-      bytes.index = ReadWhole(files, exchange::kBbsIndexFile, notes);
-      bytes.status_table = ReadWhole(files, exchange::kStatusTable, notes);
-      bytes.all_time_high = ReadWhole(files, exchange::kAllTimeHighFile, notes);
-      bytes.node_list = ReadWhole(files, core::kNodeFile, notes);
+      bytes.database =
+          ReadWhole(files, exchange::kScoreDatabase, kMostDatabaseBytes, notes);
+      bytes.index =
+          ReadWhole(files, exchange::kBbsIndexFile, kMostIndexBytes, notes);
+      bytes.status_table =
+          ReadWhole(files, exchange::kStatusTable, kMostStatusBytes, notes);
+      bytes.all_time_high = ReadWhole(files, exchange::kAllTimeHighFile,
+                                      kMostSmallFileBytes, notes);
+      bytes.node_list =
+          ReadWhole(files, core::kNodeFile, kMostNodeListBytes, notes);
     }
   } else if (files.Exists(exchange::kTopTenFile) ||
              files.Exists(core::kConfigurationFile)) {
-    bytes.top_ten = ReadWhole(files, exchange::kTopTenFile, notes);
+    bytes.top_ten =
+        ReadWhole(files, exchange::kTopTenFile, kMostSmallFileBytes, notes);
   } else {
     throw NotALeagueFolder();
   }
