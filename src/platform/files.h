@@ -107,9 +107,10 @@ class Files {
  protected:
   friend class DirectoryHold;
   // Starts (held) or ends a DirectoryHold; holds of one directory nest.
-  virtual void DoHold(const std::string& directory, bool held) {
+  // Gives whether a hold started took effect (only those are ended).
+  virtual bool DoHold(const std::string& directory, bool held) {
     (void)directory;
-    (void)held;
+    return held;
   }
   virtual std::unique_ptr<FileImpl> DoOpen(const std::string& path,
                                            bool create) = 0;
@@ -137,16 +138,19 @@ class Files {
 class DirectoryHold {
  public:
   DirectoryHold(Files& files, std::string directory)
-      : files_(files), directory_(std::move(directory)) {
-    files_.DoHold(directory_, true);
+      : files_(files),
+        directory_(std::move(directory)),
+        held_(files_.DoHold(directory_, true)) {}
+  ~DirectoryHold() {
+    if (held_) files_.DoHold(directory_, false);
   }
-  ~DirectoryHold() { files_.DoHold(directory_, false); }
   DirectoryHold(const DirectoryHold&) = delete;
   DirectoryHold& operator=(const DirectoryHold&) = delete;
 
  private:
   Files& files_;
   std::string directory_;
+  bool held_;
 };
 
 }  // namespace platform

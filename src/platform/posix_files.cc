@@ -760,28 +760,36 @@ std::vector<ListedFile> PosixFiles::DoListWithTimes(
   return files;
 }
 
-void PosixFiles::DoHold(const std::string& directory, bool held) {
-  // The place of a name in the directory: found, and its listing read, as
-  // for any look-up there.
-  DosPath dos = Split(directory);
-  dos.parts.push_back("*");
-  const auto known = KnownDirectories().find(DirectoryKey(dos));
+bool PosixFiles::DoHold(const std::string& directory, bool held) {
+  // Each hold ends on the host directory it began on, whatever happens to
+  // the directory in between; holds of one text nest.
+  static std::unordered_map<std::string, std::vector<std::string>> begun;
   if (held) {
+    // The place of a name in the directory: found, and its listing read, as
+    // for any look-up there.
+    DosPath dos = Split(directory);
+    dos.parts.push_back("*");
     const Place place = FindPlace(dos);
     // A directory that cannot be read is not held: every look-up there
     // goes on asking the file system.
-    if (place.listed) ++Held()[place.directory];
-    return;
+    if (!place.listed) return false;
+    ++Held()[place.directory];
+    begun[directory].push_back(place.directory);
+    return true;
   }
-  if (known == KnownDirectories().end()) return;
-  auto entry = Held().find(known->second.host);
+  auto text = begun.find(directory);
+  if (text == begun.end() || text->second.empty()) return false;
+  const std::string host = text->second.back();
+  text->second.pop_back();
+  if (text->second.empty()) begun.erase(text);
+  auto entry = Held().find(host);
   if (entry != Held().end() && --entry->second == 0) {
-    const std::string host = entry->first;
     Held().erase(entry);
     std::erase_if(HeldSpellings(), [&host](const auto& spelled) {
       return spelled.second == host;
     });
   }
+  return false;
 }
 
 std::string PosixFiles::DoHostPath(const std::string& path) {

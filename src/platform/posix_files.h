@@ -31,7 +31,7 @@ class PosixFiles : public Files {
   std::vector<ListedFile> DoListWithTimes(
       const std::string& directory) override;
   std::string DoHostPath(const std::string& path) override;
-  void DoHold(const std::string& directory, bool held) override;
+  bool DoHold(const std::string& directory, bool held) override;
 };
 
 }  // namespace platform
