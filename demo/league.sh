@@ -53,6 +53,10 @@ for name in hub alpha gamma; do
   "$kit" serve "$world/$name" 2>/dev/null &
   servers+=($!)
 done
+# The games' exports (check names a missing one).
+"$kit" fake-game "$world/alpha" "Ann:5000" "Bob:4963" "Cy:4926" >/dev/null
+"$kit" fake-game "$world/gamma" "Gil:7000" "Hal:3000" >/dev/null
+"$kit" fake-game "$world/hub" "Hank:6000" "Ida:2500" >/dev/null
 for name in hub alpha gamma; do
   for _ in $(seq 200); do
     grep -q "servmgr listen on" "$world/$name/log/binkd.log" 2>/dev/null && break
@@ -61,9 +65,6 @@ for name in hub alpha gamma; do
   "$kit" check "$world/$name" >/dev/null || { "$kit" check "$world/$name"; exit 1; }
 done
 
-"$kit" fake-game "$world/alpha" "Ann:5000" "Bob:4963" "Cy:4926" >/dev/null
-"$kit" fake-game "$world/gamma" "Gil:7000" "Hal:3000" >/dev/null
-"$kit" fake-game "$world/hub" "Hank:6000" "Ida:2500" >/dev/null
 for name in alpha gamma; do
   "$kit" send "$world/$name"
   echo "  ${name}: tlm-kit send: exit 0"
@@ -82,8 +83,8 @@ echo
 "$kit" top "$world/alpha"
 echo "  (the same at $world/gamma and $world/hub)"
 echo
-echo "Where the files are (each BBS the same way):"
-echo "  $world/hub/module/    TLM-IBBS, TLM-IBBS.CFG, the league database TLM-IBBS.DAT"
+echo "Where the files are (the hub's; alpha and gamma have the same folders):"
+echo "  $world/hub/module/    TLM-IBBS, TLM-IBBS.CFG; the co-ordinator's alone: TLM-NODE.LST, TLM-NODE.DAT and the league database TLM-IBBS.DAT"
 echo "  $world/hub/game/      TOLM.IBT (the game's export), TOP-IBBS.DAT (the league's top-ten)"
 echo "  $world/hub/fido/      crashmail.prefs, binkd.cfg (mode 600)"
 echo "  $world/hub/log/       TLM-IBBS.LOG, crashmail.log, binkd.log, tlm-kit.log, screens.log"

@@ -148,7 +148,37 @@ grep -q "is not HOST:PORT" "$W/alpha.err" || fail "a bare --listen port was not 
 for name in alpha beta gamma; do member "$name"; done
 [ "$(stat -c %s "$W/hub/module/TLM-NODE.DAT")" = 141 ] || fail "TLM-NODE.DAT is not 3 records"
 for name in hub alpha beta gamma; do serve "$name"; done
+# A second server of a BBS is refused before binkd starts: the running one
+# keeps its pid file; so is one whose port another program holds; binkd
+# that cannot listen makes serve fail.
+hub_pid=$(cat "$W/hub/fido/binkd.pid")
+expect 1 hub serve
+grep -q "already runs with pid $hub_pid" "$W/hub.err" || fail "a second serve was not refused: $(cat "$W/hub.err")"
+mv "$W/hub/fido/binkd.pid" "$W/hub/fido/binkd.pid.aside"
+expect 1 hub serve
+grep -q "port 127.0.0.1:${PORT[hub]} is in use by another program" "$W/hub.err" ||
+  fail "a serve on a taken port was not refused: $(cat "$W/hub.err")"
+mv "$W/hub/fido/binkd.pid.aside" "$W/hub/fido/binkd.pid"
+expect 0 zeta init --role coordinator --address 1:234/9 --name "Zeta BBS" --sysop "Z" --listen 192.0.2.1:24554
+timeout 20 "$KIT" serve "$W/zeta" >"$W/zeta.out" 2>"$W/zeta.err"
+RC=$?
+[ "$RC" = 1 ] && grep -q "binkd could not listen on 192.0.2.1:24554" "$W/zeta.err" ||
+  fail "serve did not fail when binkd could not listen (exit $RC): $(cat "$W/zeta.err")"
+rm -rf "$W/zeta"
+# Without the game's export nothing is sent: cycle, send and check say so.
+expect 1 hub cycle
+grep -q "the game's export TOLM.IBT is missing in $W/hub/game, so nothing is sent" "$W/hub.err" ||
+  fail "the cycle did not name the missing export: $(cat "$W/hub.err")"
+expect 1 alpha send
+grep -q "export TOLM.IBT is missing" "$W/alpha.err" || fail "send did not name the missing export: $(cat "$W/alpha.err")"
+expect 1 beta check
+grep -q "export TOLM.IBT is missing" "$W/beta.out" || fail "check did not name the missing export: $(cat "$W/beta.out")"
+for bad in Ann Ann:abc; do
+  expect 2 hub fake-game "$bad"
+done
 for name in hub alpha beta gamma; do
+  expect 0 "$name" fake-game "Ann of $name:1"
+  grep -q "(1 score)" "$W/$name.out" || fail "fake-game said: $(cat "$W/$name.out")"
   expect 0 "$name" check
   grep -q "all is well" "$W/$name.out" || fail "check of $name: $(cat "$W/$name.out")"
 done
@@ -211,6 +241,17 @@ sed -i "s/ wrong-password\$/ $(cat "$W/alpha.pw")/" "$W/alpha/fido/binkd.cfg"
 expect 0 alpha send
 log "a wrong session password: send exits 1 and says so; once mended, the next send delivers"
 
+# A member without its hub's route is told what a member can do.
+sed -i '/^ROUTE "1:234\/5"/d' "$W/alpha/fido/crashmail.prefs"
+expect 0 alpha fake-game "Ann of alpha:78"
+expect 1 alpha send
+grep -q "no route for 1:234/5 .*put back the hub's line 'ROUTE \"1:234/5\" \"1:234/5\" 1:234/6'" "$W/alpha.err" ||
+  fail "a member's missing route got other advice: $(cat "$W/alpha.err")"
+! grep -q add-member "$W/alpha.err" || fail "a member was told to run add-member"
+sed -i "s|^NETMAIL |ROUTE \"1:234/5\" \"1:234/5\" 1:234/6\nNETMAIL |" "$W/alpha/fido/crashmail.prefs"
+expect 0 alpha send
+[ -z "$(find "$W/alpha/data" "$W/alpha/fido/held" -type f)" ] || fail "alpha's held packet was not sent"
+
 # ---------------------------------------------------------------- a member's server is down
 stop_server gamma
 expect 0 hub fake-game "Hank:999"
@@ -258,10 +299,31 @@ echo pw-epsilon >"$W/epsilon.pw"
   --password-file "$W/epsilon.pw" >"$W/hub.out" 2>"$W/hub.err" || fail "add-member epsilon: $(cat "$W/hub.err")"
 grep -q "node list: Warning: entries 1 and 5 share Node ID" "$W/hub.err" ||
   fail "the Node ID collision did not reach the sysop: $(cat "$W/hub.err")"
+expect 1 hub check
+grep -q "members 1:234/6 and 1:243/6 share the Node ID" "$W/hub.out" || fail "check did not name the shared Node ID: $(cat "$W/hub.out")"
+# Mail waiting for a member that is removed: remove-member takes it away
+# (the flow file and the packet copy it names); mail for an address that is
+# no longer a member is a problem of its own, not a peer to wait for.
+waiting() {   # a flow file for 1:243/6 naming a packet copy in fido/attach
+  echo packet >"$W/hub/fido/attach/TM999999.001"
+  echo "^$W/hub/fido/attach/TM999999.001" >"$W/hub/outbound/00f30006.clo"
+}
+waiting
 expect 0 hub remove-member --address 1:243/6
+grep -q "Mail that waited for 1:243/6 removed: outbound/00f30006.clo, fido/attach/TM999999.001" "$W/hub.out" ||
+  fail "remove-member did not say what waiting mail it removed: $(cat "$W/hub.out")"
+[ ! -e "$W/hub/outbound/00f30006.clo" ] && [ ! -e "$W/hub/fido/attach/TM999999.001" ] ||
+  fail "remove-member left the waiting mail of 1:243/6"
 [ "$(stat -c %s "$W/hub/module/TLM-NODE.DAT")" = 188 ] || fail "TLM-NODE.DAT is not 4 records after remove-member"
 ! grep -q "1:243/6" "$W/hub/fido/crashmail.prefs" "$W/hub/fido/binkd.cfg" "$W/hub/module/TLM-NODE.LST" ||
   fail "remove-member left a line of 1:243/6"
+waiting
+expect 1 hub check
+grep -q "mail for 1:243/6 waits in the outbound (00f30006.clo) and is never sent: 1:243/6 is no longer a member" "$W/hub.out" ||
+  fail "check took a removed member's mail for a peer to retry: $(cat "$W/hub.out")"
+expect 1 hub cycle
+grep -q "mail for 1:243/6 .* is no longer a member" "$W/hub.err" || fail "cycle took a removed member's mail for a peer to retry: $(cat "$W/hub.err")"
+expect 0 hub remove-member --address 1:243/6
 expect 0 hub check
 no_secret epsilon
 no_secret alpha beta gamma delta
