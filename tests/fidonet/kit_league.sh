@@ -164,6 +164,7 @@ timeout 20 "$KIT" serve "$W/zeta" >"$W/zeta.out" 2>"$W/zeta.err"
 RC=$?
 [ "$RC" = 1 ] && grep -q "binkd could not listen on 192.0.2.1:24554" "$W/zeta.err" ||
   fail "serve did not fail when binkd could not listen (exit $RC): $(cat "$W/zeta.err")"
+[ ! -e "$W/zeta/fido/binkd.pid" ] || fail "a server that could not listen left its pid file"
 rm -rf "$W/zeta"
 # Without the game's export nothing is sent: cycle, send and check say so.
 expect 1 hub cycle
