@@ -61,6 +61,28 @@ TEST(SpawnRunnerTest, AProgramThatFailsOrIsKilledIsAFailure) {
   }
 }
 
+void CaughtInTheTest(int) {}
+
+// A signal we catch is the default again in the started program (killed by
+// it), one we ignore stays ignored there, as a program started by a shell
+// expects.
+TEST(SpawnRunnerTest, AStartedProgramGetsCaughtSignalsBackAndIgnoredOnesKept) {
+  struct sigaction caught {
+  }, ignored{}, old_usr1{}, old_usr2{};
+  caught.sa_handler = CaughtInTheTest;
+  sigemptyset(&caught.sa_mask);
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
+  sigaction(SIGUSR1, &caught, &old_usr1);
+  sigaction(SIGUSR2, &ignored, &old_usr2);
+  Seam seam;
+  SpawnRunner runner(seam);
+  EXPECT_THROW(runner.Run("sh", {"-c", "kill -USR1 $$; exit 0"}), Failure);
+  EXPECT_NO_THROW(runner.Run("sh", {"-c", "kill -USR2 $$; exit 0"}));
+  sigaction(SIGUSR1, &old_usr1, nullptr);
+  sigaction(SIGUSR2, &old_usr2, nullptr);
+}
+
 TEST(SpawnRunnerTest, FindsAProgramByItsDosPathInAnyCase) {
   EXPECT_EQ(SpawnRunner::Find("C:\\BIN\\TRUE"), SpawnRunner::Find("/bin/true"));
   EXPECT_FALSE(SpawnRunner::Find("true").empty());

@@ -592,6 +592,19 @@ class UnnamedPosixFile : public PosixFile {
     }
     const Located located = Locate(path_);
     if (Listed(located)) Fail("publish", path_, EEXIST);
+    // The descriptor itself is linked where the kernel lets a program link
+    // a file it made so (newer kernels, or with the right to read any
+    // folder): one call, no /proc name to walk. Elsewhere the refusal comes
+    // once and the /proc name serves for the rest of the run.
+    static bool descriptor_refused = false;
+    if (!descriptor_refused) {
+      if (linkat(fd(), "", AT_FDCWD, located.host.c_str(), AT_EMPTY_PATH) ==
+          0) {
+        Adopt(located.place, {{&located.name, true}});
+        return;
+      }
+      if (errno != ENOENT && errno != EPERM) Fail("publish", path_, errno);
+    }
     // "/proc/self/fd/" and the descriptor's digits.
     char own[32] = "/proc/self/fd/";
     char digits[12];
@@ -603,13 +616,9 @@ class UnnamedPosixFile : public PosixFile {
     *end = '\0';
     if (linkat(AT_FDCWD, own, AT_FDCWD, located.host.c_str(),
                AT_SYMLINK_FOLLOW) != 0) {
-      const int error = errno;
-      // Without /proc the descriptor itself may be linked (where allowed).
-      if (error != ENOENT || linkat(fd(), "", AT_FDCWD, located.host.c_str(),
-                                    AT_EMPTY_PATH) != 0) {
-        Fail("publish", path_, error);
-      }
+      Fail("publish", path_, errno);
     }
+    descriptor_refused = true;
     Adopt(located.place, {{&located.name, true}});
   }
 

@@ -1,6 +1,6 @@
 #include "platform/spawn_runner.h"
 
-#include <spawn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +33,62 @@ std::string OwnDirectory() {
   std::string path(buffer, static_cast<size_t>(n));
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// What the started child needs, all made before it starts: between vfork and
+// exec the child shares our memory and may make no allocation.
+struct Start {
+  const char* path;
+  char* const* argv;
+  int notes_fd;  // -1: standard error is shared
+  const sigset_t* mask;
+  volatile int error = 0;  // why the child could not start, else 0
+};
+
+// The child's side: each signal this program catches goes back to its
+// default (an ignored one stays ignored, as a started program expects), its
+// notes go where they are taken, the signal mask is the one we had, and the
+// program replaces the child. Every signal stays blocked until then, so no
+// handler of ours ever runs in the child. Only the standard signals are
+// looked at: this program catches no real-time one.
+[[noreturn]] void StartChild(Start* start) {
+  for (int number = 1; number < SIGRTMIN; ++number) {
+    struct sigaction now;
+    if (sigaction(number, nullptr, &now) != 0) continue;
+    if ((now.sa_flags & SA_SIGINFO) == 0 &&
+        (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN))
+      continue;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(number, &fallback, nullptr);
+  }
+  if (start->notes_fd >= 0 && dup2(start->notes_fd, STDERR_FILENO) < 0) {
+    start->error = errno;
+    _exit(127);
+  }
+  sigprocmask(SIG_SETMASK, start->mask, nullptr);
+  execve(start->path, start->argv, environ);
+  start->error = errno;
+  _exit(127);
+}
+
+// Starts the child with vfork: this program waits for it anyway, and
+// without copying our page tables or resetting every signal one by one (as
+// posix_spawn does) a start costs about a tenth of a millisecond less,
+// which the co-ordinator's two DIRLIST runs per sending pay each time.
+// Gives the child's pid, or -1 with errno set.
+pid_t StartProgram(Start& start) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &old);
+  start.mask = &old;
+  const pid_t pid = vfork();
+  if (pid == 0) StartChild(&start);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
+  return pid;
 }
 
 }  // namespace
@@ -76,21 +132,17 @@ int SpawnRunner::DoRun(const std::string& program,
   // ended; without one, the child shares standard error.
   std::unique_ptr<FILE, int (*)(FILE*)> taken(
       notes_ != nullptr ? std::tmpfile() : nullptr, std::fclose);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (taken)
-    posix_spawn_file_actions_adddup2(&actions, fileno(taken.get()),
-                                     STDERR_FILENO);
-  pid_t pid;
-  int error =
-      posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) throw Failure("run " + program + ": " + std::strerror(error));
+  Start start{path.c_str(), argv.data(), taken ? fileno(taken.get()) : -1,
+              nullptr};
+  const pid_t pid = StartProgram(start);
+  if (pid < 0) throw Failure("run " + program + ": " + std::strerror(errno));
   int status;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
       throw Failure("run " + program + ": wait: " + std::strerror(errno));
   }
+  if (start.error != 0)
+    throw Failure("run " + program + ": " + std::strerror(start.error));
   if (taken) {
     std::rewind(taken.get());
     char buffer[4096];

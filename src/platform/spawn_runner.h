@@ -9,11 +9,11 @@
 
 namespace platform {
 
-// Starts helper programs with posix_spawn and an argument vector, never a
-// shell, and waits for them. A program is looked for first beside the
-// running executable (in any letter case), then on PATH; a name holding
-// a "\" or "/" is a path. The child shares the current directory and the
-// standard streams. Not found, or not started: Failure.
+// Starts helper programs with an argument vector, never a shell, and waits for
+// them. A program is looked for first beside the running executable (in any
+// letter case), then on PATH; a name holding a "\" or "/" is a path. The child
+// shares the current directory and the standard streams. Not found, or not
+// started: Failure.
 class SpawnRunner : public Runner {
  public:
   explicit SpawnRunner(Seam& seam) : Runner(seam) {}
