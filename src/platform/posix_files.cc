@@ -15,6 +15,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/failure.h"
 
@@ -156,6 +157,27 @@ std::unordered_map<std::string, int>& Held() {
 
 bool IsHeld(const std::string& host_directory) {
   return !Held().empty() && Held().count(host_directory) > 0;
+}
+
+// A held directory's own descriptor (O_PATH), taken when its first hold
+// began: the names this run makes there are made relative to it, without
+// walking the directory's path again for each.
+std::unordered_map<std::string, int>& HeldDescriptors() {
+  static std::unordered_map<std::string, int> descriptors;
+  return descriptors;
+}
+
+// The descriptor to make `name` in `host_directory` through, and the name
+// to give it: the held directory's and the bare name, else the current
+// directory's and the whole host path.
+std::pair<int, const char*> MakingPlace(const std::string& host_directory,
+                                        const std::string& name,
+                                        const std::string& host) {
+  if (!HeldDescriptors().empty()) {
+    auto held = HeldDescriptors().find(host_directory);
+    if (held != HeldDescriptors().end()) return {held->second, name.c_str()};
+  }
+  return {AT_FDCWD, host.c_str()};
 }
 
 const char* DirectoryName(const std::string& directory) {
@@ -597,9 +619,10 @@ class UnnamedPosixFile : public PosixFile {
     // folder): one call, no /proc name to walk. Elsewhere the refusal comes
     // once and the /proc name serves for the rest of the run.
     static bool descriptor_refused = false;
+    const auto [at, name] =
+        MakingPlace(located.place.directory, located.name, located.host);
     if (!descriptor_refused) {
-      if (linkat(fd(), "", AT_FDCWD, located.host.c_str(), AT_EMPTY_PATH) ==
-          0) {
+      if (linkat(fd(), "", at, name, AT_EMPTY_PATH) == 0) {
         Adopt(located.place, {{&located.name, true}});
         return;
       }
@@ -614,8 +637,7 @@ class UnnamedPosixFile : public PosixFile {
     char* end = own + std::strlen(own);
     while (count > 0) *end++ = digits[--count];
     *end = '\0';
-    if (linkat(AT_FDCWD, own, AT_FDCWD, located.host.c_str(),
-               AT_SYMLINK_FOLLOW) != 0) {
+    if (linkat(AT_FDCWD, own, at, name, AT_SYMLINK_FOLLOW) != 0) {
       Fail("publish", path_, errno);
     }
     descriptor_refused = true;
@@ -642,9 +664,10 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
   if (may_add) {
     // Most often the name is new: made exclusively, the file is known to be
     // an empty regular file without asking again.
+    const auto [at, name] =
+        MakingPlace(located.place.directory, located.name, located.host);
     do {
-      fd = open(located.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                0666);
+      fd = openat(at, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       Adopt(located.place, {{&located.name, true}});
@@ -687,9 +710,12 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
     directory = known != KnownDirectories().end() ? known->second.host
                                                   : FindPlace(dos).directory;
   }
+  const std::string here = ".";
+  const std::string host_directory = DirectoryName(directory);
+  const auto [at, name] = MakingPlace(directory, here, host_directory);
   int fd;
   do {
-    fd = open(DirectoryName(directory), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd = openat(at, name, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return std::make_unique<UnnamedPosixFile>(fd, path, "");
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -782,7 +808,11 @@ bool PosixFiles::DoHold(const std::string& directory, bool held) {
     // A directory that cannot be read is not held: every look-up there
     // goes on asking the file system.
     if (!place.listed) return false;
-    ++Held()[place.directory];
+    if (++Held()[place.directory] == 1) {
+      const int fd = open(DirectoryName(place.directory),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0) HeldDescriptors()[place.directory] = fd;
+    }
     begun[directory].push_back(place.directory);
     return true;
   }
@@ -794,6 +824,11 @@ bool PosixFiles::DoHold(const std::string& directory, bool held) {
   auto entry = Held().find(host);
   if (entry != Held().end() && --entry->second == 0) {
     Held().erase(entry);
+    auto descriptor = HeldDescriptors().find(host);
+    if (descriptor != HeldDescriptors().end()) {
+      close(descriptor->second);
+      HeldDescriptors().erase(descriptor);
+    }
     std::erase_if(HeldSpellings(), [&host](const auto& spelled) {
       return spelled.second == host;
     });
