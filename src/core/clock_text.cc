@@ -17,36 +17,37 @@ bool PutDigits(char* out, int value, int width) {
   return value == 0;
 }
 
+// Three zero-filled numbers of the given widths with `separator` between
+// them (the middle one two digits wide), as printf would give them; built
+// digit by digit unless a number
+// is negative.
+std::string ThreeNumbers(int a, int a_width, int b, int c, int c_width,
+                         char separator) {
+  std::string text(a_width + 1 + 2 + 1 + c_width, separator);
+  if (PutDigits(&text[0], a, a_width) && PutDigits(&text[a_width + 1], b, 2) &&
+      PutDigits(&text[a_width + 4], c, c_width)) {
+    return text;
+  }
+  char formatted[40];
+  std::snprintf(formatted, sizeof formatted, "%0*d%c%02d%c%0*d", a_width, a,
+                separator, b, separator, c_width, c);
+  return formatted;
+}
+
 }  // namespace
 
 // Both texts are made for every log line, packet and message: built digit
 // by digit, without the formatting machinery.
 std::string DateText(platform::Clock& clock) {
   platform::DateTime now = clock.Now();
-  std::string text = "00-00-0000";
-  if (PutDigits(&text[0], now.month % 100, 2) &&
-      PutDigits(&text[3], now.day % 100, 2) &&
-      PutDigits(&text[6], now.year % 10000, 4)) {
-    return text;
-  }
-  char formatted[16];
-  std::snprintf(formatted, sizeof formatted, "%02d-%02d-%04d", now.month % 100,
-                now.day % 100, now.year % 10000);
-  return formatted;
+  return ThreeNumbers(now.month % 100, 2, now.day % 100, now.year % 10000, 4,
+                      '-');
 }
 
 std::string TimeText(platform::Clock& clock) {
   platform::DateTime now = clock.Now();
-  std::string text = "00:00:00";
-  if (PutDigits(&text[0], now.hour % 100, 2) &&
-      PutDigits(&text[3], now.minute % 100, 2) &&
-      PutDigits(&text[6], now.second % 100, 2)) {
-    return text;
-  }
-  char formatted[16];
-  std::snprintf(formatted, sizeof formatted, "%02d:%02d:%02d", now.hour % 100,
-                now.minute % 100, now.second % 100);
-  return formatted;
+  return ThreeNumbers(now.hour % 100, 2, now.minute % 100, now.second % 100, 2,
+                      ':');
 }
 
 double ClockSeconds(platform::Clock& clock) {
