@@ -19,8 +19,7 @@ bool PutDigits(char* out, int value, int width) {
 
 // Three zero-filled numbers of the given widths with `separator` between
 // them (the middle one two digits wide), as printf would give them; built
-// digit by digit unless a number
-// is negative.
+// digit by digit unless a number is negative.
 std::string ThreeNumbers(int a, int a_width, int b, int c, int c_width,
                          char separator) {
   std::string text(a_width + 1 + 2 + 1 + c_width, separator);
