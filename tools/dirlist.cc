@@ -7,8 +7,8 @@
 #include "platform/posix_files.h"
 #include "platform/seam.h"
 
-int DirlistMain(const std::vector<std::string>& args, std::ostream& err) {
+int DirlistMain(const std::vector<std::string>& args, std::string& notes) {
   platform::Seam seam;
   platform::PosixFiles files(seam);
-  return exchange::Dirlist(files, args, err);
+  return exchange::Dirlist(files, args, notes);
 }

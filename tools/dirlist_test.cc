@@ -39,7 +39,7 @@ class DirlistTest : public ::testing::Test {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   }
   int Dirlist(const std::vector<std::string>& args) {
-    errors.str("");
+    errors.clear();
     return DirlistMain(args, errors);
   }
   std::string Answer(const std::string& name) const {
@@ -56,7 +56,7 @@ class DirlistTest : public ::testing::Test {
   std::string cwd;
   std::string dir;
   fs::path old_cwd;
-  std::ostringstream errors;
+  std::string errors;
 };
 
 TEST_F(DirlistTest, InListsTheRegularPrefixFilesOldestFirst) {
@@ -68,7 +68,7 @@ TEST_F(DirlistTest, InListsTheRegularPrefixFilesOldestFirst) {
   Put("XTM.001", 50);
   fs::create_directory(dir + "/TMP");
   // The configuration holds the directory upper-cased, in DOS form.
-  ASSERT_EQ(Dirlist({"IN", "C:" + core::Upper(dir), "tm"}), 0) << errors.str();
+  ASSERT_EQ(Dirlist({"IN", "C:" + core::Upper(dir), "tm"}), 0) << errors;
   EXPECT_EQ(Answer("SCANIN.DAT"),
             "TM767844.999\r\nTM111111.005\r\nTM222222.002\r\nTM767844.001\r\n");
 }
@@ -122,7 +122,7 @@ TEST_F(DirlistTest, AMissingDirectoryFailsWithoutAnAnswer) {
     std::ofstream(cwd + "/SCANIN.DAT") << "TM000001.001\r\n";
     std::ofstream(cwd + "/SCANOUT.DAT") << "abcd";
     EXPECT_NE(Dirlist({mode, dir + "/missing", "TM"}), 0);
-    EXPECT_NE(errors.str().find("missing"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.find("missing"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(
         cwd + (std::string(mode) == "IN" ? "/SCANIN.DAT" : "/SCANOUT.DAT")));
   }

@@ -81,10 +81,10 @@ void FreeMessageNumber(platform::Files& files, const std::string& directory) {
 }  // namespace
 
 int Dirlist(platform::Files& files, const std::vector<std::string>& args,
-            std::ostream& err) {
+            std::string& notes) {
   if (args.size() != 3 ||
       (core::Upper(args[0]) != "IN" && core::Upper(args[0]) != "OUT")) {
-    err << "usage: DIRLIST IN|OUT <directory> <prefix>\n";
+    notes += "usage: DIRLIST IN|OUT <directory> <prefix>\n";
     return 2;
   }
   const bool inbound = core::Upper(args[0]) == "IN";
@@ -95,8 +95,8 @@ int Dirlist(platform::Files& files, const std::vector<std::string>& args,
       FreeMessageNumber(files, args[1]);
     }
   } catch (const core::Failure& failure) {
-    err << "DIRLIST " << args[0] << " " << args[1] << ": " << failure.what()
-        << "\n";
+    notes +=
+        "DIRLIST " + args[0] + " " + args[1] + ": " + failure.what() + "\n";
     // An old answer would be read as this run's; none is better. When
     // even that cannot be done, the message above has said what failed.
     const char* answer = inbound ? kScanInFile : kScanOutFile;

@@ -1,7 +1,6 @@
 #ifndef EXCHANGE_DIRLIST_H_
 #define EXCHANGE_DIRLIST_H_
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,12 @@ namespace exchange {
 //                       number N, above every N.MSG of dir and above the
 //                       high-water mark kept in 1.MSG, and at least 2.
 // Both answers go into the current directory. <dir> is a DOS path, found
-// whatever its letter case. Gives 0, or non-zero with a message on `err`
-// and no answer file when the directory cannot be read.
+// whatever its letter case. Gives 0, or non-zero with a message line added
+// to `notes` and no answer file when the directory cannot be read. The
+// notes are plain text rather than a stream, so the program that only runs
+// this builds no stream or locale at start.
 int Dirlist(platform::Files& files, const std::vector<std::string>& args,
-            std::ostream& err);
+            std::string& notes);
 
 }  // namespace exchange
 

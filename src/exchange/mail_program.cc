@@ -41,12 +41,29 @@ int16_t MailProgram::Attribute(bool crash, bool direct) const {
 
 std::string MailProgram::Text(std::string_view destination,
                               std::string_view own, bool direct) const {
-  const std::string end(control_line_end);
-  const std::string addresses =
-      std::string(destination) + " " + std::string(own);
-  return "\x01IBBS: " + addresses + end + "\x01INTL " + addresses + end +
-         "\x01" + (direct ? "FLAGS KFS DIR" : "FLAGS KFS") + end +
-         "\x01TID: TLM-IBBS 300" + end + std::string(1, '\0');
+  // Built in one string: a message is written for every member.
+  std::string text;
+  text.reserve(64 + 2 * (destination.size() + own.size()) +
+               4 * control_line_end.size());
+  const auto addresses = [&] {
+    text += destination;
+    text += ' ';
+    text += own;
+    text += control_line_end;
+  };
+  text += "\x01IBBS: ";
+  addresses();
+  text += "\x01INTL ";
+  addresses();
+  text += direct ? "\x01"
+                   "FLAGS KFS DIR"
+                 : "\x01"
+                   "FLAGS KFS";
+  text += control_line_end;
+  text += "\x01TID: TLM-IBBS 300";
+  text += control_line_end;
+  text += '\0';
+  return text;
 }
 
 void MailProgram::CheckSubject(const std::string& subject) const {
@@ -55,7 +72,13 @@ void MailProgram::CheckSubject(const std::string& subject) const {
     throw core::Failure("packet path longer than " + std::to_string(field - 1) +
                         " bytes: " + subject);
   }
-  if (subject.find_first_of(subject_separators) != std::string::npos) {
+  // A plain loop: the separators are one or two bytes.
+  const bool separated =
+      std::any_of(subject.begin(), subject.end(), [this](char c) {
+        return std::any_of(subject_separators.begin(), subject_separators.end(),
+                           [c](char separator) { return c == separator; });
+      });
+  if (separated) {
     throw core::Failure("packet path holds a blank or a comma: " + subject);
   }
 }

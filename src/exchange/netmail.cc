@@ -160,7 +160,9 @@ void NetmailWriter::Write(const PacketOrder& order) {
   // folder at any moment, sees the message only once it is complete.
   std::unique_ptr<platform::File> message =
       run_.files().OpenUnnamed(message_path);
-  message->WriteAt(0, Header(run_, order, subject, attribute) + text);
+  std::string bytes = Header(run_, order, subject, attribute);
+  bytes += text;
+  message->WriteAt(0, bytes);
 
   run_.log.WriteStatus("File: " + packet_name + ", attached to " +
                        message_name + " for " + destination);

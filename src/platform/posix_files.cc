@@ -256,6 +256,7 @@ struct Located {
   std::string host;
   std::string name;  // the last part as it is (or will be) on disk
   Place place;
+  bool in_listing = false;  // the name was found in the place's listing
 };
 
 // The walk of the parts of `dos` before `end`: each part that exists in
@@ -342,6 +343,7 @@ Located LocateIn(const DosPath& dos, const Place& place) {
   auto cached =
       place.listed ? Listings().find(place.directory) : Listings().end();
   if (cached != Listings().end()) located.name = Pick(cached->second, given);
+  located.in_listing = !located.name.empty();
   if (located.name.empty()) located.name = given;
   located.host = Append(place.directory, located.name);
   return located;
@@ -369,7 +371,10 @@ Spellings& HeldSpellings() {
 // Where the directory text of `path` ends, when its last part is a plain
 // name; npos otherwise.
 size_t DirectoryTextEnd(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
+  // Searched from the end by hand: this runs for every file a run names.
+  size_t cut = path.size();
+  while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/') --cut;
+  cut = cut == 0 ? std::string::npos : cut - 1;
   if (cut == std::string::npos || cut + 1 == path.size()) return cut;
   if (path.size() - cut == 2 && path[cut + 1] == '.') return std::string::npos;
   return cut;
@@ -403,6 +408,7 @@ Located Locate(const std::string& path) {
       located.place.checked = cached->second.modified;
       const std::string given = path.substr(DirectoryTextEnd(path) + 1);
       located.name = Pick(cached->second, given);
+      located.in_listing = !located.name.empty();
       if (located.name.empty()) located.name = given;
       located.host = Append(*directory, located.name);
       return located;
@@ -450,11 +456,10 @@ void Adopt(const Place& place,
   if (!held) listing.modified = st.st_mtim;
 }
 
+// Whether the listing held the name when it was located, which is in the
+// same operation: nothing has changed the listing since.
 bool Listed(const Located& located) {
-  if (!located.place.listed) return false;
-  auto cached = Listings().find(located.place.directory);
-  return cached != Listings().end() &&
-         !Pick(cached->second, located.name).empty();
+  return located.place.listed && located.in_listing;
 }
 
 // An open file. Its length is taken when it is opened and follows this

@@ -26,13 +26,19 @@ bool IsProgram(const std::string& path) {
          access(path.c_str(), X_OK) == 0;
 }
 
-std::string OwnDirectory() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  std::string path(buffer, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+// The running executable's directory, read once: it cannot change while
+// the program runs.
+const std::string& OwnDirectory() {
+  static const std::string directory = [] {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    std::string path(buffer, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string()
+                                      : path.substr(0, slash + 1);
+  }();
+  return directory;
 }
 
 // What the started child needs, all made before it starts: between vfork and
@@ -101,7 +107,7 @@ std::string SpawnRunner::Find(const std::string& program) {
   }
   // The programs of this system are installed side by side, so one beside
   // us wins over a namesake elsewhere.
-  std::string own = OwnDirectory();
+  const std::string& own = OwnDirectory();
   if (!own.empty()) {
     std::string path = PosixFiles::Resolve(own + program);
     if (IsProgram(path)) return path;

@@ -1,7 +1,6 @@
 #ifndef TEST_SUPPORT_DIRLIST_PROGRAM_H_
 #define TEST_SUPPORT_DIRLIST_PROGRAM_H_
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@ inline int RunDirlist(platform::MemoryFiles& files,
                       const std::vector<std::string>& args) {
   platform::Seam seam;
   platform::MemoryFiles same_disk(seam, files);
-  std::ostringstream err;
-  return exchange::Dirlist(same_disk, args, err);
+  std::string notes;
+  return exchange::Dirlist(same_disk, args, notes);
 }
 
 }  // namespace test_support
