@@ -39,8 +39,13 @@ std::string UpperName(const std::string& name) {
 
 std::string Append(const std::string& directory, const std::string& part) {
   if (directory.empty()) return part;
-  if (directory.back() == '/') return directory + part;
-  return directory + "/" + part;
+  // Made at its length at once: every file a run names passes through here.
+  std::string path;
+  path.reserve(directory.size() + 1 + part.size());
+  path += directory;
+  if (directory.back() != '/') path += '/';
+  path += part;
+  return path;
 }
 
 // An absolute host path without "." and ".." parts, as the directories
