@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the co-ordinator's -IBBSIN and -IBBSOUT against the file-system floor.
 
-  bench.py --bin DIR --work DIR [--sizes 100,1000,10000] [--runs 5]
+  bench.py --bin DIR --work DIR [--sizes 100,1000,10000] [--runs 15]
            [--cpus 0,1] [--timeout SECONDS] [--seed S] [--keep] [--syscalls]
 
 DIR holds TLM-IBBS, DIRLIST, bench-floor and bench-runner. For each size N
@@ -24,6 +24,9 @@ The table gives median wall times, the median of the pair-by-pair ratios
 ours/floor, time per packet, peak RSS and the growth t(N)/t(previous N); then
 the targets (-IBBSOUT within 1.5x, -IBBSIN within 1.3x of the floor, growth at
 most 1.1 times the size factor, peak RSS under 32 MiB) and whether they are met.
+Fifteen runs by default: a run of 100 members takes about 10 ms, and on a
+shared machine single pairs move by a fifth, so the median of five pairs moves
+by about 0.1 from one run of the benchmark to the next.
 --syscalls also counts the system calls of one run of each (strace -f -c).
 Exit status: 0 all runs did the whole work, 1 a run of ours failed or timed
 out, 2 the harness or the floor failed.
@@ -387,7 +390,7 @@ def main():
     ap.add_argument("--bin", required=True)
     ap.add_argument("--work", required=True, help="a short, empty directory")
     ap.add_argument("--sizes", default="100,1000,10000")
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--timeout", type=float, default=600.0)
     ap.add_argument("--cpus", help="run everything on these CPUs, e.g. 0,1")
     ap.add_argument("--seed", type=int, default=1)

@@ -4,7 +4,7 @@
 # for leagues of 100, 1,000 and 10,000 members. A benchmark, not a test: it
 # takes a few minutes. Needs cmake, a C++ compiler and python3.
 #
-#   bench/run.sh [--sizes 100,1000,10000] [--runs 5] [--cpus 0,1] [--syscalls]
+#   bench/run.sh [--sizes 100,1000,10000] [--runs 15] [--cpus 0,1] [--syscalls]
 #
 # The league's configuration holds absolute paths of at most 58 bytes, so the
 # work folder is a short one under /tmp (or $TLM_BENCH_TMP).
