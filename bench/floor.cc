@@ -43,6 +43,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/version.h"
+
 namespace {
 
 constexpr size_t kRecord = 74;
@@ -173,7 +175,7 @@ class Log {
   int month() const { return now_.tm_mon; }
 
   void Line(std::string_view status) {
-    text_ += '>' + date_ + ' ' + time_ + " TS300 ";
+    text_ += '>' + date_ + ' ' + time_ + " TS" + core::kVersionDigits + ' ';
     text_ += status;
     text_ += "\r\n";
   }
@@ -185,8 +187,9 @@ class Log {
     struct stat st;
     if (fstat(fd, &st) < 0) Die("fstat", path);
     if (st.st_size < 2) {
-      text_.insert(0, " << TLM_IBBS v3.0.0 Log Created on " + date_ + " at " +
-                          time_ + " >>\r\n\r\n");
+      text_.insert(0, std::string(" << TLM_IBBS v") + core::kVersion +
+                          " Log Created on " + date_ + " at " + time_ +
+                          " >>\r\n\r\n");
     }
     WriteAll(fd, text_, path);
     close(fd);
@@ -468,7 +471,8 @@ void FloorOut() {
                         "FLAGS KFS DIR\n\r"
                       : "\x01"
                         "FLAGS KFS\n\r";
-    message += "\x01TID: TLM-IBBS 300\n\r";
+    message +=
+        std::string("\x01TID: TLM-IBBS ") + core::kVersionDigits + "\n\r";
     message += '\0';
     fd = openat(netmail_fd, message_name.c_str(), O_WRONLY | O_CREAT | O_EXCL,
                 0644);

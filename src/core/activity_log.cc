@@ -1,6 +1,7 @@
 #include "core/activity_log.h"
 
 #include "core/clock_text.h"
+#include "core/version.h"
 
 namespace core {
 
@@ -11,9 +12,9 @@ void ActivityLog::Open(platform::Files& files, platform::Clock& clock,
   write_position_ = file_->Length();
   if (write_position_ < kPresentLength) {
     // A log of one stray byte keeps it; the header follows behind it.
-    std::string header = " << TLM_IBBS v3.0.0 Log Created on " +
-                         DateText(clock) + " at " + TimeText(clock) +
-                         " >>\r\n\r\n";
+    std::string header = std::string(" << TLM_IBBS v") + kVersion +
+                         " Log Created on " + DateText(clock) + " at " +
+                         TimeText(clock) + " >>\r\n\r\n";
     file_->WriteAt(write_position_ + 1, header);
     write_position_ += header.size();
   }
@@ -26,7 +27,9 @@ void ActivityLog::WriteStatus(std::string_view status_text) {
   line += DateText(*clock_);
   line += ' ';
   line += TimeText(*clock_);
-  line += " TS300 ";
+  line += " TS";
+  line += kVersionDigits;
+  line += ' ';
   line += status_text;
   line += "\r\n";
   file_->WriteAt(write_position_ + 1, line);

@@ -26,4 +26,13 @@ std::string NodeRecord::ToBytes() const {
   return record;
 }
 
+std::string AddressText(const NodeRecord& node) {
+  std::string text = std::to_string(node.zone);
+  text += ':';
+  text += std::to_string(node.net);
+  text += '/';
+  text += std::to_string(node.node);
+  return text;
+}
+
 }  // namespace core

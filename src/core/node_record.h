@@ -39,6 +39,9 @@ struct NodeRecord {
   std::string ToBytes() const;
 };
 
+// zone:net/node of a node record, the numbers without blanks.
+std::string AddressText(const NodeRecord& node);
+
 }  // namespace core
 
 #endif  // CORE_NODE_RECORD_H_

@@ -3,6 +3,7 @@
 #include "core/keyboard.h"
 #include "core/run.h"
 #include "core/text.h"
+#include "core/version.h"
 
 namespace core {
 
@@ -42,14 +43,15 @@ constexpr Label kStatusLabels[] = {
 
 }  // namespace
 
+std::string VersionTitle() { return std::string("TLM-IBBS v") + kVersion; }
+
 void DrawBanner(platform::Console& console) {
   console.Locate(2, 1);
   console.SetColour(5);
   for (const char* row : kLogo) console.PrintLine(row);
   console.Locate(7, 7);
   console.SetColour(7);
-  console.PrintLine(std::string(kVersionText) +
-                    "  InterBBS league module for Tolm Slots");
+  console.PrintLine(VersionTitle() + "  InterBBS league module for Tolm Slots");
   console.Locate(8, 1);
   console.SetColour(2);
   const std::string line(76, '\xC4');
@@ -89,8 +91,7 @@ void ShowUsage(platform::Console& console, std::span<const UsageLine> lines) {
   constexpr size_t kWordColumns = 15;
   console.SetColour(7);
   console.Locate(1, 1);
-  console.PrintLine(std::string(kVersionText) +
-                    "  InterBBS league module for Tolm Slots");
+  console.PrintLine(VersionTitle() + "  InterBBS league module for Tolm Slots");
   for (const char* row : kHead) console.PrintLine(row);
   for (const UsageLine& line : lines)
     console.PrintLine(Fixed(line.word, kWordColumns) + std::string(line.text));

@@ -11,9 +11,11 @@ namespace core {
 
 struct Run;
 
-inline constexpr char kVersionText[] = "TLM-IBBS v3.0.0";
 inline constexpr char kErrorText[] =
     " - Invalid Configuration Data, Run TLM-IBBS -SETUP";
+
+// "TLM-IBBS v3.0.0": the program and its version, as its screens head them.
+std::string VersionTitle();
 
 // Rows of the status box that progress marks paint, and their column.
 inline constexpr int kLocalRow = 13;

@@ -45,6 +45,11 @@ std::string Substring(std::string_view text, long start) {
   return std::string(text.substr(from));
 }
 
+std::string VersionText(std::span<const int16_t, 3> version) {
+  return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." +
+         std::to_string(version[2]);
+}
+
 std::string NumberText(int64_t value) {
   std::string digits = std::to_string(value);
   return value >= 0 ? " " + digits : digits;

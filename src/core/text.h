@@ -2,6 +2,7 @@
 #define CORE_TEXT_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ std::string Upper(std::string_view text);
 // `start` lies beyond the end. A start below 1 or a negative count fails.
 std::string Substring(std::string_view text, long start, long count);
 std::string Substring(std::string_view text, long start);  // to the end
+
+// "1.5.0": major, minor and patch with points between.
+std::string VersionText(std::span<const int16_t, 3> version);
 
 // Decimal text: a blank before a value of 0 or more, "-" before a negative.
 std::string NumberText(int64_t value);

@@ -85,16 +85,6 @@ void WriteTopTen(core::Run& run, const TopTen& top_ten) {
                     high.ToBytes());
 }
 
-// zone:net/node of a node record, the numbers without blanks.
-std::string AddressText(const core::NodeRecord& node) {
-  std::string text = std::to_string(node.zone);
-  text += ':';
-  text += std::to_string(node.net);
-  text += '/';
-  text += std::to_string(node.node);
-  return text;
-}
-
 // One packet of the scratch packet to every node record but the
 // co-ordinator's own address.
 void SendToNodes(core::Run& run, NetmailWriter& writer,
@@ -120,7 +110,7 @@ void SendToNodes(core::Run& run, NetmailWriter& writer,
       if (!NamesAPacket(node.node_id)) {
         throw core::Failure(
             std::string(core::kNodeFile) + " record " +
-            std::to_string(first + r) + " (" + AddressText(node) +
+            std::to_string(first + r) + " (" + core::AddressText(node) +
             "): the Node ID " + ShownNodeId(node.node_id) +
             " cannot name a packet file; compile the node list again with "
             "TLM-IBBS -SETUP");
@@ -145,7 +135,7 @@ void SendToNodes(core::Run& run, NetmailWriter& writer,
     order.destination.zone = node.zone;
     order.destination.net = node.net;
     order.destination.node = node.node;
-    order.destination.address_text = AddressText(node);
+    order.destination.address_text = core::AddressText(node);
     order.export_version = export_version;
     run.SetStage(core::Stage::kHandNodesPacket);
     // The scratch packet and the data directory do not change while the

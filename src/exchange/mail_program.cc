@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/failure.h"
+#include "core/version.h"
 
 namespace exchange {
 
@@ -60,7 +61,8 @@ std::string MailProgram::Text(std::string_view destination,
                  : "\x01"
                    "FLAGS KFS";
   text += control_line_end;
-  text += "\x01TID: TLM-IBBS 300";
+  text += "\x01TID: TLM-IBBS ";
+  text += core::kVersionDigits;
   text += control_line_end;
   text += '\0';
   return text;

@@ -9,6 +9,7 @@
 #include "core/failure.h"
 #include "core/record_file.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "exchange/data_files.h"
 #include "exchange/packet_name.h"
 
@@ -38,7 +39,7 @@ std::string StatusRecordFor(core::Run& run, const PacketOrder& order) {
   status.door_version = {VersionDigit(order.export_version, 7),
                          VersionDigit(order.export_version, 9),
                          VersionDigit(order.export_version, 11)};
-  status.ibbs_version = {3, 0, 0};
+  status.ibbs_version = core::kVersionParts;
   status.last_date = core::DateText(run.clock());
   status.last_time = core::TimeText(run.clock());
   status.filler = "   ";

@@ -82,16 +82,6 @@ Board ReadShownBoard(const std::string& bytes,
   return board;
 }
 
-std::string VersionText(const std::array<int16_t, 3>& version) {
-  return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." +
-         std::to_string(version[2]);
-}
-
-std::string AddressText(const core::NodeRecord& node) {
-  return std::to_string(node.zone) + ":" + std::to_string(node.net) + "/" +
-         std::to_string(node.node);
-}
-
 void Missing(const char* name, const std::string& what,
              std::vector<std::string>& notes) {
   notes.push_back(std::string(name) + " is missing: " + what);
@@ -208,9 +198,9 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
       game.bbs_name = Shown(status.bbs_name);
       auto found = node_by_id.find(id);
       if (found != node_by_id.end())
-        game.address = AddressText(nodes[found->second]);
-      game.door_version = VersionText(status.door_version);
-      game.ibbs_version = VersionText(status.ibbs_version);
+        game.address = core::AddressText(nodes[found->second]);
+      game.door_version = core::VersionText(status.door_version);
+      game.ibbs_version = core::VersionText(status.ibbs_version);
       game.last_date = Shown(status.last_date);
       game.last_time = Shown(status.last_time);
       heard.insert(id);
@@ -225,8 +215,8 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
       continue;
     }
     if (heard.count(core::Trim(node.node_id)) != 0) continue;
-    league.never_sent.push_back(
-        Member{Shown(node.node_id), Shown(node.bbs_name), AddressText(node)});
+    league.never_sent.push_back(Member{
+        Shown(node.node_id), Shown(node.bbs_name), core::AddressText(node)});
   }
 }
 

@@ -17,16 +17,6 @@ constexpr char kHeading[] =
 constexpr int kLinesPerPage = 20;
 constexpr size_t kLineLength = 78;
 
-// 1, 5 and 0 give "1.5.0", cut to the 8 columns the list gives it.
-std::string VersionText(const std::array<int16_t, 3>& version) {
-  std::string text;
-  for (size_t i = 0; i < version.size(); ++i) {
-    if (i > 0) text += '.';
-    text += core::TrimLeft(core::NumberText(static_cast<int64_t>(version[i])));
-  }
-  return text.substr(0, 8);
-}
-
 void Put(std::string& line, int column, std::string_view text) {
   line.replace(column - 1, text.size(), text);
 }
@@ -54,8 +44,8 @@ std::string ConnectedGameLine(const exchange::StatusRecord& status) {
   Put(line, 9, core::Fixed(status.bbs_name, 35));
   // The versions go over the end of the name on purpose: the list has
   // room for 30 characters of it.
-  Put(line, 39, core::Fixed(VersionText(status.door_version), 8));
-  Put(line, 48, core::Fixed(VersionText(status.ibbs_version), 8));
+  Put(line, 39, core::Fixed(core::VersionText(status.door_version), 8));
+  Put(line, 48, core::Fixed(core::VersionText(status.ibbs_version), 8));
   Put(line, 57, core::Fixed(status.last_date, 10));
   Put(line, 70, core::Fixed(status.last_time, 8));
   return line;

@@ -33,7 +33,7 @@ constexpr MenuEntry kEntries[] = {
 void DrawMenu(platform::Console& console) {
   console.SetColour(7);
   console.Clear();
-  console.Print(std::string(core::kVersionText) + " Setup, 1996-2025");
+  console.Print(core::VersionTitle() + " Setup, 1996-2025");
   for (const MenuEntry& entry : kEntries) {
     console.Locate(entry.row, 1);
     PrintMenuLine(console, entry.open_colour, entry.key, entry.key_colour,

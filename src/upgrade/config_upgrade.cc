@@ -4,6 +4,7 @@
 #include "core/configuration.h"
 #include "core/failure.h"
 #include "core/record_file.h"
+#include "core/version.h"
 
 namespace upgrade {
 
@@ -24,7 +25,8 @@ void UpgradeConfiguration(platform::Files& files, platform::Console& console,
   const std::string name = core::kConfigurationFile;
   console.Clear();
   console.SetColour(15, 0);
-  console.PrintLine("Upgrade Utility for Tolm Slots IBBS ver 3.0.0");
+  console.PrintLine(std::string("Upgrade Utility for Tolm Slots IBBS ver ") +
+                    core::kVersion);
   console.PrintLine();
   console.PrintLine("Reading in Existing IBBS Configuration");
 
@@ -56,7 +58,8 @@ void UpgradeConfiguration(platform::Files& files, platform::Console& console,
   core::WriteConfiguration(files, config);
 
   console.PrintLine();
-  console.PrintLine("Completed Upgrading Tolm IBBS to Ver 3.0.0");
+  console.PrintLine(std::string("Completed Upgrading Tolm IBBS to Ver ") +
+                    core::kVersion);
 }
 
 }  // namespace upgrade
