@@ -22,8 +22,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "package test: $*"; }
 
-# Lintian tags that may stand, each with its reason in the README's
-# "Installing from the package" section. None today.
+# Lintian tags that may stand, each with its reason in docs/development.md's
+# "The Debian package" section. None today.
 lintian_allowed=()
 
 # ---------------------------------------------------------------- build
@@ -55,7 +55,7 @@ step "$(basename "$deb"): Depends: $(field Depends)"
 # ---------------------------------------------------------------- file list
 # Every program in usr/bin with its page in section 1, the kit with its
 # templates in usr/share/tlm-ibbs, every other page of man/ compressed in
-# its section, the README, changelog and copyright; nothing else and
+# its section, the sysop's guide, changelog and copyright; nothing else and
 # nothing outside /usr.
 programs=(TLM-IBBS DIRLIST GAMEUPG CFGUPG tlm-kit)
 grep -q '^add_executable(TLM-SCORES ' tools/CMakeLists.txt && programs+=(TLM-SCORES)
@@ -75,7 +75,7 @@ done
   for template in kit/*.in kit/*.service kit/*.timer; do
     [ -e "$template" ] && echo "./usr/share/tlm-ibbs/$(basename "$template")"
   done
-  for doc in README.md changelog.gz copyright; do echo "./usr/share/doc/tlm-ibbs/$doc"; done
+  for doc in sysop-guide.md changelog.gz copyright; do echo "./usr/share/doc/tlm-ibbs/$doc"; done
 } | sort >"$W/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort >"$W/files"
 diff -u "$W/expected" "$W/files" >"$W/files.diff" || {

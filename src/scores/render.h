@@ -27,7 +27,7 @@ std::string RenderAnsi(const League& league);
 // high, on the co-ordinator the connected games.
 std::string RenderHtml(const League& league);
 
-// A JSON document for scripts; see the README's "League standings".
+// A JSON document for scripts; see the sysop's guide, "League standings".
 std::string RenderJson(const League& league);
 
 // Code page 437 bytes as UTF-8 with & < > " ' as character references.
