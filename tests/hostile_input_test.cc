@@ -31,6 +31,7 @@
 #include "core/address.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
+#include "exchange/dir_scan.h"
 #include "exchange/packet_name.h"
 #include "gameupg.h"
 #include "ibbs.h"
@@ -120,6 +121,8 @@ void RefusedAndKept(Site& site, const std::string& path,
 // A node must keep an odd-sized packet named for it and keep its top-ten.
 void NodeKeeps(Site& site, const std::string& path, const std::string& packet) {
   site.host.files.Put("GAME\\TOP-IBBS.DAT", "old top-ten");
+  // Long arrived: an empty packet is not still being written.
+  site.host.files.PassSeconds(exchange::kStillArrivingSeconds);
   EXPECT_EQ(site.Run("-IBBSIN"), 0) << site.Row1();
   EXPECT_EQ(site.Get("GAME\\TOP-IBBS.DAT"), "old top-ten");
   if (packet.size() < 2) {

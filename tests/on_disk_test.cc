@@ -170,6 +170,16 @@ class Installation {
   std::string stderr_;
 };
 
+// The member's packet 001: ten scores of "Member BBS" and its status record.
+std::string MemberPacket() {
+  std::string packet;
+  for (int i = 0; i < 10; ++i)
+    packet += exchange::Score("P" + std::to_string(i), 100 + i, "Member BBS");
+  return packet + std::string(74, ' ') +
+         exchange::Status(core::Fixed(core::DeriveNodeId(kMember), 6),
+                          "Member BBS");
+}
+
 struct Case {
   std::string what;
   bool coordinator;
@@ -261,12 +271,7 @@ TEST(OnDiskTest, AHugeLeagueFileEndsTheRunAtItsStep) {
   // whole, each ends the run at the step that opens it.
   const std::string packet_name =
       exchange::PacketName(core::DeriveNodeId(kMember), "001");
-  std::string packet;
-  for (int i = 0; i < 10; ++i)
-    packet += exchange::Score("P" + std::to_string(i), 100 + i, "Member BBS");
-  packet += std::string(74, ' ') +
-            exchange::Status(core::Fixed(core::DeriveNodeId(kMember), 6),
-                             "Member BBS");
+  const std::string packet = MemberPacket();
   struct Row {
     const char* command;
     const char* file;
@@ -342,6 +347,24 @@ TEST(OnDiskTest, AnEmptyPacketStillArrivingIsKeptUntilItIsOld) {
     EXPECT_EQ(bbs.Run("-IBBSIN"), 0) << bbs.errors();
     EXPECT_FALSE(fs::exists(packet));
   }
+}
+
+TEST(OnDiskTest, AMemberListedTwiceIsFiledOnceAndLeavesNoEmptyFile) {
+  // A packet just filed and deleted, opened again for the second record,
+  // would be made anew: an empty file written now, which stays.
+  Installation bbs(true);
+  std::string nodes;
+  for (const char* address : {kHub, kMember, kMember})
+    nodes += exchange::CoordinatorSite::Node(address).ToBytes();
+  Spit(bbs.Path("ibbs/TLM-NODE.DAT"), nodes);
+  Spit(bbs.Path("in/" +
+                exchange::PacketName(core::DeriveNodeId(kMember), "001")),
+       MemberPacket());
+  EXPECT_EQ(bbs.Run("-IBBSIN"), 0) << bbs.errors();
+  EXPECT_TRUE(fs::is_empty(bbs.Path("in")));
+  EXPECT_EQ(fs::file_size(bbs.Path("ibbs/TLM-IBBS.IDX")), 25u);
+  const std::string log = Slurp(bbs.Path("logs/TLM-IBBS.LOG"));
+  EXPECT_EQ(log.find("Keeping File"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "exchange/coordinator_inbound.h"
 
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/node_record.h"
@@ -36,9 +36,10 @@ class Filing {
 
   core::Run& run_;
   bool node_list_loaded_ = false;
-  // Packet prefix -> how many node records of the list carry it, in the
-  // list's order; each of them takes its turn at the packet.
-  std::unordered_map<std::string, int> members_;
+  // The packet prefixes of the node list's members. A member listed twice
+  // is one prefix: its packet is filed once, then deleted, and never opened
+  // again, which would make it anew as an empty file.
+  std::unordered_set<std::string> members_;
   BbsIndex index_;
   StatusTable status_table_;
   std::unique_ptr<core::RecordFile> database_;
@@ -85,7 +86,7 @@ void Filing::LoadNodeList() {
       // The co-ordinator's own entry files nothing unless it also runs as
       // a member of another league's co-ordinator.
       if (node.node_id == own_id && !multi_coord) continue;
-      ++members_[PacketPrefix(node.node_id)];
+      members_.insert(PacketPrefix(node.node_id));
     }
   });
   node_list_loaded_ = true;
@@ -96,10 +97,7 @@ void Filing::FilePacket(const std::string& listed) {
   core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Scanning");
   run_.SetStage(core::Stage::kSearchNodeList);
   if (!node_list_loaded_) LoadNodeList();
-  auto member = members_.find(ParsePacketName(listed).owner());
-  if (member != members_.end()) {
-    for (int turn = 0; turn < member->second; ++turn) FileFor(listed);
-  }
+  if (members_.count(ParsePacketName(listed).owner()) != 0) FileFor(listed);
   core::PaintProgressMark(run_.console(), core::kDatabaseRow, 14, "Completed");
   core::PaintProgressMark(run_.console(), core::kGlobalRow, 14, "Completed");
 }

@@ -8,6 +8,7 @@
 #include "core/address.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
+#include "exchange/dir_scan.h"
 #include "exchange/inbound.h"
 #include "exchange/packet_name.h"
 #include "test_support/coordinator_fixture.h"
@@ -139,12 +140,12 @@ TEST_F(CoordinatorInboundTest, NodeListedTwiceFilesOnceAndLeavesNoEmptyFile) {
   ASSERT_EQ(RunInbound(), "");
   EXPECT_TRUE(Names("IN").empty());
   EXPECT_EQ(Get("TLM-IBBS.IDX").size(), 25u);
-  // The second node record opens the packet again, which creates an empty
-  // file, and deletes it again.
-  int deletes = 0;
+  // Opened again for the second node record, the filed packet would be
+  // made anew as an empty file.
+  int opens = 0;
   for (const std::string& step : host.seam.trace())
-    deletes += step == "delete IN\\" + name;
-  EXPECT_EQ(deletes, 2);
+    opens += step == "open IN\\" + name;
+  EXPECT_EQ(opens, 1);
 }
 
 TEST_F(CoordinatorInboundTest, FilesNothingWithoutANodeList) {
@@ -176,6 +177,8 @@ TEST_F(CoordinatorInboundTest, EmptyPacketsAreDeletedAndOddSizedOnesRefused) {
     std::string packet = Packet("Far Away BBS", 100, kMember);
     packet.resize(c.length, ' ');
     std::string path = site.Receive(NameFor(kMember), packet);
+    // Long arrived: an empty packet is not still being written.
+    site.host.files.PassSeconds(kStillArrivingSeconds);
     ASSERT_EQ(site.RunInbound(), "");
     EXPECT_EQ(site.Has(path), c.stays);
     if (c.stays) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/data_files.h"
+#include "exchange/dir_scan.h"
 #include "exchange/inbound.h"
 #include "exchange/packet_name.h"
 #include "test_support/node_site.h"
@@ -95,6 +96,8 @@ TEST_F(NodeInboundTest, EmptyPacketsGoAndOddSizedOnesStay) {
   site.host.files.Put("IN\\" + Own("002"), Packet(9));
   site.host.files.Put("IN\\" + Own("003"), Packet(13));
   site.List({Own("001"), Own("002"), Own("003")});
+  // Long arrived: the empty packet is not still being written.
+  site.host.files.PassSeconds(kStillArrivingSeconds);
   ASSERT_EQ(Receive(), "");
   EXPECT_EQ(TopTen(), "old");
   EXPECT_FALSE(site.Has("IN\\" + Own("001")));

@@ -29,10 +29,13 @@ class MemoryFile : public FileImpl {
   uint64_t Length() override { return bytes_->size(); }
 
   uint64_t SecondsSinceWritten() override {
-    const auto& ages = owner_.disk_->ages;
-    const auto found = ages.find(bytes_.get());
-    return found == ages.end() ? MemoryFiles::kDefaultSecondsSinceWritten
-                               : found->second;
+    const MemoryFiles::Disk& disk = *owner_.disk_;
+    // A file opened without a name and not written yet is new.
+    const auto found = disk.written.find(bytes_.get());
+    if (found == disk.written.end()) return 0;
+    const int64_t age = disk.now - found->second.seconds;
+    // A time stamp in the future counts as that far in the past.
+    return static_cast<uint64_t>(age < 0 ? -age : age);
   }
 
   std::string ReadAt(uint64_t offset, size_t count) override {
@@ -102,7 +105,8 @@ class UnnamedMemoryFile : public MemoryFile {
 
 void MemoryFiles::SetSecondsSinceWritten(const std::string& path,
                                          uint64_t seconds) {
-  disk_->ages[disk_->files.at(Key(path)).get()] = seconds;
+  disk_->written.at(disk_->files.at(Key(path)).get()).seconds =
+      disk_->now - static_cast<int64_t>(seconds);
 }
 
 std::string MemoryFiles::Key(const std::string& path) {
@@ -123,10 +127,7 @@ std::string MemoryFiles::Key(const std::string& path) {
 void MemoryFiles::Put(const std::string& path, const std::string& bytes) {
   std::string key = Key(path);
   auto& stored = disk_->files[key];
-  if (stored) {
-    disk_->written.erase(stored.get());
-    disk_->ages.erase(stored.get());
-  }
+  if (stored) disk_->written.erase(stored.get());
   stored = std::make_shared<std::string>(bytes);
   disk_->Stamp(stored.get());
   disk_->names.emplace(key, BaseName(path));
@@ -139,7 +140,6 @@ void MemoryFiles::Forget(const std::string& key) {
   auto it = disk_->files.find(key);
   if (it == disk_->files.end()) return;
   disk_->written.erase(it->second.get());
-  disk_->ages.erase(it->second.get());
   disk_->files.erase(it);
   disk_->names.erase(key);
 }
@@ -240,8 +240,9 @@ std::vector<ListedFile> MemoryFiles::DoListWithTimes(
   std::vector<ListedFile> listed;
   for (const auto& [key, bytes] : disk_->files) {
     if (Parent(key) != dir) continue;
-    listed.push_back(
-        {disk_->names[key], FileTime{disk_->written[bytes.get()], 0}});
+    // The tick stands for the nanoseconds: files written in one second
+    // still list in the order they were written.
+    listed.push_back({disk_->names[key], disk_->written.at(bytes.get())});
   }
   return listed;
 }

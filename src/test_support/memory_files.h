@@ -14,10 +14,12 @@ namespace platform {
 // Files held in memory, for tests. Paths are keyed by their DOS form
 // upper-cased with "/" turned into "\", so letter case never matters.
 // Directories exist once a file lies in them or AddDirectory named them;
-// opening a file in a missing directory fails, as on a disk. Every write
-// (and every Put) stamps the file with the next tick of the disk's own
-// clock, so the order files were last written in is the order of their
-// modification times; a rename keeps the stamp.
+// opening a file in a missing directory fails, as on a disk. The disk has
+// a clock of its own, which stands still until PassSeconds moves it on.
+// Every write (and every Put) stamps the file with that clock's second and
+// the next of its ticks: a file just written is 0 seconds old, and files
+// list their modification times in the order they were last written. A
+// rename keeps the stamp.
 class MemoryFiles : public Files {
  public:
   explicit MemoryFiles(Seam& seam)
@@ -38,10 +40,10 @@ class MemoryFiles : public Files {
   }
   // Writes beyond this total size fail midway, as on a full disk.
   void SetCapacity(size_t bytes) { disk_->capacity = bytes; }
-  // How long ago the file was last written, in seconds, as an open file
-  // tells it. Files are a day old unless a test says otherwise.
+  // Moves the disk's clock on: every file grows that much older.
+  void PassSeconds(uint64_t seconds) { disk_->now += seconds; }
+  // Dates the file's last write `seconds` before the clock's now.
   void SetSecondsSinceWritten(const std::string& path, uint64_t seconds);
-  static constexpr uint64_t kDefaultSecondsSinceWritten = 86400;
 
   static std::string Key(const std::string& path);
 
@@ -68,14 +70,13 @@ class MemoryFiles : public Files {
     // full disk they take room as any file does.
     std::vector<std::weak_ptr<std::string>> unnamed;
     size_t capacity = static_cast<size_t>(-1);
-    // The tick of each file's last write, by its bytes (which a rename
-    // carries along), and the last tick given.
-    std::map<const std::string*, int64_t> written;
-    int64_t clock = 0;
-    // Ages set by SetSecondsSinceWritten, by the file's bytes.
-    std::map<const std::string*, uint64_t> ages;
+    // The second and tick of each file's last write, by its bytes (which
+    // a rename carries along); the clock's second and its last tick.
+    std::map<const std::string*, FileTime> written;
+    int64_t now = 0;
+    int64_t tick = 0;
 
-    void Stamp(const std::string* bytes) { written[bytes] = ++clock; }
+    void Stamp(const std::string* bytes) { written[bytes] = {now, ++tick}; }
   };
 
   bool DirectoryExists(const std::string& key) const;

@@ -131,5 +131,32 @@ TEST_F(MemoryFilesTest, ListingGivesTheOrderOfLastWritesToEveryView) {
   EXPECT_EQ(other_seam.operations(), 2);
 }
 
+TEST_F(MemoryFilesTest, AgesComeFromTheDisksClock) {
+  files_.AddDirectory("IN");
+  files_.Put("IN\\OLD.001", "old");
+  files_.PassSeconds(600);
+  files_.Put("IN\\NEW.001", "new");
+  auto made = files_.Open("IN\\MADE.001");  // made now by the open
+  EXPECT_EQ(made->SecondsSinceWritten(), 0u);
+  EXPECT_EQ(files_.Open("IN\\NEW.001")->SecondsSinceWritten(), 0u);
+  auto old = files_.Open("IN\\OLD.001");
+  EXPECT_EQ(old->SecondsSinceWritten(), 600u);
+  files_.PassSeconds(30);
+  files_.Rename("IN\\OLD.001", "IN\\RENAMED.001");
+  EXPECT_EQ(old->SecondsSinceWritten(), 630u);  // a rename keeps the age
+  old->WriteAt(3, "!");
+  EXPECT_EQ(old->SecondsSinceWritten(), 0u);
+  files_.SetSecondsSinceWritten("IN\\NEW.001", 5000);
+  EXPECT_EQ(files_.Open("IN\\NEW.001")->SecondsSinceWritten(), 5000u);
+  // The oldest file lists first, whatever the order of writes.
+  std::vector<ListedFile> listed = files_.ListWithTimes("IN");
+  EXPECT_EQ(std::min_element(listed.begin(), listed.end(),
+                             [](const ListedFile& a, const ListedFile& b) {
+                               return a.modified < b.modified;
+                             })
+                ->name,
+            "NEW.001");
+}
+
 }  // namespace
 }  // namespace platform
