@@ -534,6 +534,27 @@ TEST_F(SetupOverTerminalTest, ConverterReportShowsOnceCutAtBlanks) {
       << output_;
 }
 
+TEST_F(SetupOverTerminalTest, ConverterReportOnAPipeRunsOnAtTheLastColumn) {
+  // Only the screen's own terminal gets the report cut at blanks; written
+  // out as text its row runs on at column 80, as the screen always did.
+  for (const char* program : {GAMEUPG_PROGRAM, CFGUPG_PROGRAM}) {
+    SCOPED_TRACE(program);
+    const std::string command =
+        "cd '" + dir_ + "' && '" + program + "' </dev/null >out.txt 2>note.txt";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    std::string report = FileBytes("note.txt");
+    const std::string out = FileBytes("out.txt");
+    fs::remove(fs::path(dir_) / "note.txt");
+    fs::remove(fs::path(dir_) / "out.txt");
+    ASSERT_GT(report.size(), 81u) << report;
+    report.pop_back();
+    EXPECT_NE(
+        out.find("\n" + report.substr(0, 80) + "\n" + report.substr(80) + "\n"),
+        std::string::npos)
+        << out;
+  }
+}
+
 TEST_F(SetupOverTerminalTest, ResizeRepaintsAndTooSmallSaysWhatIsNeeded) {
   OpenEditor();
   ResizeTo(20, 60);

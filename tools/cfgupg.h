@@ -7,8 +7,8 @@
 
 // The CFGUPG program: converts TLM-IBBS.CFG in the current directory from
 // the 510-byte layout. Returns 0 when the conversion completed; otherwise 1,
-// after the failure report (on the screen, cut at blanks within 80 columns,
-// and to `err`).
+// after the failure report (on the screen, cut at blanks within 80 columns
+// on a terminal, and to `err`).
 int ConfigUpgradeMain(platform::Platform& host, std::ostream& err);
 
 #endif  // TOOLS_CFGUPG_H_

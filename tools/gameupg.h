@@ -8,7 +8,7 @@
 // The GAMEUPG program: converts the game's data files in the current
 // directory to the 1.5.0 layouts. Returns 0 when the conversion completed;
 // otherwise 1, after the failure report (on the screen, cut at blanks
-// within 80 columns, and to `err`).
+// within 80 columns on a terminal, and to `err`).
 int GameUpgradeMain(platform::Platform& host, std::ostream& err);
 
 #endif  // TOOLS_GAMEUPG_H_

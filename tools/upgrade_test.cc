@@ -66,9 +66,9 @@ TEST(GameUpgradeMainTest, FailureReports) {
     std::ostringstream err;
     EXPECT_EQ(GameUpgradeMain(host.platform, err), 1);
     EXPECT_EQ(err.str(), row.report + "\n");
-    // The report is cut at a blank within the screen's width.
-    EXPECT_EQ(core::TrimRight(host.Row(row.report_row)) + " " +
-                  core::TrimRight(host.Row(row.report_row + 1)),
+    // Not on a terminal, the report runs on past the screen's last column.
+    EXPECT_EQ(core::TrimRight(host.Row(row.report_row) +
+                              host.Row(row.report_row + 1)),
               row.report);
   }
 }
@@ -102,8 +102,7 @@ TEST(ConfigUpgradeMainTest, MissingFileIsReportedAndNotCreated) {
       "CFGUPG: check TLM-IBBS.CFG failed: no such file in this directory. "
       "Nothing was changed.";
   EXPECT_EQ(err.str(), report + "\n");
-  EXPECT_EQ(core::TrimRight(host.Row(4)) + " " + core::TrimRight(host.Row(5)),
-            report);
+  EXPECT_EQ(core::TrimRight(host.Row(4) + host.Row(5)), report);
   EXPECT_FALSE(host.files.Has("TLM-IBBS.CFG"));
 }
 

@@ -39,6 +39,12 @@ void Console::PrintLine(std::string_view bytes) {
 }
 
 void Console::PrintWrapped(std::string_view text) {
+  // Written out as text (a pipe, a file) the screen keeps its rows as they
+  // always were: a long line runs on at the 80th column.
+  if (!visible()) {
+    PrintLine(text);
+    return;
+  }
   for (const std::string& line : WrapAtWords(text)) PrintLine(line);
 }
 

@@ -46,7 +46,8 @@ class Console {
   void Print(std::string_view bytes);
   // Print, then the cursor to column 1 of the next row.
   void PrintLine(std::string_view bytes = {});
-  // A message of several words: PrintLine for each piece of WrapAtWords.
+  // A message of several words: on a display a person sees, PrintLine for
+  // each piece of WrapAtWords; on any other, PrintLine of the whole text.
   void PrintWrapped(std::string_view text);
   // Back one cell and blank it (the line editor's backspace); from column 1
   // back to the end of the row above, so a wrapped answer goes as typed.
