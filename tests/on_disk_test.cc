@@ -3,11 +3,8 @@
 // are FIFOs. Each run must end as the step's failure, changing nothing but
 // the log, or do its work.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +21,7 @@
 #include "exchange/packet_name.h"
 #include "test_support/coordinator_fixture.h"
 #include "test_support/installation.h"
+#include "test_support/run_program.h"
 #include "test_support/scoped_temp_dir.h"
 
 namespace {
@@ -102,27 +100,11 @@ class Installation {
 
  private:
   int Exec(const char* program, const char* name, const std::string& argument) {
-    const fs::path out = root_ / "stdout";
-    const fs::path err = root_ / "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(out_fd, STDOUT_FILENO);
-      dup2(err_fd, STDERR_FILENO);
-      dup2(null, STDIN_FILENO);
-      if (chdir((root_ / module_).c_str()) != 0) _exit(126);
-      execl(program, name, argument.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    stdout_ = Slurp(out);
-    stderr_ = Slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const test_support::ProgramRun run =
+        test_support::RunProgram(program, {name, argument}, root_ / module_);
+    stdout_ = run.out;
+    stderr_ = run.err;
+    return run.code;
   }
 
  public:

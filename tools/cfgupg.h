@@ -2,6 +2,7 @@
 #define TOOLS_CFGUPG_H_
 
 #include <ostream>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -10,5 +11,8 @@
 // after the failure report (on the screen, cut at blanks within 80 columns
 // on a terminal, and to `err`).
 int ConfigUpgradeMain(platform::Platform& host, std::ostream& err);
+
+// The usage text of --help, and of a wrong command line on standard error.
+std::string ConfigUpgradeUsage();
 
 #endif  // TOOLS_CFGUPG_H_

@@ -9,4 +9,7 @@
 // words after the program name; a failure's message is added to `notes`.
 int DirlistMain(const std::vector<std::string>& args, std::string& notes);
 
+// The usage text of --help.
+extern const char kDirlistUsage[];
+
 #endif  // TOOLS_DIRLIST_H_

@@ -11,4 +11,7 @@
 // within 80 columns on a terminal, and to `err`).
 int GameUpgradeMain(platform::Platform& host, std::ostream& err);
 
+// The usage text of --help, and of a wrong command line on standard error.
+extern const char kGameUpgradeUsage[];
+
 #endif  // TOOLS_GAMEUPG_H_

@@ -59,6 +59,26 @@ int Dispatch(core::Run& run, const std::string& command) {
 
 }  // namespace
 
+std::string IbbsUsageText() {
+  std::string text =
+      "Usage: TLM-IBBS COMMAND\n"
+      "The InterBBS module of Tolm Slots. Run it with the module's folder as\n"
+      "the current directory.\n"
+      "\n";
+  for (const Command& row : kCommands) {
+    const std::string word = row.word;
+    text += "  " + word + std::string(11 - word.size(), ' ') + row.usage + "\n";
+  }
+  text +=
+      "  --help     this text\n"
+      "  --version  the version\n"
+      "\n"
+      "Any other command shows the usage screen. Exit codes: 0 finished (also\n"
+      "the usage screen), 1 the error exit, another run held the folder, or\n"
+      "input ended during a dialogue.\n";
+  return text;
+}
+
 std::string CommandText(const std::vector<std::string>& args) {
   std::string tail;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -17,6 +17,10 @@
 int IbbsMain(platform::Platform& host, const std::vector<std::string>& args,
              std::ostream& diagnostics);
 
+// The usage text of --help: the command words of the usage screen, each
+// with its line.
+std::string IbbsUsageText();
+
 // The command text: the arguments joined by single blanks, as the command
 // tail, with leading blanks removed and a to z upper-cased.
 std::string CommandText(const std::vector<std::string>& args);

@@ -4,10 +4,14 @@
 #include "ibbs.h"
 #include "platform/host.h"
 #include "platform/run_lock.h"
+#include "program_info.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::optional<int> code =
+          AnswerInfoRequest(args, "TLM-IBBS", IbbsUsageText()))
+    return *code;
   platform::Host host;
-  std::vector<std::string> args(argv + 1, argv + argc);
   // Taken on the module directory, the current one, before any file is
   // touched; held until the process ends.
   platform::RunLock lock(".");

@@ -6,6 +6,7 @@
 
 #include "platform/posix_files.h"
 #include "platform/seam.h"
+#include "program_info.h"
 #include "scores/league.h"
 #include "scores/render.h"
 
@@ -17,12 +18,13 @@ const char kScoresUsage[] =
     "database, BBS index, status table, all-time high and node list).\n"
     "The files are only read. Output goes to standard output.\n"
     "\n"
-    "  --text   a table for a UTF-8 terminal or a log (the default)\n"
-    "  --ansi   a bulletin: code page 437 with ANSI colours, CR LF line\n"
-    "           ends, at most 80 columns and 24 rows a page\n"
-    "  --html   one self-contained web page\n"
-    "  --json   a JSON document for scripts\n"
-    "  --help   this text\n"
+    "  --text     a table for a UTF-8 terminal or a log (the default)\n"
+    "  --ansi     a bulletin: code page 437 with ANSI colours, CR LF line\n"
+    "             ends, at most 80 columns and 24 rows a page\n"
+    "  --html     one self-contained web page\n"
+    "  --json     a JSON document for scripts\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
     "\n"
     "Exit codes: 0 shown, 1 DIR is neither kind of folder or cannot be\n"
     "read or the output cannot be written, 2 wrong command line.\n";
@@ -46,6 +48,10 @@ std::optional<ScoresOptions> ParseScoresArguments(
       if (arg == "--json") format = ScoresFormat::kJson;
       if (arg == "--help" || arg == "-h") {
         options.help = true;
+        continue;
+      }
+      if (arg == "--version") {
+        options.version = true;
         continue;
       }
       if (!format) {
@@ -115,9 +121,11 @@ int ScoresMain(const std::vector<std::string>& args, bool terminal,
         << "Usage: TLM-SCORES [--text|--ansi|--html|--json] [DIR]\n";
     return 2;
   }
-  if (options->help) {
-    out << kScoresUsage;
-    return 0;
+  if (options->help || options->version) {
+    out << (options->help ? std::string(kScoresUsage)
+                          : VersionLine("TLM-SCORES"));
+    out.flush();
+    return out ? 0 : 1;
   }
   // The module's files are named relative to its folder, and so is a
   // game folder that its configuration names; the folder becomes the

@@ -18,6 +18,7 @@ struct ScoresOptions {
   ScoresFormat format = ScoresFormat::kText;
   std::string folder = ".";
   bool help = false;
+  bool version = false;
 };
 
 // The usage text, as --help prints it.
