@@ -24,7 +24,6 @@
 #include "core/address.h"
 #include "core/configuration.h"
 #include "core/node_record.h"
-#include "core/text.h"
 #include "exchange/packet_name.h"
 #include "ibbs.h"
 #include "test_support/dirlist_program.h"

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/text.h"
+#include "core/fields.h"
 #include "fuzz_site.h"
 #include "gameupg.h"
 #include "test_support/test_platform.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/run.h"
-#include "core/text.h"
 #include "exchange/dir_scan.h"
 #include "fuzz_site.h"
 

@@ -29,6 +29,7 @@
 
 #include "cfgupg.h"
 #include "core/address.h"
+#include "core/fields.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/dir_scan.h"

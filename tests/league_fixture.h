@@ -17,8 +17,8 @@
 
 #include "core/address.h"
 #include "core/configuration.h"
+#include "core/fields.h"
 #include "core/node_record.h"
-#include "core/text.h"
 #include "ibbs.h"
 #include "test_support/dirlist_program.h"
 #include "test_support/installation.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/text.h"
 #include "test_support/scoped_temp_dir.h"
 

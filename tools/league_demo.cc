@@ -21,6 +21,7 @@
 
 #include "core/address.h"
 #include "core/configuration.h"
+#include "core/fields.h"
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
@@ -159,7 +160,7 @@ void PrintTopTen(const Board& board) {
       << "  ----  --------------------  ------------------------  ---------\n";
   for (int place = 1; place <= 10; ++place) {
     exchange::ScoreRecord record = exchange::ScoreRecord::FromBytes(
-        exchange::RecordIn(top, place, exchange::kScoreRecordLength));
+        core::RecordIn(top, place, exchange::kScoreRecordLength));
     if (record.score == 0) continue;
     std::cout << "  " << std::right << std::setw(4) << place << "  "
               << std::left << std::setw(20)
@@ -167,9 +168,8 @@ void PrintTopTen(const Board& board) {
               << core::TrimRight(record.bbs_name) << "  " << std::right
               << std::setw(9) << record.score << "\n";
   }
-  exchange::ScoreRecord high =
-      exchange::ScoreRecord::FromBytes(exchange::RecordIn(
-          top, exchange::kTopTenRecords, exchange::kScoreRecordLength));
+  exchange::ScoreRecord high = exchange::ScoreRecord::FromBytes(core::RecordIn(
+      top, exchange::kTopTenRecords, exchange::kScoreRecordLength));
   std::cout << "\nAll-time high: " << core::TrimRight(high.player_name)
             << " of " << core::TrimRight(high.bbs_name) << ", " << high.score
             << "\n";

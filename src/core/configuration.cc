@@ -1,5 +1,6 @@
 #include "core/configuration.h"
 
+#include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
 
@@ -42,8 +43,7 @@ constexpr FlagField kFlagFields[] = {
 }  // namespace
 
 Configuration Configuration::FromBytes(std::string_view bytes) {
-  std::string record(bytes.substr(0, kConfigurationLength));
-  record.resize(kConfigurationLength, '\0');
+  const std::string record = Padded(bytes, kConfigurationLength);
   Configuration config;
   for (const TextField& f : kTextFields) {
     config.*f.field = GetField(record, f.at);

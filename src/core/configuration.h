@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text.h"
+#include "core/fields.h"
 #include "platform/files.h"
 
 namespace core {

@@ -1,12 +1,11 @@
 #include "core/node_record.h"
 
-#include "core/text.h"
+#include "core/fields.h"
 
 namespace core {
 
 NodeRecord NodeRecord::FromBytes(std::string_view bytes) {
-  std::string record(bytes.substr(0, kNodeRecordLength));
-  record.resize(kNodeRecordLength, '\0');
+  const std::string record = Padded(bytes, kNodeRecordLength);
   NodeRecord node;
   node.zone = GetInt16(record, kZone);
   node.net = GetInt16(record, kNet);

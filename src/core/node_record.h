@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text.h"
+#include "core/fields.h"
 
 namespace core {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/text.h"
 
 namespace core {
@@ -57,10 +58,8 @@ void RecordFile::ReadInPieces(
 std::string RecordFile::Read(uint64_t n, size_t size) {
   if (n < 1) throw Failure("read " + path_ + ": record number below 1");
   if (size > record_length_) size = record_length_;
-  std::string bytes = file().ReadAt((n - 1) * record_length_, size);
   // A record past the end of the file reads as NUL bytes.
-  bytes.resize(size, '\0');
-  return bytes;
+  return Padded(file().ReadAt((n - 1) * record_length_, size), size);
 }
 
 std::string RecordFile::ReadRecords(uint64_t n, uint64_t count) {

@@ -1,5 +1,6 @@
 #include "exchange/bbs_index.h"
 
+#include "core/fields.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
 
@@ -19,7 +20,7 @@ uint64_t BbsIndex::Lookup(std::string_view bbs_name) {
     file_->ReadInPieces(records_, [&](uint64_t first, std::string_view bytes) {
       for (uint64_t n = 0; n * kIndexRecordLength < bytes.size(); ++n) {
         std::string name =
-            core::TrimRight(RecordIn(bytes, n + 1, kIndexRecordLength));
+            core::TrimRight(core::RecordIn(bytes, n + 1, kIndexRecordLength));
         slots_.emplace(std::move(name),
                        first + n);  // the first record of a name wins
       }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/node_record.h"
 #include "core/record_file.h"
 #include "core/run_screens.h"
@@ -63,7 +64,7 @@ bool SenderAgrees(std::string_view packet, const std::string& prefix,
   std::string_view named;
   for (int n = 1; n <= kScoresPerSlot; ++n) {
     const std::string_view name =
-        ScoreRecord::kBbsName.In(RecordIn(packet, n, kScoreRecordLength));
+        ScoreRecord::kBbsName.In(core::RecordIn(packet, n, kScoreRecordLength));
     if (name == blank) continue;
     if (named.empty()) named = name;
     if (name != named) return false;
@@ -82,7 +83,7 @@ void Filing::LoadNodeList() {
   nodes.ReadInPieces(count, [&](uint64_t, std::string_view bytes) {
     for (uint64_t r = 0; r * core::kNodeRecordLength < bytes.size(); ++r) {
       const core::NodeRecord node = core::NodeRecord::FromBytes(
-          RecordIn(bytes, r + 1, core::kNodeRecordLength));
+          core::RecordIn(bytes, r + 1, core::kNodeRecordLength));
       // The co-ordinator's own entry files nothing unless it also runs as
       // a member of another league's co-ordinator.
       if (node.node_id == own_id && !multi_coord) continue;
@@ -127,8 +128,7 @@ void Filing::FileFor(const std::string& listed) {
     // The packet is read once; its first record, its scores and its status
     // record all come from this one read.
     run_.SetStage(core::Stage::kReadSendersPacket);
-    packet = file.ReadRecords(1, kPacketRecords);
-    packet.resize(kPacketLength, '\0');
+    packet = core::Padded(file.ReadRecords(1, kPacketRecords), kPacketLength);
     // Filed, it would overwrite another member's slot or status line.
     if (!SenderAgrees(packet, ParsePacketName(listed).owner(),
                       run_.config.node_id)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/node_record.h"
 #include "core/record_file.h"
 #include "core/run_screens.h"
@@ -99,7 +100,7 @@ void SendToNodes(core::Run& run, NetmailWriter& writer,
   nodes.ReadInPieces(count, [&](uint64_t first, std::string_view bytes) {
     for (uint64_t r = 0; r * core::kNodeRecordLength < bytes.size(); ++r) {
       core::NodeRecord node = core::NodeRecord::FromBytes(
-          RecordIn(bytes, r + 1, core::kNodeRecordLength));
+          core::RecordIn(bytes, r + 1, core::kNodeRecordLength));
       if (node.zone == run.config.own_zone && node.net == run.config.own_net &&
           node.node == run.config.own_node)
         continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/address.h"
+#include "core/fields.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/packet_name.h"
@@ -160,7 +161,7 @@ TEST_F(CoordinatorOutboundTest, OwnScoresGoIntoOwnSlotUnderItsNameCutTo25) {
   EXPECT_EQ(ScoreRecordAt(database, 11).bbs_name, "The Very Long Name Of The");
   ASSERT_EQ(database.size(), 20u * 74);
   for (int n = 14; n <= 20; ++n)
-    EXPECT_EQ(std::string(RecordIn(database, n, kScoreRecordLength)),
+    EXPECT_EQ(std::string(core::RecordIn(database, n, kScoreRecordLength)),
               ScoreRecord{}.ToBytes())
         << n;
   EXPECT_EQ(TopScores(),
@@ -184,9 +185,10 @@ TEST_F(CoordinatorOutboundTest, ALongerExportFilesTenAndGivesItsLastVersion) {
   const std::vector<std::string> sent = Names("DATA");
   ASSERT_EQ(sent.size(), 1u);
   const std::string packet = Get("DATA\\" + sent[0]);
-  EXPECT_EQ(StatusRecord::FromBytes(RecordIn(packet, 12, kScoreRecordLength))
-                .door_version,
-            (std::array<int16_t, 3>{1, 8, 3}));
+  EXPECT_EQ(
+      StatusRecord::FromBytes(core::RecordIn(packet, 12, kScoreRecordLength))
+          .door_version,
+      (std::array<int16_t, 3>{1, 8, 3}));
 }
 
 TEST_F(CoordinatorOutboundTest, SkipsOnlyTheCoordinatorsOwnFullAddress) {

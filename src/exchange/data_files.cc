@@ -3,15 +3,14 @@
 #include <cstdint>
 
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/record_file.h"
-#include "core/text.h"
 #include "exchange/packet_name.h"
 
 namespace exchange {
 
 ScoreRecord ScoreRecord::FromBytes(std::string_view bytes) {
-  std::string record(bytes.substr(0, kScoreRecordLength));
-  record.resize(kScoreRecordLength, '\0');
+  const std::string record = core::Padded(bytes, kScoreRecordLength);
   ScoreRecord score;
   score.game_data = core::GetField(record, kGameData);
   score.bbs_name = core::GetField(record, kBbsName);
@@ -33,8 +32,7 @@ std::string ScoreRecord::ToBytes() const {
 }
 
 StatusRecord StatusRecord::FromBytes(std::string_view bytes) {
-  std::string record(bytes.substr(0, kStatusRecordLength));
-  record.resize(kStatusRecordLength, '\0');
+  const std::string record = core::Padded(bytes, kStatusRecordLength);
   StatusRecord status;
   status.node_id = core::GetField(record, kNodeId);
   status.bbs_name = core::GetField(record, kBbsName);
@@ -65,8 +63,7 @@ std::string StatusRecord::ToBytes() const {
 }
 
 AllTimeHigh AllTimeHigh::FromBytes(std::string_view bytes) {
-  std::string record(bytes.substr(0, kAllTimeHighLength));
-  record.resize(kAllTimeHighLength, '\0');
+  const std::string record = core::Padded(bytes, kAllTimeHighLength);
   AllTimeHigh high;
   high.bbs_name = core::GetField(record, kBbsName);
   high.player_name = core::GetField(record, kPlayerName);

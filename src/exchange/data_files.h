@@ -38,8 +38,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/fields.h"
 #include "core/record_file.h"
-#include "core/text.h"
 #include "platform/files.h"
 
 namespace exchange {
@@ -62,14 +62,6 @@ inline constexpr int kTopTenRecords = 11;
 // Record 12 of a packet: the sender's status record.
 inline constexpr int kPacketStatusRecord = 12;
 inline constexpr uint64_t kPacketLength = kPacketRecords * kScoreRecordLength;
-
-// Record n (from 1) of consecutive records of `length` bytes; shorter, or
-// empty, where the bytes end.
-inline std::string_view RecordIn(std::string_view bytes, uint64_t n,
-                                 size_t length) {
-  const uint64_t at = (n - 1) * length;
-  return at < bytes.size() ? bytes.substr(at, length) : std::string_view();
-}
 
 inline constexpr char kExportFile[] = "TOLM.IBT";
 inline constexpr char kSendFlagFile[] = "TOLM.PLK";

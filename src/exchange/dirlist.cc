@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/dir_scan.h"

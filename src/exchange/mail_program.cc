@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "core/version.h"
 
 namespace exchange {

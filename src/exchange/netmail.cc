@@ -7,6 +7,7 @@
 
 #include "core/clock_text.h"
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
 #include "core/version.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fields.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
 #include "test_support/node_site.h"

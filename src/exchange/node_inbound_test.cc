@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
 #include "exchange/inbound.h"

@@ -5,6 +5,7 @@
 
 #include "core/address.h"
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/record_file.h"
 #include "core/run_screens.h"
 #include "core/text.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
 #include "exchange/data_files.h"
 #include "exchange/packet_name.h"
 #include "test_support/node_site.h"

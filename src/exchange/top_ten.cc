@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/data_files.h"

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/configuration.h"
+#include "core/fields.h"
 #include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
@@ -67,14 +68,14 @@ Board ReadShownBoard(const std::string& bytes,
   }
   const size_t places = std::min<size_t>(whole, exchange::TopTen::kPlaces);
   for (size_t n = 1; n <= places; ++n) {
-    Place place = FromScore(exchange::ScoreRecord::FromBytes(exchange::RecordIn(
+    Place place = FromScore(exchange::ScoreRecord::FromBytes(core::RecordIn(
                                 bytes, n, exchange::kScoreRecordLength)),
                             static_cast<int>(n));
     if (!IsEmpty(place)) board.top_ten.push_back(place);
   }
   if (whole >= static_cast<size_t>(exchange::kTopTenRecords)) {
     Place high = FromScore(
-        exchange::ScoreRecord::FromBytes(exchange::RecordIn(
+        exchange::ScoreRecord::FromBytes(core::RecordIn(
             bytes, exchange::kTopTenRecords, exchange::kScoreRecordLength)),
         0);
     if (!IsEmpty(high)) board.all_time_high = high;
@@ -146,13 +147,13 @@ void ReadDatabase(platform::Files& files, const FolderBytes& bytes,
     bbs.slot = slot;
     if (slot <= names) {
       bbs.name =
-          Shown(exchange::RecordIn(index, slot, exchange::kIndexRecordLength));
+          Shown(core::RecordIn(index, slot, exchange::kIndexRecordLength));
     }
     for (int j = 1; j <= exchange::kScoresPerSlot; ++j) {
       const size_t n = (slot - 1) * exchange::kScoresPerSlot + j;
       if (n > records) break;
       const std::string_view record =
-          exchange::RecordIn(database, n, exchange::kScoreRecordLength);
+          core::RecordIn(database, n, exchange::kScoreRecordLength);
       // Records of a slot that were never written read as NUL bytes.
       if (record.find_first_not_of('\0') == std::string_view::npos) continue;
       bbs.scores.push_back(
@@ -174,7 +175,7 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
     nodes.reserve(count);
     for (size_t n = 1; n <= count; ++n) {
       nodes.push_back(core::NodeRecord::FromBytes(
-          exchange::RecordIn(*bytes.node_list, n, core::kNodeRecordLength)));
+          core::RecordIn(*bytes.node_list, n, core::kNodeRecordLength)));
     }
   } else {
     Missing(core::kNodeFile, "addresses are not known.", notes);
@@ -191,7 +192,7 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
     league.connected.reserve(count);
     for (size_t n = 1; n <= count; ++n) {
       const exchange::StatusRecord status = exchange::StatusRecord::FromBytes(
-          exchange::RecordIn(table, n, exchange::kStatusRecordLength));
+          core::RecordIn(table, n, exchange::kStatusRecordLength));
       ConnectedGame game;
       const std::string id = core::Trim(status.node_id);
       game.node_id = Shown(status.node_id);

@@ -4,7 +4,6 @@
 
 #include "core/keyboard.h"
 #include "core/record_file.h"
-#include "core/text.h"
 #include "exchange/data_files.h"
 
 namespace setup {

@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "core/text.h"
 #include "ibbs.h"
 #include "setup/config_editor.h"
 #include "test_support/test_platform.h"

@@ -14,7 +14,6 @@
 #include "core/failure.h"
 #include "core/node_record.h"
 #include "core/run.h"
-#include "core/text.h"
 #include "test_support/dirlist_program.h"
 #include "test_support/installation.h"
 #include "test_support/test_platform.h"

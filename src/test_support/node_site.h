@@ -16,8 +16,8 @@
 #include "core/address.h"
 #include "core/configuration.h"
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/run.h"
-#include "core/text.h"
 #include "test_support/installation.h"
 #include "test_support/test_platform.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/fields.h"
 #include "core/text.h"
 #include "exchange/data_files.h"
 
@@ -46,7 +47,7 @@ inline std::string Int16Bytes(int16_t value) {
 
 // Score record n (from 1) of a file's bytes, read by the record owner.
 inline ScoreRecord ScoreRecordAt(std::string_view bytes, int n) {
-  return ScoreRecord::FromBytes(RecordIn(bytes, n, kScoreRecordLength));
+  return ScoreRecord::FromBytes(core::RecordIn(bytes, n, kScoreRecordLength));
 }
 inline int32_t ScoreAt(std::string_view bytes, int n) {
   return ScoreRecordAt(bytes, n).score;

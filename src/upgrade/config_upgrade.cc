@@ -3,14 +3,14 @@
 #include "core/address.h"
 #include "core/configuration.h"
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/record_file.h"
 #include "core/version.h"
 
 namespace upgrade {
 
 core::Configuration ConvertConfiguration(std::string_view old_record) {
-  std::string old(old_record.substr(0, kOldConfigurationLength));
-  old.resize(kOldConfigurationLength, '\0');
+  const std::string old = core::Padded(old_record, kOldConfigurationLength);
   // Every field up to the BBS name sits where it did; read as a current
   // record, the old name's 35th byte lands in multi_coord_flag.
   core::Configuration config = core::Configuration::FromBytes(old);

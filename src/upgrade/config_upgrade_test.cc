@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/fields.h"
 #include "core/text.h"
 #include "test_support/test_platform.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/failure.h"
+#include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
 
@@ -19,12 +20,6 @@ constexpr char kUserBackup[] = "TOLMDAT.OLD";
 constexpr size_t kNameWidth = 29;
 constexpr size_t kCopiedOffset = 35;  // the fields kept where they were
 constexpr size_t kCopiedWidth = 24;
-
-std::string Padded(std::string_view bytes, size_t length) {
-  std::string padded(bytes.substr(0, length));
-  padded.resize(length, '\0');
-  return padded;
-}
 
 std::string LengthText(uint64_t length) {
   return "it is" + core::NumberText(static_cast<int64_t>(length)) +
@@ -181,14 +176,14 @@ int32_t GlobalNumber(double r) {
 }
 
 std::string ConvertGlobalRecord(std::string_view old_record, int32_t number) {
-  std::string record = Padded(old_record, kOldGlobalLength);
+  std::string record = core::Padded(old_record, kOldGlobalLength);
   record.resize(kGlobalLength, '\0');
   core::PutInt32(record, kOldGlobalLength, number);
   return record;
 }
 
 std::string ConvertUserRecord(std::string_view old_record) {
-  const std::string old = Padded(old_record, kOldUserLength);
+  const std::string old = core::Padded(old_record, kOldUserLength);
   std::string record(kUserLength, '\0');
   // The name field shrinks to make room for the three new one-byte settings.
   record.replace(0, kNameWidth, old, 0, kNameWidth);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/fields.h"
 #include "core/text.h"
 #include "test_support/test_platform.h"
 
