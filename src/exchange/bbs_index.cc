@@ -8,60 +8,39 @@ namespace exchange {
 
 namespace {
 
-constexpr core::Field kNodeId = StatusRecord::kNodeId;
+// A stored name is compared trimmed right.
+std::string IndexKey(std::string_view record) {
+  return core::TrimRight(record);
+}
+
+// All six bytes of the Node ID.
+std::string StatusKey(std::string_view record) {
+  return std::string(
+      StatusRecord::kNodeId.In(core::Padded(record, kStatusRecordLength)));
+}
 
 }  // namespace
 
+BbsIndex::BbsIndex(platform::Files& files)
+    : file_(files, kBbsIndexFile, kIndexRecordLength, kMostBbses, IndexKey) {}
+
 uint64_t BbsIndex::Lookup(std::string_view bbs_name) {
-  if (!file_) {
-    file_ = std::make_unique<core::RecordFile>(files_, kBbsIndexFile,
-                                               kIndexRecordLength);
-    records_ = file_->WholeRecordsAtMost(kMostBbses);
-    file_->ReadInPieces(records_, [&](uint64_t first, std::string_view bytes) {
-      for (uint64_t n = 0; n * kIndexRecordLength < bytes.size(); ++n) {
-        std::string name =
-            core::TrimRight(core::RecordIn(bytes, n + 1, kIndexRecordLength));
-        slots_.emplace(std::move(name),
-                       first + n);  // the first record of a name wins
-      }
-    });
-  }
-  std::string key =
-      core::TrimRight(core::Upper(bbs_name).substr(0, kIndexRecordLength));
-  auto found = slots_.find(key);
-  if (found != slots_.end()) return found->second;
-  // A stray partial record at the end is written over, as an append at the
-  // whole-record count would do.
-  uint64_t slot = ++records_;
-  file_->Write(slot, core::Fixed(key, kIndexRecordLength));
-  slots_.emplace(std::move(key), slot);
-  return slot;
+  const std::string record =
+      core::Fixed(core::Upper(bbs_name), kIndexRecordLength);
+  const uint64_t slot = file_.Find(record);
+  return slot != 0 ? slot : file_.Append(record);
 }
 
+StatusTable::StatusTable(platform::Files& files)
+    : file_(files, kStatusTable, kStatusRecordLength, kMostBbses, StatusKey) {}
+
 void StatusTable::Store(std::string_view status_record) {
-  if (!file_) {
-    file_ = std::make_unique<core::RecordFile>(files_, kStatusTable,
-                                               kStatusRecordLength);
-    records_ = file_->WholeRecordsAtMost(kMostBbses);
-    file_->ReadInPieces(records_, [&](uint64_t first, std::string_view bytes) {
-      for (uint64_t n = 0; n * kStatusRecordLength < bytes.size(); ++n) {
-        records_by_id_.emplace(
-            std::string(kNodeId.In(
-                bytes.substr(n * kStatusRecordLength, kStatusRecordLength))),
-            first + n);
-      }
-    });
+  const uint64_t n = file_.Find(status_record);
+  if (n != 0) {
+    file_.Write(n, status_record);
+  } else {
+    file_.Append(status_record);
   }
-  std::string node_id(status_record.substr(kNodeId.offset, kNodeId.width));
-  node_id.resize(kNodeId.width, '\0');
-  auto found = records_by_id_.find(node_id);
-  if (found != records_by_id_.end()) {
-    file_->Write(found->second, status_record);
-    return;
-  }
-  uint64_t n = ++records_;
-  file_->Write(n, status_record);
-  records_by_id_.emplace(std::move(node_id), n);
 }
 
 }  // namespace exchange

@@ -2,12 +2,9 @@
 #define EXCHANGE_BBS_INDEX_H_
 
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "core/record_file.h"
+#include "core/keyed_record_file.h"
 #include "platform/files.h"
 
 namespace exchange {
@@ -19,7 +16,7 @@ namespace exchange {
 // whole record (over a stray partial one).
 class BbsIndex {
  public:
-  explicit BbsIndex(platform::Files& files) : files_(files) {}
+  explicit BbsIndex(platform::Files& files);
 
   // The slot of the BBS: its name upper-cased, cut to 25 characters and
   // trimmed right, compared exactly with each stored name trimmed right. A
@@ -28,17 +25,14 @@ class BbsIndex {
   uint64_t Lookup(std::string_view bbs_name);
 
  private:
-  platform::Files& files_;
-  std::unique_ptr<core::RecordFile> file_;
-  std::unordered_map<std::string, uint64_t> slots_;
-  uint64_t records_ = 0;
+  core::KeyedRecordFile file_;
 };
 
 // TLM-IBBS.PKS (current directory) held in memory for one run: one status
 // record per Node ID, in order of first arrival.
 class StatusTable {
  public:
-  explicit StatusTable(platform::Files& files) : files_(files) {}
+  explicit StatusTable(platform::Files& files);
 
   // Writes the status record over the first record of the same node_id
   // (all six bytes compared), or behind the last whole record. Opens
@@ -46,10 +40,7 @@ class StatusTable {
   void Store(std::string_view status_record);
 
  private:
-  platform::Files& files_;
-  std::unique_ptr<core::RecordFile> file_;
-  std::unordered_map<std::string, uint64_t> records_by_id_;
-  uint64_t records_ = 0;
+  core::KeyedRecordFile file_;
 };
 
 }  // namespace exchange
