@@ -9,17 +9,25 @@ namespace platform {
 namespace {
 
 std::string Parent(const std::string& key) {
+  return MemoryFiles::ParentKey(key);
+}
+
+std::string BaseName(const std::string& path) {
+  return MemoryFiles::BaseName(path);
+}
+
+}  // namespace
+
+std::string MemoryFiles::ParentKey(const std::string& key) {
   size_t slash = key.rfind('\\');
   if (slash == std::string::npos) return "";
   return key.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
+std::string MemoryFiles::BaseName(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-}  // namespace
 
 class MemoryFile : public FileImpl {
  public:

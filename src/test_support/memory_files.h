@@ -46,6 +46,10 @@ class MemoryFiles : public Files {
   void SetSecondsSinceWritten(const std::string& path, uint64_t seconds);
 
   static std::string Key(const std::string& path);
+  // The key of the folder a key lies in ("" for the root), and the last
+  // part of a path.
+  static std::string ParentKey(const std::string& key);
+  static std::string BaseName(const std::string& path);
 
  protected:
   std::unique_ptr<FileImpl> DoOpen(const std::string& path,
@@ -61,6 +65,7 @@ class MemoryFiles : public Files {
 
  private:
   friend class MemoryFile;
+  friend class MemoryFolders;
   friend class UnnamedMemoryFile;
   struct Disk {
     std::map<std::string, std::shared_ptr<std::string>> files;

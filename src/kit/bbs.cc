@@ -1,0 +1,140 @@
+#include "kit/bbs.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kit/file_ops.h"
+#include "kit/glyphs.h"
+#include "kit/mail_settings.h"
+#include "platform/failure.h"
+
+namespace kit {
+
+const char* const kBbsFolders[14] = {
+    "module",   "game",          "data",         "netmail",  "inbound",
+    "outbound", "log",           "fido",         "fido/tmp", "fido/attach",
+    "fido/bad", "fido/insecure", "fido/partial", "fido/held"};
+const char* const kConfigurationFolders[6] = {"game",    "module",  "data",
+                                              "netmail", "inbound", "log"};
+
+std::string FieldText(std::string_view field) {
+  size_t end = field.size();
+  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;
+  return std::string(field.substr(0, end));
+}
+
+Bbs::Bbs(Context& context, const std::string& folder) : context_(context) {
+  if (folder.empty())
+    throw UsageError(
+        "the BBS folder is empty (an unset variable?): give its path");
+  root_ = context.folders.Absolute(folder);
+}
+
+std::string Bbs::Path(std::string_view relative) const {
+  return relative.empty() ? root_
+                          : platform::JoinPath(root_, std::string(relative));
+}
+
+bool Bbs::SetUp() {
+  const auto status = context_.folders.Status(Path(kStateFile));
+  return status && status->kind == platform::EntryKind::kRegular;
+}
+
+void Bbs::Require() {
+  if (!SetUp())
+    throw KitError(Shown(root_) +
+                   " is not a BBS folder set up by tlm-kit init (no " +
+                   kStateFile + ")");
+}
+
+const std::map<std::string, std::string>& Bbs::State() {
+  if (state_) return *state_;
+  state_.emplace();
+  std::optional<std::string> text;
+  try {
+    text = ReadIfPresent(context_, Path(kStateFile));
+  } catch (const platform::Failure&) {
+  }
+  if (!text) return *state_;
+  for (const std::string& line : SplitLines(*text)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    auto trim = [](std::string_view s) {
+      const size_t a = s.find_first_not_of(" \t");
+      if (a == std::string_view::npos) return std::string();
+      const size_t b = s.find_last_not_of(" \t");
+      return std::string(s.substr(a, b - a + 1));
+    };
+    (*state_)[trim(std::string_view(line).substr(0, equals))] =
+        trim(std::string_view(line).substr(equals + 1));
+  }
+  return *state_;
+}
+
+std::string Bbs::StateValue(const std::string& key) {
+  const auto& state = State();
+  const auto found = state.find(key);
+  return found == state.end() ? "" : found->second;
+}
+
+std::optional<core::Configuration> Bbs::Config() {
+  const std::optional<std::string> bytes =
+      ReadIfPresent(context_, Path(kConfigFile));
+  if (!bytes || bytes->size() < 2) return std::nullopt;
+  return core::Configuration::FromBytes(*bytes);
+}
+
+void Bbs::Log(std::string_view command, std::string_view message) {
+  const platform::DateTime now = context_.platform.clock.Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", now.year,
+                now.month, now.day, now.hour, now.minute, now.second);
+  std::string line = std::string(stamp) + " " + std::string(command) + ": " +
+                     OneLine(Redact(message)) + "\n";
+  try {
+    Append(context_, Path(kKitLog), line, 0600);
+  } catch (const platform::Failure&) {
+  }
+}
+
+void Bbs::AddSecret(const std::string& secret) {
+  if (!secret.empty()) added_secrets_.push_back(secret);
+}
+
+void Bbs::LoadSecrets() {
+  if (secrets_) return;
+  secrets_.emplace();
+  try {
+    const std::optional<std::string> text =
+        ReadIfPresent(context_, Path(kBinkdFile));
+    if (!text) return;
+    for (const NodeLine& node : ReadNodes(*text)) {
+      if (!node.password.empty() && node.password != "-")
+        secrets_->push_back(node.password);
+    }
+  } catch (const platform::Failure&) {
+  }
+}
+
+std::string Bbs::Redact(std::string_view text) {
+  LoadSecrets();
+  std::vector<std::string> all = *secrets_;
+  all.insert(all.end(), added_secrets_.begin(), added_secrets_.end());
+  // Longest first, so a password holding another is covered whole.
+  std::sort(all.begin(), all.end(),
+            [](const std::string& a, const std::string& b) {
+              return a.size() > b.size();
+            });
+  std::string redacted(text);
+  for (const std::string& secret : all) {
+    size_t at = 0;
+    while ((at = redacted.find(secret, at)) != std::string::npos) {
+      redacted.replace(at, secret.size(), "********");
+      at += 8;
+    }
+  }
+  return redacted;
+}
+
+}  // namespace kit

@@ -1,0 +1,108 @@
+#ifndef KIT_BBS_H_
+#define KIT_BBS_H_
+
+// One BBS folder as tlm-kit lays it out, and what the kit keeps about it:
+//
+//   module/   TLM-IBBS, DIRLIST, TLM-IBBS.CFG; the co-ordinator's node list
+//   game/     the game's export, send flag and top-ten file
+//   data/     outgoing packets until crashmail holds its own copy
+//   netmail/  the module's N.msg messages until crashmail exports them
+//   inbound/  files binkd received
+//   outbound/ binkd's queue (outbound.ZZZ for other zones)
+//   log/      every log; the kit's own is log/tlm-kit.log (mode 600)
+//   fido/     crashmail.prefs, binkd.cfg (mode 600), tlm-kit.conf (the
+//             kit's state: role, address, listen) and the mail programs'
+//             working folders
+//
+// Paths are host paths below the folder's absolute path. The module's
+// configuration is read through core::Configuration only. Every message
+// the kit logs passes the redaction of the BBS's session passwords.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/configuration.h"
+#include "kit/context.h"
+
+namespace kit {
+
+// Every folder of a BBS, relative to it, parents first. The mail programs
+// need all of theirs: binkd stops "error in configuration files" without
+// fido/insecure or fido/partial, crashmail fails quietly without fido/tmp,
+// fido/attach or fido/bad.
+extern const char* const kBbsFolders[14];
+// The folders named by the configuration's path fields, in field order
+// (game, module, data, netmail, inbound, log).
+extern const char* const kConfigurationFolders[6];
+
+inline constexpr char kStateFile[] = "fido/tlm-kit.conf";
+inline constexpr char kKitLog[] = "log/tlm-kit.log";
+inline constexpr char kPrefsFile[] = "fido/crashmail.prefs";
+inline constexpr char kBinkdFile[] = "fido/binkd.cfg";
+inline constexpr char kConfigFile[] = "module/TLM-IBBS.CFG";
+inline constexpr char kNodeListFile[] = "module/TLM-NODE.LST";
+inline constexpr char kNodeFile[] = "module/TLM-NODE.DAT";
+inline constexpr char kCoordinator[] = "coordinator";
+inline constexpr char kMember[] = "member";
+// The longest BBS folder path: the data folder's path and "/TM123456.001"
+// fit the 71 bytes of a message's subject, every folder path the 60 bytes
+// of its configuration field.
+inline constexpr size_t kLongestRoot = 52;
+
+class Bbs {
+ public:
+  // `folder` as given on the command line; made absolute. An empty one is
+  // a UsageError (an unset shell variable must not mean "here").
+  Bbs(Context& context, const std::string& folder);
+
+  Context& context() { return context_; }
+  const std::string& root() const { return root_; }
+  // The host path of a path relative to the folder ("" : the folder).
+  std::string Path(std::string_view relative) const;
+
+  // Whether the kit's state file is there; Require throws KitError when not.
+  bool SetUp();
+  void Require();
+  // The state file's KEY=VALUE lines (read once).
+  const std::map<std::string, std::string>& State();
+  std::string Role() { return StateValue("role"); }
+  std::string Address() { return StateValue("address"); }
+  std::string Listen() { return StateValue("listen"); }
+  bool IsCoordinator() { return Role() == kCoordinator; }
+
+  // The module's configuration record, or nullopt when TLM-IBBS.CFG is
+  // missing or shorter than 2 bytes (the module's own test). Read anew on
+  // each call.
+  std::optional<core::Configuration> Config();
+
+  // One line "YYYY-MM-DD HH:MM:SS COMMAND: MESSAGE" in log/tlm-kit.log,
+  // passwords redacted, control bytes as glyphs. A log that cannot be
+  // written loses the line: it never stops a run.
+  void Log(std::string_view command, std::string_view message);
+
+  // The session passwords in fido/binkd.cfg (read once), and any that the
+  // running command is about to write (AddSecret), each replaced by
+  // "********" in Redact.
+  void AddSecret(const std::string& secret);
+  std::string Redact(std::string_view text);
+
+ private:
+  std::string StateValue(const std::string& key);
+  void LoadSecrets();
+
+  Context& context_;
+  std::string root_;
+  std::optional<std::map<std::string, std::string>> state_;
+  std::optional<std::vector<std::string>> secrets_;
+  std::vector<std::string> added_secrets_;
+};
+
+// Trimmed right of blanks and NULs, as the kit reads a fixed field.
+std::string FieldText(std::string_view field);
+
+}  // namespace kit
+
+#endif  // KIT_BBS_H_

@@ -1,0 +1,29 @@
+// Commands whose C++ form is still being built: each says so, exit 1.
+#include "kit/commands.h"
+
+namespace kit {
+
+namespace {
+
+int Pending(const Arguments& arguments) {
+  throw KitError(arguments.command + " is not built into this kit yet");
+}
+
+}  // namespace
+
+int RunInit(Context&, const Arguments& a) { return Pending(a); }
+int RunAddMember(Context&, const Arguments& a) { return Pending(a); }
+int RunRemoveMember(Context&, const Arguments& a) { return Pending(a); }
+int RunServe(Context&, const Arguments& a) { return Pending(a); }
+int RunSend(Context&, const Arguments& a) { return Pending(a); }
+int RunReceive(Context&, const Arguments& a) { return Pending(a); }
+int RunCycle(Context&, const Arguments& a) { return Pending(a); }
+int RunCheck(Context&, const Arguments& a) { return Pending(a); }
+int RunFakeGame(Context&, const Arguments& a) { return Pending(a); }
+int RunTop(Context&, const Arguments& a) { return Pending(a); }
+int RunUnits(Context&, const Arguments& a) { return Pending(a); }
+int RunConfig(Context&, const Arguments& a) { return Pending(a); }
+int RunStatus(Context&, const Arguments& a) { return Pending(a); }
+int RunUpgrade(Context&, const Arguments& a) { return Pending(a); }
+
+}  // namespace kit

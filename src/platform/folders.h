@@ -1,0 +1,108 @@
+#ifndef PLATFORM_FOLDERS_H_
+#define PLATFORM_FOLDERS_H_
+
+// What a program that keeps a whole folder tree needs of the host beyond
+// reading and writing files (Files): the kind, size, mode and time of any
+// entry, listings that include entries of every kind, making folders,
+// modes, file times, renaming over an existing file, and whether a
+// process lives. Paths are host paths ("/" separates, letter case counts).
+// Operations are steps of the seam; queries are not.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/seam.h"
+
+namespace platform {
+
+enum class EntryKind { kRegular, kDirectory, kSymlink, kFifo, kOther };
+
+// What lstat tells of an entry (a symlink is not followed).
+struct EntryStatus {
+  EntryKind kind = EntryKind::kOther;
+  uint64_t size = 0;
+  unsigned mode = 0;  // the permission bits, 0777 at most
+  FileTime modified;
+};
+
+struct Entry {
+  std::string name;
+  EntryStatus status;
+};
+
+class Folders {
+ public:
+  explicit Folders(Seam& seam) : seam_(seam) {}
+  virtual ~Folders() = default;
+
+  // A query: the entry's status, nullopt when there is none.
+  std::optional<EntryStatus> Status(const std::string& path) {
+    return DoStatus(path);
+  }
+  // Every entry of a folder but "." and "..", sorted by name. A missing
+  // folder is a failure.
+  std::vector<Entry> ListAll(const std::string& folder);
+  // Makes the folder and every missing parent (mode 0777 less the umask);
+  // one that exists already is no failure.
+  void MakeDirectories(const std::string& folder);
+  void SetMode(const std::string& path, unsigned mode);
+  void SetModified(const std::string& path, FileTime when);
+  // Renames `from` to `to`, replacing a file of that name at once, so a
+  // reader finds the old file or the new one, never neither.
+  void RenameOver(const std::string& from, const std::string& to);
+  // Removes an entry of any kind but a folder (a symlink, not its target).
+  void RemoveEntry(const std::string& path);
+  // The target a symlink names, as stored. A query.
+  std::string ReadLink(const std::string& path) { return DoReadLink(path); }
+  // Queries: whether a process of that id exists; this process's id; the
+  // host's current time.
+  virtual bool ProcessAlive(long pid) = 0;
+  virtual long OwnPid() = 0;
+  virtual FileTime Now() = 0;
+  // The absolute form of a path, against the current directory; "." and
+  // ".." parts are resolved by name, symlinks are not followed. A query.
+  virtual std::string Absolute(const std::string& path) = 0;
+
+ protected:
+  virtual std::optional<EntryStatus> DoStatus(const std::string& path) = 0;
+  virtual std::vector<Entry> DoListAll(const std::string& folder) = 0;
+  virtual void DoMakeDirectories(const std::string& folder) = 0;
+  virtual void DoSetMode(const std::string& path, unsigned mode) = 0;
+  virtual void DoSetModified(const std::string& path, FileTime when) = 0;
+  virtual void DoRenameOver(const std::string& from, const std::string& to) = 0;
+  virtual void DoRemoveEntry(const std::string& path) = 0;
+  virtual std::string DoReadLink(const std::string& path) = 0;
+
+ private:
+  Seam& seam_;
+};
+
+// The host's own.
+class PosixFolders : public Folders {
+ public:
+  explicit PosixFolders(Seam& seam) : Folders(seam) {}
+  bool ProcessAlive(long pid) override;
+  long OwnPid() override;
+  FileTime Now() override;
+  std::string Absolute(const std::string& path) override;
+
+ protected:
+  std::optional<EntryStatus> DoStatus(const std::string& path) override;
+  std::vector<Entry> DoListAll(const std::string& folder) override;
+  void DoMakeDirectories(const std::string& folder) override;
+  void DoSetMode(const std::string& path, unsigned mode) override;
+  void DoSetModified(const std::string& path, FileTime when) override;
+  void DoRenameOver(const std::string& from, const std::string& to) override;
+  void DoRemoveEntry(const std::string& path) override;
+  std::string DoReadLink(const std::string& path) override;
+};
+
+// Joins a folder and a name with one "/".
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace platform
+
+#endif  // PLATFORM_FOLDERS_H_

@@ -1,0 +1,155 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/failure.h"
+#include "platform/folders.h"
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void Fail(const char* verb, const std::string& path, int error) {
+  throw Failure(std::string(verb) + " " + path + ": " + std::strerror(error));
+}
+
+EntryStatus FromStat(const struct stat& st) {
+  EntryStatus status;
+  if (S_ISREG(st.st_mode))
+    status.kind = EntryKind::kRegular;
+  else if (S_ISDIR(st.st_mode))
+    status.kind = EntryKind::kDirectory;
+  else if (S_ISLNK(st.st_mode))
+    status.kind = EntryKind::kSymlink;
+  else if (S_ISFIFO(st.st_mode))
+    status.kind = EntryKind::kFifo;
+  status.size = static_cast<uint64_t>(st.st_size);
+  status.mode = st.st_mode & 0777;
+  status.modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  return status;
+}
+
+}  // namespace
+
+bool PosixFolders::ProcessAlive(long pid) {
+  if (pid <= 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+long PosixFolders::OwnPid() { return static_cast<long>(getpid()); }
+
+FileTime PosixFolders::Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return {now.tv_sec, now.tv_nsec};
+}
+
+std::string PosixFolders::Absolute(const std::string& path) {
+  std::string joined = path;
+  if (path.empty() || path[0] != '/') {
+    std::vector<char> cwd(4096);
+    while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+      if (errno != ERANGE) Fail("current folder", path, errno);
+      cwd.resize(cwd.size() * 2);
+    }
+    joined = JoinPath(cwd.data(), path);
+  }
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= joined.size()) {
+    size_t slash = joined.find('/', from);
+    if (slash == std::string::npos) slash = joined.size();
+    std::string part = joined.substr(from, slash - from);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    from = slash + 1;
+  }
+  std::string absolute;
+  for (const std::string& part : parts) absolute += "/" + part;
+  return absolute.empty() ? "/" : absolute;
+}
+
+std::optional<EntryStatus> PosixFolders::DoStatus(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return FromStat(st);
+}
+
+std::vector<Entry> PosixFolders::DoListAll(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) Fail("list", folder, errno);
+  std::vector<Entry> entries;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    // An entry gone between the listing and its status is left out.
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    entries.push_back({name, FromStat(st)});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+void PosixFolders::DoMakeDirectories(const std::string& folder) {
+  std::string path;
+  size_t from = 0;
+  while (from <= folder.size()) {
+    size_t slash = folder.find('/', from);
+    if (slash == std::string::npos) slash = folder.size();
+    path = folder.substr(0, slash);
+    from = slash + 1;
+    if (path.empty()) continue;
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+      Fail("mkdir", path, errno);
+  }
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) Fail("mkdir", folder, errno);
+  if (!S_ISDIR(st.st_mode)) Fail("mkdir", folder, ENOTDIR);
+}
+
+void PosixFolders::DoSetMode(const std::string& path, unsigned mode) {
+  if (chmod(path.c_str(), static_cast<mode_t>(mode)) != 0)
+    Fail("chmod", path, errno);
+}
+
+void PosixFolders::DoSetModified(const std::string& path, FileTime when) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(when.seconds);
+  times[1].tv_nsec = static_cast<long>(when.nanoseconds);
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    Fail("touch", path, errno);
+}
+
+void PosixFolders::DoRenameOver(const std::string& from,
+                                const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) Fail("rename", from, errno);
+}
+
+void PosixFolders::DoRemoveEntry(const std::string& path) {
+  if (unlink(path.c_str()) != 0) Fail("delete", path, errno);
+}
+
+std::string PosixFolders::DoReadLink(const std::string& path) {
+  std::vector<char> buffer(4096);
+  ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+  if (n < 0) return "";
+  return std::string(buffer.data(), static_cast<size_t>(n));
+}
+
+}  // namespace platform

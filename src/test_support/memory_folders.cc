@@ -1,0 +1,154 @@
+#include "test_support/memory_folders.h"
+
+#include <algorithm>
+
+#include "platform/failure.h"
+
+namespace platform {
+
+namespace {
+
+std::string ParentKey(const std::string& key) {
+  return MemoryFiles::ParentKey(key);
+}
+std::string BaseName(const std::string& path) {
+  return MemoryFiles::BaseName(path);
+}
+
+}  // namespace
+
+void MemoryFolders::AddSpecial(const std::string& path, EntryKind kind,
+                               const std::string& link_target) {
+  specials_[MemoryFiles::Key(path)] = {BaseName(path), kind, link_target};
+}
+
+void MemoryFolders::SetAlive(long pid, bool alive) { alive_[pid] = alive; }
+
+bool MemoryFolders::ProcessAlive(long pid) {
+  if (pid == OwnPid()) return true;
+  const auto found = alive_.find(pid);
+  return found != alive_.end() && found->second;
+}
+
+unsigned MemoryFolders::ModeOf(const std::string& path) const {
+  const std::string key = MemoryFiles::Key(path);
+  const auto found = modes_.find(key);
+  if (found != modes_.end()) return found->second;
+  return files_.disk_->directories.count(key) != 0 ? 0755u : 0644u;
+}
+
+std::string MemoryFolders::Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return "/" + path;
+}
+
+std::optional<EntryStatus> MemoryFolders::DoStatus(const std::string& path) {
+  const std::string key = MemoryFiles::Key(path);
+  auto& disk = *files_.disk_;
+  EntryStatus status;
+  status.mode = ModeOf(path);
+  const auto special = specials_.find(key);
+  if (special != specials_.end()) {
+    status.kind = special->second.kind;
+    status.modified = Now();
+    return status;
+  }
+  const auto file = disk.files.find(key);
+  if (file != disk.files.end()) {
+    status.kind = EntryKind::kRegular;
+    status.size = file->second->size();
+    status.modified = disk.written[file->second.get()];
+    return status;
+  }
+  if (files_.DirectoryExists(key)) {
+    status.kind = EntryKind::kDirectory;
+    status.modified = Now();
+    return status;
+  }
+  return std::nullopt;
+}
+
+std::vector<Entry> MemoryFolders::DoListAll(const std::string& folder) {
+  const std::string dir = MemoryFiles::Key(folder);
+  auto& disk = *files_.disk_;
+  if (!files_.DirectoryExists(dir))
+    throw Failure("list " + folder + ": path not found");
+  std::vector<Entry> entries;
+  const std::string prefix =
+      folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (const auto& [key, bytes] : disk.files) {
+    if (ParentKey(key) != dir) continue;
+    const std::string name = disk.names[key];
+    entries.push_back({name, *DoStatus(prefix + name)});
+  }
+  for (const std::string& key : disk.directories) {
+    if (ParentKey(key) != dir || key == dir) continue;
+    const std::string name = BaseName(key);
+    entries.push_back({name, *DoStatus(prefix + name)});
+  }
+  for (const auto& [key, special] : specials_) {
+    if (ParentKey(key) != dir) continue;
+    entries.push_back({special.name, *DoStatus(prefix + special.name)});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+void MemoryFolders::DoMakeDirectories(const std::string& folder) {
+  if (files_.Has(folder)) throw Failure("mkdir " + folder + ": not a folder");
+  files_.AddDirectory(folder);
+}
+
+void MemoryFolders::DoSetMode(const std::string& path, unsigned mode) {
+  if (!DoStatus(path)) throw Failure("chmod " + path + ": no such file");
+  modes_[MemoryFiles::Key(path)] = mode;
+}
+
+void MemoryFolders::DoSetModified(const std::string& path, FileTime when) {
+  auto& disk = *files_.disk_;
+  const auto file = disk.files.find(MemoryFiles::Key(path));
+  if (file == disk.files.end())
+    throw Failure("touch " + path + ": no such file");
+  disk.written[file->second.get()] = when;
+}
+
+void MemoryFolders::DoRenameOver(const std::string& from,
+                                 const std::string& to) {
+  const std::string old_key = MemoryFiles::Key(from);
+  const std::string new_key = MemoryFiles::Key(to);
+  auto& disk = *files_.disk_;
+  auto it = disk.files.find(old_key);
+  if (it == disk.files.end())
+    throw Failure("rename " + from + ": no such file");
+  if (!files_.DirectoryExists(ParentKey(new_key)))
+    throw Failure("rename " + to + ": path not found");
+  if (old_key == new_key) return;
+  auto bytes = it->second;
+  files_.Forget(new_key);
+  disk.files.erase(old_key);
+  disk.names.erase(old_key);
+  disk.files[new_key] = bytes;
+  disk.names[new_key] = BaseName(to);
+  const auto mode = modes_.find(old_key);
+  modes_.erase(new_key);
+  if (mode != modes_.end()) {
+    modes_[new_key] = mode->second;
+    modes_.erase(old_key);
+  }
+}
+
+void MemoryFolders::DoRemoveEntry(const std::string& path) {
+  const std::string key = MemoryFiles::Key(path);
+  if (specials_.erase(key) != 0) return;
+  if (!files_.Has(path)) throw Failure("delete " + path + ": no such file");
+  files_.Forget(key);
+  modes_.erase(key);
+}
+
+std::string MemoryFolders::DoReadLink(const std::string& path) {
+  const auto found = specials_.find(MemoryFiles::Key(path));
+  return found == specials_.end() ? "" : found->second.target;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#ifndef TEST_SUPPORT_MEMORY_FOLDERS_H_
+#define TEST_SUPPORT_MEMORY_FOLDERS_H_
+
+#include <map>
+#include <string>
+
+#include "platform/folders.h"
+#include "test_support/memory_files.h"
+
+namespace platform {
+
+// Folders on the same in-memory disk as a MemoryFiles: what one writes,
+// the other lists. Modes are 0644 for files and 0755 for folders until set;
+// times are the disk's (SetModified sets the file's stamp, Now is the
+// disk's clock). Symlinks and FIFOs are made by the test (AddSpecial).
+// Processes live while the test says so.
+class MemoryFolders : public Folders {
+ public:
+  MemoryFolders(Seam& seam, MemoryFiles& files)
+      : Folders(seam), files_(files) {}
+
+  // Test vocabulary.
+  void AddSpecial(const std::string& path, EntryKind kind,
+                  const std::string& link_target = "");
+  void SetAlive(long pid, bool alive);
+  unsigned ModeOf(const std::string& path) const;
+
+  bool ProcessAlive(long pid) override;
+  long OwnPid() override { return 4242; }
+  FileTime Now() override { return {files_.disk_->now, 0}; }
+  std::string Absolute(const std::string& path) override;
+
+ protected:
+  std::optional<EntryStatus> DoStatus(const std::string& path) override;
+  std::vector<Entry> DoListAll(const std::string& folder) override;
+  void DoMakeDirectories(const std::string& folder) override;
+  void DoSetMode(const std::string& path, unsigned mode) override;
+  void DoSetModified(const std::string& path, FileTime when) override;
+  void DoRenameOver(const std::string& from, const std::string& to) override;
+  void DoRemoveEntry(const std::string& path) override;
+  std::string DoReadLink(const std::string& path) override;
+
+ private:
+  struct Special {
+    std::string name;
+    EntryKind kind;
+    std::string target;
+  };
+
+  MemoryFiles& files_;
+  std::map<std::string, unsigned> modes_;  // by key
+  std::map<std::string, Special> specials_;
+  std::map<long, bool> alive_;
+};
+
+}  // namespace platform
+
+#endif  // TEST_SUPPORT_MEMORY_FOLDERS_H_
