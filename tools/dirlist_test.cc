@@ -93,6 +93,10 @@ TEST_F(DirlistTest, OutGivesANumberAboveEveryMessage) {
       {"highest plus one, any case",
        {"2.msg", "17.MSG", "9.Msg", "18.tmp", "x19.msg"},
        18},
+      {"numbers past 32 bits passed over",
+       {"5.msg", "99999999999.msg", "2147483648.MSG"},
+       6},
+      {"the largest 32-bit number still free", {"2147483646.msg"}, 2147483647},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -115,6 +119,15 @@ TEST_F(DirlistTest, OutStaysAboveTheHighWaterMarkOf1Msg) {
   Put("50.msg", 1);
   ASSERT_EQ(Dirlist({"OUT", dir, "TM"}), 0);
   EXPECT_EQ(FreeNumber(), 51);
+}
+
+TEST_F(DirlistTest, OutFailsWhenNoNumberIsLeft) {
+  Put("2147483647.MSG", 1);
+  std::ofstream(cwd + "/SCANOUT.DAT") << "abcd";
+  EXPECT_NE(Dirlist({"OUT", dir, "TM"}), 0);
+  EXPECT_NE(errors.find(dir), std::string::npos) << errors;
+  EXPECT_NE(errors.find("2147483647.MSG"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(cwd + "/SCANOUT.DAT"));
 }
 
 TEST_F(DirlistTest, AMissingDirectoryFailsWithoutAnAnswer) {

@@ -120,6 +120,8 @@ void SendToNodes(core::Run& run, NetmailWriter& writer,
     }
   });
   nodes.Close();
+  // Numbers for all the messages, or not one packet goes out.
+  writer.CheckRoomFor(members.size());
   // Every packet and message of the run is a new name made exclusively:
   // the data and netmail directories are read once for all of them, not
   // checked anew for each name.

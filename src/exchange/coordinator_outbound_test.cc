@@ -236,6 +236,40 @@ TEST_F(CoordinatorOutboundTest, MessagesAreNumberedAboveTheHighWaterMark) {
             (std::vector<std::string>{"1.MSG", "41.MSG", "7.MSG"}));
 }
 
+// Every message is named by a positive 32-bit number. A name numbered past
+// 32 bits was never given out and is passed over; when the numbers run out
+// before the last member, not one packet or message is written and the
+// flag stays for a run after the sysop has cleared the folder.
+TEST_F(CoordinatorOutboundTest, MessagesAreNumberedWithin32Bits) {
+  struct Case {
+    const char* name;
+    const char* in_folder;
+    const char* marker;
+    std::vector<std::string> folder_after;
+  } cases[] = {
+      {"a name past 32 bits",
+       "99999999999.MSG",
+       "",
+       {"2.MSG", "3.MSG", "99999999999.MSG"}},
+      {"room for one message of two",
+       "2147483646.MSG",
+       "ERROR:022",
+       {"2147483646.MSG"}},
+      {"no number left", "2147483647.MSG", "ERROR:032", {"2147483647.MSG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutboundSite fresh;
+    fresh.PutNodes({"1:234/5", "1:234/6", "1:234/7"});
+    fresh.PutDatabase({{Score("Member", 50)}});
+    fresh.host.files.Put(std::string("MAIL\\") + c.in_folder, "old");
+    EXPECT_EQ(fresh.RunOutbound(), c.marker);
+    EXPECT_EQ(fresh.Names("MAIL"), c.folder_after);
+    EXPECT_EQ(fresh.Names("DATA").empty(), *c.marker != '\0');
+    EXPECT_EQ(fresh.Has("GAME\\TOLM.PLK"), *c.marker != '\0');
+  }
+}
+
 TEST_F(CoordinatorOutboundTest,
        AloneInTheNodeListRefreshesOwnTopTenAndClearsTheFlag) {
   host.files.Put("GAME\\TOP-IBBS.DAT",

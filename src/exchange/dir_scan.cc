@@ -102,8 +102,14 @@ int32_t MessageNumberQuery(core::Run& run) {
   if (!answered)
     throw core::Failure(std::string(kScanOutFile) +
                         ": no free message number from " + kDirlistProgram);
-  // 32-bit and wrapping: the writer adds 1 back before each message.
-  return static_cast<int32_t>(static_cast<uint32_t>(first_free) - 1u);
+  // A message is named by a positive number; 0 and below name none.
+  if (first_free <= 0)
+    throw core::Failure(std::string(kScanOutFile) + ": " + kDirlistProgram +
+                        " gave " + std::to_string(first_free) +
+                        ", not a message number, for " +
+                        DirectoryArgument(run.config.msg_path));
+  // The writer adds 1 back before each message.
+  return first_free - 1;
 }
 
 }  // namespace exchange

@@ -45,8 +45,8 @@ void RemoveEmptyPacket(core::Run& run, core::RecordFile& packet,
 // Runs "DIRLIST OUT <msg_path trimmed right> TM" (ERROR:031 to ERROR:033),
 // reads and deletes SCANOUT.DAT and gives one below the free number N it
 // holds: the number the netmail writer counts on from. A failing DIRLIST
-// (ERROR:032) or an answer shorter than the 4 bytes of N (ERROR:033) ends
-// the run.
+// (ERROR:032), an answer shorter than the 4 bytes of N or an N below 1
+// (ERROR:033) ends the run.
 int32_t MessageNumberQuery(core::Run& run);
 
 }  // namespace exchange

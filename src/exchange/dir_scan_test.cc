@@ -109,6 +109,10 @@ TEST_F(DirScanTest, AFailingToolOrAMissingAnswerEndsTheRun) {
        "ERROR:033"},
       {"OUT succeeds, 3 bytes", MessageNumberQuery, 0, std::string(3, '\x39'),
        "ERROR:033"},
+      {"OUT answers 0", MessageNumberQuery, 0, std::string(4, '\0'),
+       "ERROR:033"},
+      {"OUT answers -1", MessageNumberQuery, 0, std::string(4, '\xff'),
+       "ERROR:033"},
       {"IN fails", InboundListing, 1, std::nullopt, "ERROR:002"},
   };
   for (const Row& row : rows) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,11 +54,22 @@ void ListInbound(platform::Files& files, const std::string& directory,
 void FreeMessageNumber(platform::Files& files, const std::string& directory) {
   const MailProgram& mail = MailProgramOfHost();
   int64_t highest = 0;
+  std::string highest_name;
   bool high_water_message = false;
   for (const std::string& name : files.List(directory)) {
     const int64_t number = mail.MessageNumber(name);
     if (number == mail.high_water_message) high_water_message = true;
-    highest = std::max(highest, number);
+    // A number past 32 bits was never given out here: counting on from it
+    // would give no number a message can have.
+    if (number > MailProgram::kLastMessageNumber) continue;
+    if (number > highest) {
+      highest = number;
+      highest_name = name;
+    }
+  }
+  if (highest == MailProgram::kLastMessageNumber) {
+    throw core::Failure("no free message number above " + highest_name +
+                        ", the highest a message can have");
   }
   if (high_water_message) {
     const std::string mark =
@@ -71,9 +81,8 @@ void FreeMessageNumber(platform::Files& files, const std::string& directory) {
           highest, static_cast<uint16_t>(core::GetInt16(mark, 0)));
     }
   }
-  const int64_t free_number = std::min<int64_t>(
-      std::max<int64_t>(highest + 1, mail.first_message_number()),
-      std::numeric_limits<int32_t>::max());
+  const int64_t free_number =
+      std::max<int64_t>(highest + 1, mail.first_message_number());
   std::string answer(4, '\0');
   core::PutInt32(answer, 0, static_cast<int32_t>(free_number));
   WriteAnswer(files, kScanOutFile, answer);

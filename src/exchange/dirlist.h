@@ -17,6 +17,9 @@ namespace exchange {
 //   OUT <dir> <prefix>  SCANOUT.DAT: a 32-bit little-endian free message
 //                       number N, above every N.MSG of dir and above the
 //                       high-water mark kept in 1.MSG, and at least 2.
+//                       Names numbered past 32 bits are passed over; a
+//                       message numbered 2147483647 leaves no N, a
+//                       failure.
 // Both answers go into the current directory. <dir> is a DOS path, found
 // whatever its letter case. Gives 0, or non-zero with a message line added
 // to `notes` and no answer file when the directory cannot be read. The

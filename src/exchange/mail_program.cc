@@ -1,7 +1,6 @@
 #include "exchange/mail_program.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -22,8 +21,7 @@ int64_t MailProgram::MessageNumber(std::string_view name) const {
   int64_t number = 0;
   for (size_t i = 0; i < dot; ++i) {
     if (name[i] < '0' || name[i] > '9') return -1;
-    number = std::min<int64_t>(number * 10 + (name[i] - '0'),
-                               std::numeric_limits<int32_t>::max());
+    number = std::min(number * 10 + (name[i] - '0'), kBeyondMessageNumbers);
   }
   return number;
 }

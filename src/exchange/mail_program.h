@@ -7,6 +7,7 @@
 // second mail program is a second MailProgram, chosen in MailProgramOfHost.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -60,9 +61,13 @@ struct MailProgram {
 
   // "57.msg".
   std::string MessageName(int32_t number) const;
-  // The number of a file name "<digits><extension>" in any letter case
-  // (capped at the largest 32-bit number), or -1.
+  // The number of a file name "<digits><extension>" in any letter case,
+  // or -1. A number past the largest 32-bit number, which no message of
+  // the league can have, gives kBeyondMessageNumbers.
   int64_t MessageNumber(std::string_view name) const;
+  static constexpr int64_t kLastMessageNumber =
+      std::numeric_limits<int32_t>::max();
+  static constexpr int64_t kBeyondMessageNumbers = kLastMessageNumber + 1;
   // The name DIRLIST reads the high-water mark from.
   std::string HighWaterName() const;
   int32_t first_message_number() const { return high_water_message + 1; }

@@ -86,10 +86,6 @@ std::string Header(core::Run& run, const PacketOrder& order,
   return header;
 }
 
-int32_t Advance(int32_t number) {
-  return static_cast<int32_t>(static_cast<uint32_t>(number) + 1u);
-}
-
 }  // namespace
 
 // Copies the scratch packet and the status record into the packet file.
@@ -125,7 +121,21 @@ std::string NetmailWriter::Subject(const std::string& data_directory,
   return *data_directory_ + "/" + packet_name;
 }
 
+void NetmailWriter::CheckRoomFor(uint64_t count) const {
+  const int64_t last = MailProgram::kLastMessageNumber;
+  if (next_message_number_ >= 0 &&
+      count <= static_cast<uint64_t>(last - next_message_number_))
+    return;
+  throw core::Failure(
+      "netmail directory " + core::Trim(run_.config.msg_path) +
+      ": no message numbers left for " + std::to_string(count) +
+      " message(s) from " + std::to_string(int64_t{next_message_number_} + 1) +
+      " on; " + mail_program_.MessageName(static_cast<int32_t>(last)) +
+      " is the highest a message can have");
+}
+
 void NetmailWriter::Write(const PacketOrder& order) {
+  CheckRoomFor(1);
   const std::string packet_name = PacketName(order.node_id, order.sequence);
   if (!directories_) {
     directories_.emplace(core::TrimRight(run_.config.data_path),
@@ -144,7 +154,8 @@ void NetmailWriter::Write(const PacketOrder& order) {
   std::string message_name;
   std::string message_path;
   do {
-    next_message_number_ = Advance(next_message_number_);
+    CheckRoomFor(1);
+    ++next_message_number_;
     message_name = mail_program_.MessageName(next_message_number_);
     message_path = JoinPath(message_directory, message_name);
   } while (run_.files().Exists(message_path));

@@ -49,6 +49,11 @@ class NetmailWriter {
 
   void Write(const PacketOrder& order);
 
+  // Fails, naming the netmail directory, unless `count` more messages can
+  // be numbered from here with positive 32-bit numbers; Write asks this
+  // for its own message before it writes anything.
+  void CheckRoomFor(uint64_t count) const;
+
   // The number of the last message written (or the starting number).
   int32_t next_message_number() const { return next_message_number_; }
   // Messages written so far.

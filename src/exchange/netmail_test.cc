@@ -28,11 +28,15 @@ struct Packet {
   }
 
   // Runs the writer once per order in one run; gives the marker on failure.
-  std::string Write(const std::vector<PacketOrder>& orders) {
+  std::string Write(const std::vector<PacketOrder>& orders,
+                    int32_t next_message_number = 56) {
     return site.RunFlow([&](core::Run& run) {
-      writer.emplace(run, 56);
-      run.SetStage(core::Stage::kHandNodePacket);
-      for (const PacketOrder& each : orders) writer->Write(each);
+      writer.emplace(run, next_message_number);
+      // Each packet is handed over under the caller's marker.
+      for (const PacketOrder& each : orders) {
+        run.SetStage(core::Stage::kHandNodePacket);
+        writer->Write(each);
+      }
     });
   }
   std::string Write() { return Write({order}); }
@@ -185,6 +189,23 @@ TEST_F(NetmailTest, NeverWritesOverAnExistingMessage) {
   EXPECT_EQ(site.Get("MAIL\\58.MSG"), "old");
   EXPECT_EQ(site.Get("MAIL\\59.MSG").size(), 190u + 84u);
   EXPECT_EQ(writer->next_message_number(), 59);
+}
+
+TEST_F(NetmailTest, NumbersNeverPassTheLargest32BitNumber) {
+  // The last number is used; the next packet is refused before its packet
+  // file or message is written.
+  PacketOrder second = order;
+  second.sequence = "002";
+  EXPECT_EQ(Write({order, second}, 2147483646), "ERROR:014");
+  EXPECT_EQ(site.host.files.List("MAIL"),
+            (std::vector<std::string>{"2147483647.msg"}));
+  EXPECT_TRUE(site.Has(PacketFile()));
+  EXPECT_FALSE(site.Has("DATA\\TM" + site.config.node_id + ".002"));
+  // Nor is a number below 1 ever written.
+  Packet below;
+  EXPECT_EQ(below.Write({below.order}, -1), "ERROR:014");
+  EXPECT_TRUE(below.site.host.files.List("MAIL").empty());
+  EXPECT_TRUE(below.site.host.files.List("DATA").empty());
 }
 
 TEST_F(NetmailTest, RefusesAPathTheMailProgramCannotTake) {
