@@ -24,6 +24,7 @@
 #include "core/address.h"
 #include "core/configuration.h"
 #include "core/node_record.h"
+#include "exchange/dir_scan.h"
 #include "exchange/packet_name.h"
 #include "ibbs.h"
 #include "test_support/dirlist_program.h"
@@ -120,9 +121,11 @@ class Site {
 
   // Writes the configuration and runs TLM-IBBS with the command word.
   int Run(const std::string& command) { return Run(command, config.ToBytes()); }
-  // The same with TLM-IBBS.CFG holding these bytes.
+  // The same with TLM-IBBS.CFG holding these bytes. The files laid out
+  // before the run have lain there a while: none counts as still arriving.
   int Run(const std::string& command, const std::string& configuration) {
     host.files.Put(core::kConfigurationFile, configuration);
+    host.files.PassSeconds(exchange::kStillArrivingSeconds);
     std::ostringstream diagnostics;
     int code = IbbsMain(host.platform, {command}, diagnostics);
     Expect(code == 0 || code == 1, "exit code " + std::to_string(code));
