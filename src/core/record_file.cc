@@ -132,13 +132,14 @@ std::string TextFile::ReadLine() {
   // A file written on this host ends its lines with LF alone; that ends a
   // line as CR LF does.
   std::string line;
+  line_cut_ = false;
+  ++lines_read_;
   while (Refill()) {
     size_t end = piece_.find_first_of("\r\n", next_);
     size_t stop = end == std::string::npos ? piece_.size() : end;
-    if (line.size() < kLongestTextLine) {
-      line.append(piece_, next_,
-                  std::min(stop - next_, kLongestTextLine - line.size()));
-    }
+    const size_t room = kLongestTextLine - line.size();
+    if (stop - next_ > room) line_cut_ = true;
+    line.append(piece_, next_, std::min(stop - next_, room));
     if (end == std::string::npos) {
       next_ = piece_.size();
       continue;

@@ -112,6 +112,10 @@ class TextFile {
   // end is a failure.
   std::string ReadLine();
   bool AtEnd() const { return next_ >= piece_.size() && read_ >= length_; }
+  // Whether the line ReadLine gave last was longer than it, and how many
+  // lines it has given.
+  bool line_cut() const { return line_cut_; }
+  uint64_t lines_read() const { return lines_read_; }
 
  private:
   // Reads the next piece when the current one is used up; false at the end.
@@ -122,6 +126,8 @@ class TextFile {
   uint64_t read_ = 0;
   std::string piece_;
   size_t next_ = 0;
+  bool line_cut_ = false;
+  uint64_t lines_read_ = 0;
 };
 
 // Deletes every file matching the name; its last part may hold * and ?.

@@ -124,8 +124,11 @@ TEST_F(RecordFileTest, TextFileReadInPiecesAcrossTheirEdges) {
     std::string line = text.ReadLine();
     EXPECT_EQ(line.size(), want.size());
     EXPECT_TRUE(line == want);
+    // Only the huge line is said to be cut; a line that fits is not.
+    EXPECT_EQ(text.line_cut(), text.lines_read() == 5);
   }
   EXPECT_TRUE(text.AtEnd());
+  EXPECT_EQ(text.lines_read(), 6u);
 }
 
 TEST_F(RecordFileTest, WildcardDelete) {

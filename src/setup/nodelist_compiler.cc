@@ -1,9 +1,11 @@
 #include "setup/nodelist_compiler.h"
 
 #include <cstdint>
+#include <string>
 
 #include "core/address.h"
 #include "core/configuration.h"
+#include "core/failure.h"
 #include "core/keyboard.h"
 #include "core/node_record.h"
 #include "core/record_file.h"
@@ -24,16 +26,37 @@ bool UsableDirectory(const std::string& directory) {
   return directory.find('\0') == std::string::npos;
 }
 
-// Whether the list is there and passes the empty-file test. A list of one
-// byte is removed, as the compiler has always done with what it opened.
-bool ListPresent(platform::Files& files, const std::string& path) {
-  if (!files.Exists(path)) return false;
+// The length of the list when it is there and passes the empty-file test,
+// else 0. A list of one byte is removed, as the compiler has always done
+// with what it opened.
+uint64_t ListLength(platform::Files& files, const std::string& path) {
+  if (!files.Exists(path)) return 0;
   core::ByteFile list(files, path);
   const uint64_t length = list.Length();
   list.Close();
-  if (length >= core::kPresentLength) return true;
+  if (length >= core::kPresentLength) return length;
   files.Remove(path);
-  return false;
+  return 0;
+}
+
+// The number of the list's first line that is too long to be read whole,
+// or 0. Only a list longer than such a line is read for it, so the node
+// file is not touched for a list that cannot be compiled as written.
+uint64_t FirstLongLine(platform::Files& files, const std::string& path,
+                       uint64_t length) {
+  if (length <= core::kLongestTextLine) return 0;
+  core::TextFile list(files, path);
+  while (!list.AtEnd()) {
+    list.ReadLine();
+    if (list.line_cut()) return list.lines_read();
+  }
+  return 0;
+}
+
+std::string LongLineText(const std::string& list_path, uint64_t line) {
+  return "Line " + std::to_string(line) + " of " + list_path +
+         " is longer than " + std::to_string(core::kLongestTextLine) +
+         " characters";
 }
 
 // Shown whole up to the screen's right edge: a longer line from the list
@@ -76,7 +99,13 @@ std::vector<std::string> Compile(core::Run& run, const std::string& list_path,
   uint64_t r = 1;
   while (!list.AtEnd()) {
     const std::string address_line = list.ReadLine();
+    const bool address_cut = list.line_cut();
     const std::string name_line = list.ReadLine();
+    // The list changed after it was looked at: a cut line is no entry.
+    if (address_cut || list.line_cut()) {
+      throw core::Failure(
+          LongLineText(list_path, list.lines_read() - (address_cut ? 1 : 0)));
+    }
     const std::string address = core::TrimRight(address_line);
     const std::string bbs_name = core::TrimRight(name_line);
     const std::string node_id = core::DeriveNodeId(address_line);
@@ -129,10 +158,16 @@ void CompileNodelist(core::Run& run) {
     console.PrintLine("File Not Found");
     console.PrintLine(
         "No IBBS Path is set in TLM-IBBS.CFG (Configure TLM-IBBS)");
-  } else if (!ListPresent(run.files(), list_path)) {
+  } else if (const uint64_t length = ListLength(run.files(), list_path);
+             length == 0) {
     // The sysop sees where the list was looked for.
     console.PrintLine("File Not Found");
     console.PrintLine("Looked for " + list_path);
+  } else if (const uint64_t line =
+                 FirstLongLine(run.files(), list_path, length)) {
+    console.PrintLine(LongLineText(list_path, line));
+    console.PrintLine("Nothing was compiled; " + std::string(core::kNodeFile) +
+                      " is as it was");
   } else {
     console.PrintLine("Compiling Nodelist.... Please Wait");
     console.SetColour(14);

@@ -13,7 +13,9 @@ namespace setup {
 // with its Node ID, showing each entry as it goes. Sets ERROR:036 while the
 // old node file is removed and ERROR:037 while compiling; an odd line count
 // or a malformed address throws Failure, leaving the records before it.
-// Returns to the setup menu after a key.
+// A list with a line longer than core::kLongestTextLine is refused on the
+// screen, naming the line, before the node file is touched. Returns to the
+// setup menu after a key.
 void CompileNodelist(core::Run& run);
 
 // Two entries (numbered from 1) whose Node IDs are the same text.

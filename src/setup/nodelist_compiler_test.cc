@@ -115,6 +115,45 @@ TEST_F(NodelistCompilerTest, NoUsableListSaysFileNotFound) {
   }
 }
 
+// A line too long to be read whole is never compiled from what was kept of
+// it: the list is refused, naming the line, and the node file stays.
+TEST_F(NodelistCompilerTest, ALineTooLongToReadWholeIsRefused) {
+  const std::string zeros(70000, '0');
+  struct Case {
+    const char* what;
+    std::string list;
+    int line;  // 0: compiled
+  } cases[] = {
+      {"address", "1:2/" + zeros + "5\r\nBig\r\n", 1},
+      {"BBS name of a later entry",
+       "1:2/5\r\nOne\r\n1:2/6\r\n" + zeros + "\r\n", 4},
+      {"longest line read whole", "1:2/5\r\n" + zeros.substr(0, 65536), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::TestPlatform fresh;
+    core::Run fresh_run(fresh.platform);
+    fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
+    fresh.files.Put(kNodes, std::string(470, 'o'));
+    fresh.files.Put(kList, c.list);
+    fresh.keys.Type(" ");
+    CompileNodelist(fresh_run);
+    if (c.line == 0) {
+      EXPECT_EQ(fresh.files.Get(kNodes).size(), 47u);
+      continue;
+    }
+    EXPECT_EQ(core::TrimRight(fresh.Row(2)),
+              "Line " + std::to_string(c.line) +
+                  " of C:\\TOLM\\IBBS\\TLM-NODE.LST is longer than 65536 "
+                  "characters");
+    EXPECT_EQ(core::TrimRight(fresh.Row(3)),
+              "Nothing was compiled; TLM-NODE.DAT is as it was");
+    EXPECT_EQ(core::TrimRight(fresh.Row(5)), "Press Any Key to Continue");
+    EXPECT_EQ(fresh.files.Get(kNodes), std::string(470, 'o'));
+    EXPECT_EQ(fresh_run.stage(), "");
+  }
+}
+
 TEST_F(NodelistCompilerTest, BadListEndsWithStage37KeepingEarlierRecords) {
   struct Case {
     const char* what;
