@@ -137,9 +137,11 @@ bool JsonValue(std::string_view json, size_t& at, int depth) {
       if (json[at++] != ',') return false;
     }
   }
-  if (json.substr(at, 4) == "null") {
-    at += 4;
-    return true;
+  for (std::string_view word : {"null", "true", "false"}) {
+    if (json.substr(at, word.size()) == word) {
+      at += word.size();
+      return true;
+    }
   }
   const size_t start = at;
   if (at < json.size() && json[at] == '-') ++at;

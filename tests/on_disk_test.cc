@@ -304,6 +304,28 @@ TEST(OnDiskTest, TheStandingsOfAHugeLeagueFileSayItWasNotRead) {
   }
 }
 
+// The folder every tlm-kit command takes: TLM-SCORES reads its module/
+// folder, and through its configuration the game's.
+TEST(OnDiskTest, TheStandingsOfAKitsBbsFolder) {
+  Installation bbs(false);
+  const test_support::ProgramRun refused = test_support::RunProgram(
+      TLM_SCORES_PROGRAM, {"TLM-SCORES", bbs.root().string()}, "/");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("nor is it a BBS folder of tlm-kit"),
+            std::string::npos)
+      << refused.err;
+  bbs.MoveModule("module");
+  const test_support::ProgramRun run = test_support::RunProgram(
+      TLM_SCORES_PROGRAM, {"TLM-SCORES", "--json", bbs.root().string()}, "/");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"folder\": \"member\",\n  \"updated\": \"20"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\"bbs_name\": \"Member Board\""), std::string::npos);
+  // The game folder the configuration names was looked in.
+  EXPECT_NE(run.out.find("holds no top-ten yet"), std::string::npos);
+}
+
 TEST(OnDiskTest, AnEmptyPacketStillArrivingIsKeptUntilItIsOld) {
   // A mail program made the file under its final name and has not
   // written into it yet.

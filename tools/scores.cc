@@ -4,18 +4,30 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <ctime>
+
+#include "core/configuration.h"
+#include "exchange/data_files.h"
 #include "platform/posix_files.h"
 #include "platform/seam.h"
 #include "program_info.h"
 #include "scores/league.h"
 #include "scores/render.h"
 
+namespace {
+
+// The module's folder within a BBS folder that tlm-kit made.
+constexpr char kKitModuleFolder[] = "module";
+
+}  // namespace
+
 const char kScoresUsage[] =
     "Usage: TLM-SCORES [--text|--ansi|--html|--json] [DIR]\n"
     "Shows the league's standings from the files in DIR (default: the\n"
-    "current folder): a game folder, which holds TOP-IBBS.DAT, or a module\n"
+    "current folder): a game folder, which holds TOP-IBBS.DAT, a module\n"
     "folder, which holds TLM-IBBS.CFG (on the co-ordinator also the score\n"
-    "database, BBS index, status table, all-time high and node list).\n"
+    "database, BBS index, status table, all-time high and node list), or a\n"
+    "BBS folder of tlm-kit, whose module/ and game/ folders it reads.\n"
     "The files are only read. Output goes to standard output.\n"
     "\n"
     "  --text     a table for a UTF-8 terminal or a log (the default)\n"
@@ -78,7 +90,8 @@ std::optional<ScoresOptions> ParseScoresArguments(
 
 int ShowStandings(platform::Files& files, ScoresFormat format, bool terminal,
                   const std::string& folder, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream& err,
+                  const std::optional<scores::Stamp>& updated) {
   scores::League league;
   try {
     // Only the text and the JSON document list every BBS's scores.
@@ -87,9 +100,11 @@ int ShowStandings(platform::Files& files, ScoresFormat format, bool terminal,
   } catch (const scores::NotALeagueFolder&) {
     err << "TLM-SCORES: " << folder
         << " holds neither TOP-IBBS.DAT (a game folder) nor TLM-IBBS.CFG (a "
-           "module folder)\n";
+           "module folder), nor is it a BBS folder of tlm-kit (with "
+           "module/TLM-IBBS.CFG)\n";
     return 1;
   }
+  league.updated = updated;
   switch (format) {
     case ScoresFormat::kText:
       out << scores::RenderText(league, terminal);
@@ -136,7 +151,19 @@ int ScoresMain(const std::vector<std::string>& args, bool terminal,
   }
   platform::Seam seam;
   platform::PosixFiles files(seam);
+  // A BBS folder of tlm-kit keeps the module's files in module/, whose
+  // configuration names the game's folder.
+  if (!files.Exists(exchange::kTopTenFile) &&
+      !files.Exists(core::kConfigurationFile) &&
+      files.Exists(std::string(kKitModuleFolder) + "/" +
+                   core::kConfigurationFile) &&
+      chdir(kKitModuleFolder) != 0) {
+    err << "TLM-SCORES: " << options->folder << "/" << kKitModuleFolder << ": "
+        << strerror(errno) << "\n";
+    return 1;
+  }
   const std::string shown_as =
       options->folder == "." ? "the current folder" : options->folder;
-  return ShowStandings(files, options->format, terminal, shown_as, out, err);
+  return ShowStandings(files, options->format, terminal, shown_as, out, err,
+                       scores::HostStamp(std::time(nullptr)));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "scores/when.h"
 
 // The TLM-SCORES program: the league's standings from the files of one
 // folder, written to standard output in one of four forms. Reads the
@@ -33,13 +34,16 @@ std::optional<ScoresOptions> ParseScoresArguments(
 // `format` to `out`. `terminal`: standard output is a terminal, so the
 // text form may use bold. `folder` names the folder in messages. Returns
 // the exit code: 0 when shown, 1 (with a one-line message on `err`) for a
-// folder of neither kind or when the output cannot be written.
+// folder of neither kind or when the output cannot be written. `updated`:
+// when the standings are made, shown as such.
 int ShowStandings(platform::Files& files, ScoresFormat format, bool terminal,
                   const std::string& folder, std::ostream& out,
-                  std::ostream& err);
+                  std::ostream& err,
+                  const std::optional<scores::Stamp>& updated = std::nullopt);
 
-// The whole program as main() runs it: parses `args`, enters the folder,
-// shows the standings on `out`. Exit code 2 for a wrong command line.
+// The whole program as main() runs it: parses `args`, enters the folder
+// (the module folder within a BBS folder of tlm-kit), shows the standings
+// on `out`, made now. Exit code 2 for a wrong command line.
 int ScoresMain(const std::vector<std::string>& args, bool terminal,
                std::ostream& out, std::ostream& err);
 

@@ -51,7 +51,8 @@ TEST(ShowStandingsTest, ExitCodesAndMessages) {
       ShowStandings(files, ScoresFormat::kText, false, "/srv/x", out, err), 1);
   EXPECT_EQ(err.str(),
             "TLM-SCORES: /srv/x holds neither TOP-IBBS.DAT (a game folder) nor "
-            "TLM-IBBS.CFG (a module folder)\n");
+            "TLM-IBBS.CFG (a module folder), nor is it a BBS folder of tlm-kit "
+            "(with module/TLM-IBBS.CFG)\n");
   EXPECT_TRUE(out.str().empty());
 
   for (const auto& [path, bytes] : scores::TestLeagueFiles())

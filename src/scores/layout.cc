@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "scores/when.h"
+
 namespace scores {
 
 namespace {
@@ -48,9 +50,13 @@ constexpr size_t kPlayerWidth = 35;
 constexpr size_t kBbsWidth = 25;
 constexpr size_t kScoreWidth = 11;
 
+// A score of a BBS that left the league ends in this mark.
+constexpr char kLeftMark[] = " *";
+
 std::string ScoreRow(const Place& place, size_t rank_width) {
   return Row({Number(place.rank, rank_width), Cell(place.player, kPlayerWidth),
-              Cell(place.bbs, kBbsWidth), Number(place.score, kScoreWidth)});
+              Cell(place.bbs, kBbsWidth), Number(place.score, kScoreWidth)}) +
+         (place.left ? kLeftMark : "");
 }
 
 void AddBoard(Writer& out, const std::string& heading, const Board& board) {
@@ -61,8 +67,17 @@ void AddBoard(Writer& out, const std::string& heading, const Board& board) {
     out.Add(LineStyle::kColumns,
             Row({Cell("No", 3, true), Cell("Player", kPlayerWidth),
                  Cell("BBS", kBbsWidth), Cell("Score", kScoreWidth, true)}));
-    for (const Place& place : board.top_ten)
+    bool any_left = false;
+    for (const Place& place : board.top_ten) {
       out.Add(LineStyle::kRow, ScoreRow(place, 3));
+      any_left = any_left || place.left;
+    }
+    if (any_left) {
+      out.Add(LineStyle::kText,
+              std::string(kLeftMark + 1) +
+                  " this BBS has left the league; its scores count until the "
+                  "season ends.");
+    }
   }
   if (board.all_time_high) {
     const Place& high = *board.all_time_high;
@@ -74,14 +89,27 @@ void AddBoard(Writer& out, const std::string& heading, const Board& board) {
 }
 
 std::string LastPacket(const ConnectedGame& game) {
-  return game.last_date + " " + game.last_time;
+  return game.last_contact ? ShownStamp(*game.last_contact)
+                           : game.last_date + " " + game.last_time;
+}
+
+// "(left the league)" is as wide as the widest address column allows.
+std::string AddressOf(const ConnectedGame& game) {
+  return game.left ? "(left the league)" : game.address;
 }
 
 void AddConnected(Writer& out, const League& league, Width width) {
-  out.Section("Connected games (" + std::to_string(league.connected.size()) +
-              ")");
+  const std::string count =
+      " (" + std::to_string(league.connected.size()) + ")";
+  if (width == Width::kTerminal) {
+    out.Section("Connected games" + count);
+  } else {
+    out.Section("BBSes that have sent scores" + count);
+  }
   if (league.connected.empty()) {
-    out.Add(LineStyle::kText, "No game status packets received.");
+    out.Add(LineStyle::kText, width == Width::kTerminal
+                                  ? "No game status packets received."
+                                  : "No BBS has sent scores yet.");
     return;
   }
   if (width == Width::kTerminal) {
@@ -91,19 +119,17 @@ void AddConnected(Writer& out, const League& league, Width width) {
     for (const ConnectedGame& game : league.connected) {
       out.Add(LineStyle::kRow,
               Row({Cell(game.node_id, 6), Cell(game.bbs_name, 34),
-                   Cell(game.address, 17), Cell(game.door_version, 8),
+                   Cell(AddressOf(game), 17), Cell(game.door_version, 8),
                    Cell(game.ibbs_version, 8), LastPacket(game)}));
     }
     return;
   }
-  out.Add(LineStyle::kColumns,
-          Row({Cell("NodeID", 6), Cell("BBS Name", 24), Cell("Address", 17),
-               Cell("Door Ver", 8), "Last packet"}));
+  out.Add(LineStyle::kColumns, Row({Cell("BBS Name", 30), Cell("Address", 17),
+                                    Cell("Game", 8), "Last scores"}));
   for (const ConnectedGame& game : league.connected) {
     out.Add(LineStyle::kRow,
-            Row({Cell(game.node_id, 6), Cell(game.bbs_name, 24),
-                 Cell(game.address, 17), Cell(game.door_version, 8),
-                 Cell(LastPacket(game), 19)}));
+            Row({Cell(game.bbs_name, 30), Cell(AddressOf(game), 17),
+                 Cell(game.door_version, 8), Cell(LastPacket(game), 19)}));
   }
 }
 
@@ -130,7 +156,11 @@ void AddNeverSent(Writer& out, const League& league) {
   }
 }
 
-std::string Title(const League& league) {
+std::string Title(const League& league, Width width) {
+  if (width == Width::kBulletin) {
+    return league.bbs_name.empty() ? "League standings"
+                                   : "League standings at " + league.bbs_name;
+  }
   switch (league.kind) {
     case FolderKind::kGame:
       return "League standings";
@@ -147,14 +177,22 @@ std::string Title(const League& league) {
 std::vector<Line> Layout(const League& league, Width width) {
   std::vector<Line> lines;
   Writer out(lines);
-  out.Add(LineStyle::kTitle, Title(league));
+  out.Add(LineStyle::kTitle, Title(league, width));
+  if (league.updated)
+    out.Add(LineStyle::kText, "Updated " + ShownStamp(*league.updated));
   const bool coordinator = league.kind == FolderKind::kCoordinator;
+  const bool terminal = width == Width::kTerminal;
   if (coordinator && league.next) {
-    AddBoard(out, "InterBBS top-ten as the next -IBBSOUT ranks it",
+    AddBoard(out,
+             terminal ? "InterBBS top-ten as the next -IBBSOUT ranks it"
+                      : "InterBBS top-ten",
              *league.next);
   }
-  if (league.shown && (width == Width::kTerminal || !coordinator)) {
-    AddBoard(out, "InterBBS top-ten as the game shows it", *league.shown);
+  if (league.shown && (terminal || !coordinator)) {
+    AddBoard(
+        out,
+        terminal ? "InterBBS top-ten as the game shows it" : "InterBBS top-ten",
+        *league.shown);
   } else if (!league.shown && !coordinator) {
     out.Section("InterBBS top-ten");
     out.Add(LineStyle::kText, "No top-ten has arrived yet.");
@@ -166,7 +204,8 @@ std::vector<Line> Layout(const League& league, Width width) {
       AddDatabase(out, league);
     }
   }
-  if (!league.notes.empty()) {
+  // What could not be read is the sysop's to mend, not the callers'.
+  if (terminal && !league.notes.empty()) {
     out.Section("Notes");
     for (const std::string& note : league.notes)
       out.Add(LineStyle::kText, note);

@@ -29,7 +29,8 @@ struct Line {
 
 enum class Width {
   kTerminal,  // everything the folder holds, columns as wide as the fields
-  kBulletin,  // the standings and the connected games in 79 columns
+  kBulletin,  // for callers: the standings and the BBSes that sent scores,
+              // in 79 columns and without the sysop's words
 };
 
 std::vector<Line> Layout(const League& league, Width width);

@@ -185,6 +185,9 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
     node_by_id.emplace(core::Trim(nodes[i].node_id), i);
 
   std::set<std::string> heard;
+  // The names the games that left sent under, and those of the members.
+  std::set<std::string> left_names;
+  std::set<std::string> member_names;
   if (bytes.status_table) {
     const std::string& table = *bytes.status_table;
     const size_t count = WholeRecords(table, exchange::kStatusRecordLength,
@@ -204,11 +207,23 @@ void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
       game.ibbs_version = core::VersionText(status.ibbs_version);
       game.last_date = Shown(status.last_date);
       game.last_time = Shown(status.last_time);
+      game.last_contact = StoredStamp(game.last_date, game.last_time);
+      game.left = bytes.node_list && found == node_by_id.end();
+      (game.left ? left_names : member_names)
+          .insert(core::Upper(game.bbs_name));
       heard.insert(id);
       league.connected.push_back(std::move(game));
     }
   } else {
     Missing(exchange::kStatusTable, "no game has sent a packet yet.", notes);
+  }
+  // A score whose BBS name is one a game that left sent, and no member's.
+  for (std::optional<Board>* board : {&league.next, &league.shown}) {
+    if (!*board) continue;
+    for (Place& place : (*board)->top_ten) {
+      const std::string name = core::Upper(place.bbs);
+      place.left = left_names.count(name) != 0 && member_names.count(name) == 0;
+    }
   }
   for (const core::NodeRecord& node : nodes) {
     if (node.zone == config.own_zone && node.net == config.own_net &&

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "scores/when.h"
 
 namespace scores {
 
@@ -24,6 +25,9 @@ struct Place {
   std::string player;
   std::string bbs;
   int32_t score = 0;
+  // Co-ordinator: the BBS is no longer in the node list (its scores stay
+  // until the season's reset).
+  bool left = false;
 };
 
 // A top-ten with its all-time high.
@@ -57,6 +61,10 @@ struct ConnectedGame {
   std::string ibbs_version;
   std::string last_date;  // "mm-dd-yyyy" as stored
   std::string last_time;  // "hh:mm:ss" as stored
+  // The two read as the host's local time; nothing when they are no date.
+  std::optional<Stamp> last_contact;
+  // The node list (read) no longer holds its Node ID: it left the league.
+  bool left = false;
 };
 
 enum class FolderKind { kGame, kNode, kCoordinator };
@@ -78,6 +86,8 @@ struct League {
   std::vector<Member> never_sent;
   // What could not be read, or was read only in part, one sentence each.
   std::vector<std::string> notes;
+  // When the standings were made, if the caller says so.
+  std::optional<Stamp> updated;
 
   // The top-ten a bulletin or a web page shows: the next ranking on the
   // co-ordinator, the game's list elsewhere. Null when there is none.

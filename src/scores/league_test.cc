@@ -55,6 +55,8 @@ TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
     EXPECT_EQ(place.player, expected[i].player);
     EXPECT_EQ(place.bbs, Shown(bbs_names[i]));
     EXPECT_EQ(place.score, expected[i].score);
+    // Only the score sent by the BBS that left is marked.
+    EXPECT_EQ(place.left, place.bbs == "GONE BBS") << place.bbs;
   }
   // The stored all-time high is higher than the number one, so it stays.
   ASSERT_TRUE(league.next->all_time_high);
@@ -67,20 +69,26 @@ TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
   EXPECT_EQ(league.shown->top_ten[1].player, "Early Bird");
   EXPECT_EQ(league.standings(), &*league.next);
 
-  ASSERT_EQ(league.bbses.size(), 3u);
+  ASSERT_EQ(league.bbses.size(), 4u);
   EXPECT_EQ(league.bbses[1].name, "<IMG SRC=X ONERROR=ALERT(");
   // Never-written records are left out; score 0 and negative ones stay.
   ASSERT_EQ(league.bbses[0].scores.size(), 4u);
   EXPECT_EQ(league.bbses[0].scores[3].score, -40);
   EXPECT_EQ(league.bbses[2].scores[5].rank, 6);
 
-  ASSERT_EQ(league.connected.size(), 2u);
+  ASSERT_EQ(league.connected.size(), 3u);
   EXPECT_EQ(league.connected[0].bbs_name, "<img src=x onerror=alert(1)>");
   EXPECT_EQ(league.connected[0].address, "1:234/6");
   EXPECT_EQ(league.connected[1].address, "2:345/6");
   EXPECT_EQ(league.connected[1].door_version, "1.2.3");
   EXPECT_EQ(league.connected[1].last_date, "12-21-2026");
   EXPECT_EQ(league.connected[1].last_time, "06:30:00");
+  ASSERT_TRUE(league.connected[1].last_contact);
+  EXPECT_EQ(ShownStamp(*league.connected[1].last_contact), "2026-12-21 06:30");
+  // The game that left keeps its status, without an address.
+  EXPECT_FALSE(league.connected[1].left);
+  EXPECT_TRUE(league.connected[2].left);
+  EXPECT_EQ(league.connected[2].address, "");
   // The co-ordinator itself is not a member that never sent anything.
   ASSERT_EQ(league.never_sent.size(), 1u);
   EXPECT_EQ(league.never_sent[0].bbs_name, "Quiet <b>BBS</b>");
@@ -153,6 +161,14 @@ TEST_F(LeagueTest, MissingAndShortFilesBecomeNotes) {
       said = said || note.find(c.note) != std::string::npos;
     EXPECT_TRUE(said);
   }
+}
+
+// Without a node list nobody can be told to have left.
+TEST_F(LeagueTest, NoMemberLeftWithoutTheNodeList) {
+  files_.Remove("TLM-NODE.DAT");
+  const League league = Read();
+  for (const ConnectedGame& game : league.connected) EXPECT_FALSE(game.left);
+  for (const Place& place : league.next->top_ten) EXPECT_FALSE(place.left);
 }
 
 TEST_F(LeagueTest, AllTimeHighGoesToANumberOneThatReachesIt) {

@@ -5,15 +5,20 @@
 
 #include "platform/cp437.h"
 #include "scores/render.h"
+#include "scores/when.h"
 
 namespace scores {
 
 namespace {
 
+// Behind the BBS of a score whose BBS has left the league.
+constexpr char kLeftMark[] = " <span class=\"left\">(left the league)</span>";
+
 constexpr char kStyle[] =
     ":root{color-scheme:dark}"
     "body{margin:0;padding:1rem;background:#0b1020;color:#e6e6e6;"
-    "font:16px/1.4 system-ui,-apple-system,'Segoe UI',Roboto,sans-serif}"
+    "font:16px/1.4 system-ui,-apple-system,'Segoe UI',Roboto,sans-serif;"
+    "overflow-wrap:anywhere}"
     "main{max-width:46rem;margin:0 auto}"
     "h1{font-size:1.6rem;margin:.2rem 0;color:#ffd54a}"
     "h2{font-size:1.15rem;margin:1.6rem 0 .5rem;color:#6fd3ff}"
@@ -29,14 +34,23 @@ constexpr char kStyle[] =
     // Names keep their blanks as the game shows them.
     "td.player,td.bbs{white-space:pre-wrap;overflow-wrap:anywhere}"
     "#connected td.bbs{min-width:9rem}#connected td.last{white-space:normal}"
+    ".left{color:#ff9a7a;font-style:italic}"
     "#top-ten tbody tr:first-child td{color:#ffd54a;font-weight:600}"
     "svg{display:block;width:100%;max-width:36rem;height:auto;margin:1rem 0}"
     "#all-time-high{background:#151d33;padding:.7rem .9rem;"
     "border-left:4px solid #ffd54a}"
     "#all-time-high .score{font-weight:700;color:#ffd54a}"
-    ".notes{color:#9aa4b8;font-size:.9rem}"
     "@media (max-width:30rem){body{padding:.5rem;font-size:15px}"
-    "th,td{padding:.3rem}}";
+    "th,td{padding:.3rem}}"
+    // On a phone each BBS that sent scores is a block of its own lines, so
+    // nothing needs a sideways scroll.
+    "@media (max-width:40rem){#connected thead{display:none}"
+    "#connected,#connected tbody,#connected tr,#connected td{display:block}"
+    "#connected tr{border-bottom:1px solid #263048;padding:.4rem 0}"
+    "#connected td{border:0;padding:.1rem .5rem;white-space:normal}"
+    "#connected td.bbs{font-weight:600;min-width:0}"
+    "#connected td.door::before{content:'Game '}"
+    "#connected td.last::before{content:'Last scores '}}";
 
 void AppendHtml(std::string& out, std::string_view cp437) {
   for (unsigned char byte : cp437) {
@@ -117,11 +131,20 @@ void AppendStandings(std::string& out, const Board* board) {
       out += "<tr>";
       AppendCell(out, "rank", std::to_string(place.rank));
       AppendCell(out, "player", place.player);
-      AppendCell(out, "bbs", place.bbs);
+      out += "<td class=\"bbs\">";
+      AppendHtml(out, place.bbs);
+      if (place.left) out += kLeftMark;
+      out += "</td>";
       AppendCell(out, "score", std::to_string(place.score));
       out += "</tr>";
     }
     out += "</tbody></table></div>";
+    if (std::any_of(board->top_ten.begin(), board->top_ten.end(),
+                    [](const Place& place) { return place.left; })) {
+      out +=
+          "<p class=\"left\">This BBS has left the league; its scores count "
+          "until the season ends.</p>";
+    }
     AppendChart(out, *board);
   }
   if (board != nullptr && board->all_time_high) {
@@ -138,21 +161,26 @@ void AppendStandings(std::string& out, const Board* board) {
 }
 
 void AppendConnected(std::string& out, const League& league) {
-  out += "<h2>Connected games</h2>";
+  out += "<h2>BBSes that have sent scores</h2>";
   if (league.connected.empty()) {
-    out += "<p>No game status packets received.</p>";
+    out += "<p>No BBS has sent scores yet.</p>";
   } else {
     out +=
         "<div class=\"wrap\"><table id=\"connected\"><thead><tr>"
-        "<th>BBS</th><th>Node ID</th><th>Address</th><th>Door</th>"
-        "<th>Last contact</th></tr></thead><tbody>";
+        "<th>BBS</th><th>Address</th><th>Game</th>"
+        "<th>Last scores</th></tr></thead><tbody>";
     for (const ConnectedGame& game : league.connected) {
       out += "<tr>";
       AppendCell(out, "bbs", game.bbs_name);
-      AppendCell(out, "node-id", game.node_id);
-      AppendCell(out, "address", game.address);
+      if (game.left) {
+        out += "<td class=\"address left\">left the league</td>";
+      } else {
+        AppendCell(out, "address", game.address);
+      }
       AppendCell(out, "door", game.door_version);
-      AppendCell(out, "last", game.last_date + " " + game.last_time);
+      AppendCell(out, "last",
+                 game.last_contact ? ShownStamp(*game.last_contact)
+                                   : game.last_date + " " + game.last_time);
       out += "</tr>";
     }
     out += "</tbody></table></div>";
@@ -191,17 +219,14 @@ std::string RenderHtml(const League& league) {
   out += "</style></head><body><main><h1>";
   AppendHtml(out, title);
   out += "</h1><p class=\"sub\">Tolm Slots InterBBS league</p>";
+  if (league.updated) {
+    out += "<p id=\"updated\" class=\"sub\">Updated " +
+           ShownStamp(*league.updated) + "</p>";
+  }
   AppendStandings(out, league.standings());
   if (league.kind == FolderKind::kCoordinator) AppendConnected(out, league);
-  if (!league.notes.empty()) {
-    out += "<div class=\"notes\"><h2>Notes</h2>";
-    for (const std::string& note : league.notes) {
-      out += "<p>";
-      AppendHtml(out, note);
-      out += "</p>";
-    }
-    out += "</div>";
-  }
+  // What could not be read is the sysop's to mend (TLM-SCORES --text shows
+  // it), not the callers'.
   out += "</main></body></html>\n";
   return out;
 }

@@ -1,8 +1,10 @@
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "scores/render.h"
+#include "scores/when.h"
 
 namespace scores {
 
@@ -50,6 +52,20 @@ class Writer {
     Separate();
     out_ += "null";
   }
+  void Flag(const char* key, bool value) {
+    Key(key);
+    Separate();
+    out_ += value ? "true" : "false";
+  }
+  // An ISO 8601 text, or null.
+  void Moment(const char* key, const std::optional<Stamp>& stamp) {
+    Key(key);
+    if (stamp) {
+      Text(IsoStamp(*stamp));
+    } else {
+      Null();
+    }
+  }
   void Open(char bracket) {
     Separate();
     out_ += bracket;
@@ -90,6 +106,7 @@ void WritePlace(Writer& json, const Place& place, bool with_rank) {
   json.Member("player", place.player);
   json.Member("bbs", place.bbs);
   json.Member("score", place.score);
+  if (with_rank) json.Flag("left_league", place.left);
   json.Close('}');
 }
 
@@ -133,6 +150,7 @@ std::string RenderJson(const League& league) {
   Writer json;
   json.Open('{');
   json.Member("folder", KindName(league.kind));
+  json.Moment("updated", league.updated);
   if (league.kind != FolderKind::kGame) {
     json.Member("bbs_name", league.bbs_name);
   }
@@ -164,6 +182,8 @@ std::string RenderJson(const League& league) {
       json.Member("ibbs_version", game.ibbs_version);
       json.Member("last_date", game.last_date);
       json.Member("last_time", game.last_time);
+      json.Moment("last_contact", game.last_contact);
+      json.Flag("left_league", game.left);
       json.Close('}');
     }
     json.Close(']');

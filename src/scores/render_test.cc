@@ -37,7 +37,8 @@ std::vector<std::string> Split(const std::string& text,
 // The rows of the top-ten in a screen form, by their rank column.
 std::vector<std::string> RankRows(const std::vector<std::string>& lines) {
   std::vector<std::string> rows;
-  static const std::regex rank(R"(^ {0,2}([0-9]|10) .* -?[0-9]+$)");
+  // A score of a BBS that left ends in " *".
+  static const std::regex rank(R"(^ {0,2}([0-9]|10) .* -?[0-9]+( \*)?$)");
   for (const std::string& line : lines) {
     if (std::regex_match(line, rank) && rows.size() < 10) rows.push_back(line);
   }
@@ -110,8 +111,9 @@ TEST(RenderTest, BulletinIsCp437In79ColumnsAnd24RowPages) {
   // A page that goes on with the connected games starts with their heading
   // and column names.
   for (size_t page = 24; page < visible.size(); page += 24) {
-    EXPECT_EQ(visible[page], "Connected games (42) (continued)") << page;
-    EXPECT_EQ(visible[page + 1].rfind("NodeID", 0), 0u) << page;
+    EXPECT_EQ(visible[page], "BBSes that have sent scores (43) (continued)")
+        << page;
+    EXPECT_EQ(visible[page + 1].rfind("BBS Name", 0), 0u) << page;
   }
 }
 
@@ -141,6 +143,57 @@ TEST(RenderTest, HtmlEscapesEveryTextAndHoldsNothingFromOutside) {
   EXPECT_NE(html.find("<svg"), std::string::npos);
   EXPECT_NE(html.find("width=device-width"), std::string::npos);
   EXPECT_NE(html.find("<table id=\"connected\">"), std::string::npos);
+}
+
+// The bulletin and the page are for callers: dated, the BBS that left
+// marked, and none of the sysop's words or file names.
+TEST(RenderTest, CallersFormsAreDatedMarkLeftBbsesAndSpeakPlainly) {
+  League league = TestLeague();
+  league.updated = Stamp{2026, 12, 25, 14, 5, 9, 3600};
+  const std::string bulletin = RenderAnsi(league);
+  const std::string page = RenderHtml(league);
+  for (const std::string* form : {&bulletin, &page}) {
+    for (const char* word :
+         {"co-ordinator", "Co-ordinator", "IBBSOUT", "IBBSIN", "TLM-",
+          "Node ID", "NodeID", "12-21-2026"})
+      EXPECT_EQ(form->find(word), std::string::npos) << word;
+    EXPECT_NE(form->find("Updated 2026-12-25 14:05"), std::string::npos);
+    EXPECT_NE(form->find("2026-12-21 06:30"), std::string::npos);
+  }
+  const std::vector<std::string> lines = Split(bulletin, "\r\n");
+  const auto line_with = [&lines](const std::string& text) {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return line;
+    return std::string();
+  };
+  EXPECT_NE(line_with("Long Gone").find("5500 *"), std::string::npos);
+  EXPECT_EQ(line_with("Caf\x82").find('*'), std::string::npos);
+  EXPECT_NE(line_with("* this BBS has left the league"), "");
+  EXPECT_NE(line_with("Gone BBS").find("(left the league)"), std::string::npos);
+  EXPECT_NE(page.find("GONE BBS <span class=\"left\">(left the league)</span>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td class=\"address left\">left the league</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<p id=\"updated\" class=\"sub\">"), std::string::npos);
+
+  // The sysop's text keeps its words and marks the same BBS.
+  const std::string text = RenderText(league, false);
+  EXPECT_NE(text.find("as the next -IBBSOUT ranks it"), std::string::npos);
+  EXPECT_NE(text.find("(left the league)"), std::string::npos);
+
+  const std::string json = RenderJson(league);
+  EXPECT_NE(json.find("\"updated\": \"2026-12-25T14:05:09+01:00\""),
+            std::string::npos);
+  EXPECT_NE(
+      json.find("\"last_date\": \"12-21-2026\",\n      \"last_time\": "
+                "\"06:30:00\",\n      \"last_contact\": \"2026-12-21T06:30:"
+                "00"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"score\": 5500,\n      \"left_league\": true"),
+            std::string::npos);
+  EXPECT_NE(json.find("\"score\": 9500,\n      \"left_league\": false"),
+            std::string::npos);
 }
 
 TEST(RenderTest, JsonHoldsTheListsWithUtf8Texts) {
@@ -179,6 +232,12 @@ TEST(RenderTest, EmptyGameFolderSaysSo) {
             std::string::npos);
   EXPECT_NE(RenderAnsi(league).find("All-time high: none yet"),
             std::string::npos);
+  // The notes are the sysop's: in the text, not in the callers' forms.
+  EXPECT_NE(RenderText(league, false).find("holds 0 of its"),
+            std::string::npos);
+  EXPECT_EQ(RenderAnsi(league).find("holds 0 of its"), std::string::npos);
+  EXPECT_EQ(RenderHtml(league).find("holds 0 of its"), std::string::npos);
+  EXPECT_NE(RenderJson(league).find("\"updated\": null"), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #ifndef TEST_SUPPORT_TEST_LEAGUE_H_
 #define TEST_SUPPORT_TEST_LEAGUE_H_
 
-// Tests only. A co-ordinator's module folder with hostile and non-ASCII
+// Tests only. Co-ordinators' module folders: the test league, and a plain
+// league to show. The test league has hostile and non-ASCII
 // names: code page 437 letters (0x82 e acute, 0x81 u umlaut, 0xE1 sharp s),
 // control bytes, markup and quotes. The co-ordinator 1:234/5 "Hub Board"
 // (the installation builder's) keeps its game in GAME beside the module's
-// files.
+// files. "Gone BBS" (4:567/8) has left the league: the status table still
+// holds it, the node list no longer does.
 
 #include <algorithm>
 #include <cstdint>
@@ -52,12 +54,62 @@ inline const std::vector<TestBbs>& TestLeagueBbses() {
         {"&amp; &lt;", 4900},
         {"  Leading blanks", 4800},
         {"Tab\tName", 1200}}},
+      // A member that has left: its status record stays, its node list
+      // entry is gone. It sent its name in other letter cases.
+      {"GONE BBS", {{"Long Gone", 5500}}},
   };
   return bbses;
 }
 
-// The files by DOS path relative to the module's folder.
-inline std::map<std::string, std::string> TestLeagueFiles() {
+// A member BBS: its node list entry (unless it has left) and the status
+// record of its last packet (when it has sent one).
+struct TestMember {
+  const char* address;
+  std::string name;  // code page 437
+  bool listed = true;
+  const char* last_date = nullptr;  // "mm-dd-yyyy"; nullptr: never sent
+  const char* last_time = nullptr;
+};
+
+inline const std::vector<TestMember>& TestLeagueMembers() {
+  static const std::vector<TestMember> members = {
+      {"1:234/6", "<img src=x onerror=alert(1)>", true, "12-20-2026",
+       "21:04:05"},
+      {"2:345/6", "M\x94nchen BBS \x01\x02", true, "12-21-2026", "06:30:00"},
+      {"3:456/7", "Quiet <b>BBS</b>"},
+      {"4:567/8", "Gone BBS", false, "11-02-2026", "23:59:59"},
+  };
+  return members;
+}
+
+// A league as a sysop would show it off: plain names, one member that has
+// not sent yet and one that has left.
+inline const std::vector<TestBbs>& PlainLeagueBbses() {
+  static const std::vector<TestBbs> bbses = {
+      {"HUB BOARD",
+       {{"Hank Hill", 9400}, {"Peggy", 7300}, {"Dale Gribble", 4100}}},
+      {"ALPHA BBS",
+       {{"Ann", 9800}, {"Bob", 8600}, {"Carla", 6200}, {"Dmitri", 2900}}},
+      {"OCEANIC BBS", {{"Kai", 8900}, {"Mele", 5100}}},
+      {"GONE BBS", {{"Long Gone", 7700}}},
+  };
+  return bbses;
+}
+
+inline const std::vector<TestMember>& PlainLeagueMembers() {
+  static const std::vector<TestMember> members = {
+      {"1:234/6", "Alpha BBS", true, "12-24-2026", "23:10:42"},
+      {"3:640/12", "Oceanic BBS", true, "12-25-2026", "01:05:00"},
+      {"1:234/9", "Night Owl BBS"},
+      {"2:250/3", "Gone BBS", false, "11-02-2026", "20:30:00"},
+  };
+  return members;
+}
+
+// The files by DOS path relative to the module's folder: the co-ordinator
+// 1:234/5 "Hub Board" with the score database of `bbses` and `members`.
+inline std::map<std::string, std::string> LeagueFiles(
+    const std::vector<TestBbs>& bbses, const std::vector<TestMember>& members) {
   std::map<std::string, std::string> files;
   const test_support::Installation hub =
       test_support::Installation::Coordinator();
@@ -65,7 +117,7 @@ inline std::map<std::string, std::string> TestLeagueFiles() {
 
   std::string index;
   std::string database;
-  for (const TestBbs& bbs : TestLeagueBbses()) {
+  for (const TestBbs& bbs : bbses) {
     index += core::Fixed(bbs.name, exchange::kIndexRecordLength);
     std::string slot;
     for (const TestScore& score : bbs.scores)
@@ -83,30 +135,28 @@ inline std::map<std::string, std::string> TestLeagueFiles() {
   high.score = 12000;
   files[exchange::kAllTimeHighFile] = high.ToBytes();
 
-  // Members of the node list, by address and name.
-  auto member = [&hub](const char* address, const char* name) {
+  std::vector<test_support::Installation> listed = {hub};
+  std::string status;
+  for (const TestMember& member : members) {
     test_support::Installation board = test_support::Installation::Member();
-    board.address = address;
-    board.name = name;
+    board.address = member.address;
+    board.name = member.name;
     board.route_to = hub.address;
-    return board;
-  };
-  const test_support::Installation img =
-      member("1:234/6", "<img src=x onerror=alert(1)>");
-  const test_support::Installation munich =
-      member("2:345/6", "M\x94nchen BBS \x01\x02");
-  const test_support::Installation quiet =
-      member("3:456/7", "Quiet <b>BBS</b>");
-  files[core::kNodeFile] = test_support::NodeList({hub, img, munich, quiet});
-  files[exchange::kStatusTable] =
-      exchange::Status(img.Node().node_id, img.name, "12-20-2026", "21:04:05") +
-      exchange::Status(munich.Node().node_id, munich.name, "12-21-2026",
-                       "06:30:00");
+    if (member.listed) listed.push_back(board);
+    if (member.last_date != nullptr) {
+      status += exchange::Status(board.Node().node_id, board.name,
+                                 member.last_date, member.last_time);
+    }
+  }
+  files[core::kNodeFile] = test_support::NodeList(listed);
+  files[exchange::kStatusTable] = status;
 
   // The game's list as the last -IBBSOUT left it: an older ranking.
+  const std::string own = bbses.front().name;
   std::string shown;
-  shown += exchange::Score("Caf\x82 Ren\x82", 9100, "HUB BOARD");
-  shown += exchange::Score("Early Bird", 3000, "HUB BOARD");
+  shown += exchange::Score(bbses.front().scores.front().player,
+                           bbses.front().scores.front().score, own);
+  shown += exchange::Score("Early Bird", 3000, own);
   for (int place = 3; place <= 10; ++place)
     shown += std::string(70, ' ') + std::string(4, '\0');
   shown += exchange::Score("Old Champion", 12000, "OLD BBS");
@@ -114,17 +164,26 @@ inline std::map<std::string, std::string> TestLeagueFiles() {
   return files;
 }
 
+inline std::map<std::string, std::string> TestLeagueFiles() {
+  return LeagueFiles(TestLeagueBbses(), TestLeagueMembers());
+}
+
+inline std::map<std::string, std::string> PlainLeagueFiles() {
+  return LeagueFiles(PlainLeagueBbses(), PlainLeagueMembers());
+}
+
 // The top-ten the league must rank, worked out on its own: every positive
 // score in file order, sorted by score with earlier records first among
 // equals.
 inline std::vector<TestScore> TestLeagueTopTen(
-    std::vector<std::string>* bbs_names = nullptr) {
+    std::vector<std::string>* bbs_names = nullptr,
+    const std::vector<TestBbs>& bbses = TestLeagueBbses()) {
   struct Entry {
     TestScore score;
     std::string bbs;
   };
   std::vector<Entry> entries;
-  for (const TestBbs& bbs : TestLeagueBbses()) {
+  for (const TestBbs& bbs : bbses) {
     for (const TestScore& score : bbs.scores)
       if (score.score > 0) entries.push_back({score, bbs.name});
   }

@@ -1,11 +1,25 @@
 #!/usr/bin/env python3
 """Checks the DOM of the standings page as Chromium rendered it, and the
-JSON document of the same league, against the league's expected top-ten.
+JSON document of the same league, against the league's expected top-ten:
+the rows, the all-time high, the date it was made, and the member that
+left the league, marked as such.
 
     check_page.py EXPECTED.json DOM.html STANDINGS.json
+    check_page.py --frame PIXELS PAGE.html > MEASURE.html
+    check_page.py --width PIXELS DOM.html
+
+--frame writes a page that shows PAGE.html in a frame PIXELS wide, as a
+phone would (a headless browser's window is at least 500 px wide), and
+measures it there with a script of its own (the standings page's policy
+forbids scripts in the page itself). --width reads what that script left
+on <body> of MEASURE.html as the browser rendered it: neither the page
+nor any part of it may scroll sideways.
 """
 
+import html
+
 import json
+import re
 import sys
 from html.parser import HTMLParser
 
@@ -26,6 +40,8 @@ class Page(HTMLParser):
         self.counts = {}
         self.stack = []        # (tag, id, class) of open elements
         self.rows = []         # cells of each row of table#top-ten's body
+        self.connected = []    # cells of each row of table#connected's body
+        self.updated = ""      # the text of p#updated
         self.high = {}         # class -> text inside p#all-time-high
         self.high_text = ""
         self.text_target = None
@@ -47,8 +63,12 @@ class Page(HTMLParser):
         self.stack.append((tag, attributes.get("id"), attributes.get("class")))
         if tag == "tr" and self.within("tbody") and self.within(ident="top-ten"):
             self.rows.append({})
+        if tag == "tr" and self.within("tbody") and self.within(ident="connected"):
+            self.connected.append({})
         if tag == "td" and self.rows and self.within(ident="top-ten"):
             self.text_target = ("row", attributes.get("class"))
+        if tag == "td" and self.connected and self.within(ident="connected"):
+            self.text_target = ("connected", (attributes.get("class") or "").split()[0])
         if tag == "span" and self.within(ident="all-time-high"):
             self.text_target = ("high", attributes.get("class"))
 
@@ -57,22 +77,79 @@ class Page(HTMLParser):
             open_tag = self.stack.pop()[0]
             if open_tag == tag:
                 break
-        if tag in ("td", "span"):
+        if tag == "td" or (tag == "span" and self.text_target and
+                           self.text_target[0] == "high"):
             self.text_target = None
 
     def handle_data(self, data):
         if self.within(ident="all-time-high"):
             self.high_text += data
+        if self.within(ident="updated"):
+            self.updated += data
         if self.text_target is None:
             return
         kind, cls = self.text_target
         if kind == "row":
             self.rows[-1][cls] = self.rows[-1].get(cls, "") + data
+        elif kind == "connected":
+            self.connected[-1][cls] = self.connected[-1].get(cls, "") + data
         else:
             self.high[cls] = self.high.get(cls, "") + data
 
 
+LEFT_MARK = " (left the league)"
+ISO = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
+
+
+MEASURE = """<!DOCTYPE html><html><body style="margin:0">
+<iframe id="phone" width="%d" height="844" style="border:0" srcdoc="%s"></iframe>
+<script>
+document.getElementById("phone").onload = function () {
+  const page = this.contentDocument;
+  let inner = 0;
+  for (const e of page.querySelectorAll("*")) {
+    const x = page.defaultView.getComputedStyle(e).overflowX;
+    if (x === "auto" || x === "scroll") inner = Math.max(inner, e.scrollWidth - e.clientWidth);
+  }
+  document.body.setAttribute("data-widths",
+      page.documentElement.scrollWidth + " " + inner + " " + page.documentElement.clientWidth);
+};
+</script></body></html>
+"""
+
+
+def frame(limit, page):
+    sys.stdout.write(MEASURE % (limit, html.escape(page, quote=True)))
+
+
+def check_width(limit, dom):
+    """The widths the measuring script put on <body>."""
+    found = re.search(r'data-widths="(\d+) (\d+) (\d+)"', dom)
+    if not found:
+        print("FAULT: the measuring script left no widths")
+        sys.exit(1)
+    page, inner, viewport = (int(found.group(n)) for n in (1, 2, 3))
+    faults = []
+    if viewport != limit:
+        faults.append("the frame's viewport is %d px, not %d" % (viewport, limit))
+    if page > limit:
+        faults.append("the page is %d px wide at %d px" % (page, limit))
+    if inner > 0:
+        faults.append("a part of the page scrolls sideways by %d px" % inner)
+    for fault in faults:
+        print("FAULT:", fault)
+    if faults:
+        sys.exit(1)
+    print("page fits %d px: scroll width %d, nothing scrolls sideways" % (limit, page))
+
+
 def main():
+    if sys.argv[1] == "--frame":
+        frame(int(sys.argv[2]), open(sys.argv[3], encoding="utf-8").read())
+        return
+    if sys.argv[1] == "--width":
+        check_width(int(sys.argv[2]), open(sys.argv[3], encoding="utf-8").read())
+        return
     expected = json.load(open(sys.argv[1], encoding="utf-8"))
     page = Page()
     page.feed(open(sys.argv[2], encoding="utf-8").read())
@@ -81,10 +158,13 @@ def main():
         if page.counts.get(tag, 0) != count:
             faults.append("%d <%s> elements, not %d" % (page.counts.get(tag, 0), tag, count))
 
-    want = [{"rank": str(e["rank"]), "player": e["player"], "bbs": e["bbs"],
+    want = [{"rank": str(e["rank"]), "player": e["player"],
+             "bbs": e["bbs"] + (LEFT_MARK if e["left_league"] else ""),
              "score": str(e["score"])} for e in expected["top_ten"]]
     if len(want) != 10:
         faults.append("the test league ranks %d places, not 10" % len(want))
+    if not any(e["left_league"] for e in expected["top_ten"]):
+        faults.append("the test league has no score of a member that left")
     if page.rows != want:
         faults.append("top-ten rows differ:\n  shown    %r\n  expected %r" % (page.rows, want))
 
@@ -93,7 +173,23 @@ def main():
     if shown_high != {"player": high["player"], "bbs": high["bbs"], "score": str(high["score"])}:
         faults.append("all-time high shown as %r (%r)" % (shown_high, page.high_text))
 
+    if not re.match(r"^Updated \d{4}-\d\d-\d\d \d\d:\d\d$", page.updated):
+        faults.append("the page is dated %r" % page.updated)
+    gone = [row for row in page.connected if row.get("bbs") == expected["left"]]
+    if len(gone) != 1 or gone[0].get("address") != "left the league":
+        faults.append("%s is not shown as having left: %r" % (expected["left"], gone))
+    others = [row for row in page.connected if row.get("bbs") != expected["left"]]
+    if not others or any(row.get("address") == "left the league" for row in others):
+        faults.append("members marked as having left: %r" % others)
+
     standings = json.load(open(sys.argv[3], encoding="utf-8"))
+    if not ISO.match(standings.get("updated") or ""):
+        faults.append("--json updated is %r" % standings.get("updated"))
+    for game in standings["connected"]:
+        if game["left_league"] != (game["bbs_name"] == expected["left"]):
+            faults.append("--json left_league wrong for %r" % game["bbs_name"])
+        if not ISO.match(game["last_contact"] or ""):
+            faults.append("--json last_contact is %r" % game["last_contact"])
     if standings["top_ten"] != expected["top_ten"]:
         faults.append("--json top_ten differs: %r" % standings["top_ten"])
     if standings["all_time_high"] != expected["all_time_high"]:
@@ -103,7 +199,8 @@ def main():
         print("FAULT:", fault)
     if faults:
         sys.exit(1)
-    print("page checked: %d rows, all-time high %s" % (len(page.rows), shown_high["score"]))
+    print("page checked: %d rows, all-time high %s, %s, %s left" % (
+        len(page.rows), shown_high["score"], page.updated, expected["left"]))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The --html page of a league with hostile and non-ASCII names, rendered by
-# headless Chromium: the DOM read back must hold the ten rows in rank order
-# with the right names and scores, the all-time high, and no element that
-# came from a name. Also checks the --json document of the same league and
-# takes a screenshot of the page.
+# The --html page rendered by headless Chromium, for two leagues: the test
+# league with hostile and non-ASCII names, and a plain one. For each, the
+# DOM read back must hold the ten rows in rank order with the right names
+# and scores, the all-time high, the date it was made, the member that
+# left marked, and no element that came from a name; the --json document
+# of the same league is checked too. At 390 px (a phone) neither the page
+# nor a part of it may scroll sideways. The screenshot is of the plain
+# league, as the README shows it.
 #
 #   standings_in_browser.sh BIN_DIR SCREENSHOT.png
 #
@@ -17,9 +20,6 @@ command -v chromium >/dev/null || { echo "chromium is not installed"; exit 77; }
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tlm-scores.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
-"$bin/write_test_league" "$scratch/league" "$scratch/expected.json"
-"$bin/TLM-SCORES" --html "$scratch/league" >"$scratch/page.html"
-"$bin/TLM-SCORES" --json "$scratch/league" >"$scratch/standings.json"
 
 browser=(chromium --headless --disable-gpu --no-first-run
   --disable-background-networking --disable-component-update --disable-sync
@@ -27,14 +27,29 @@ browser=(chromium --headless --disable-gpu --no-first-run
 # Chromium's sandbox does not start for root; everyone else keeps it.
 [ "$(id -u)" -ne 0 ] || browser+=(--no-sandbox)
 
-"${browser[@]}" --user-data-dir="$scratch/profile-dom" \
-  --dump-dom "file://$scratch/page.html" >"$scratch/dom.html" 2>"$scratch/dom.log" ||
-  { cat "$scratch/dom.log"; exit 1; }
-python3 "$here/check_page.py" "$scratch/expected.json" "$scratch/dom.html" "$scratch/standings.json"
+for league in test plain; do
+  dir="$scratch/$league"
+  mkdir -p "$dir"
+  "$bin/write_test_league" "$dir/league" "$dir/expected.json" $([ $league = plain ] && echo plain)
+  "$bin/TLM-SCORES" --html "$dir/league" >"$dir/page.html"
+  "$bin/TLM-SCORES" --json "$dir/league" >"$dir/standings.json"
+
+  "${browser[@]}" --user-data-dir="$dir/profile-dom" \
+    --dump-dom "file://$dir/page.html" >"$dir/dom.html" 2>"$dir/dom.log" ||
+    { cat "$dir/dom.log"; exit 1; }
+  echo "$league league:"
+  python3 "$here/check_page.py" "$dir/expected.json" "$dir/dom.html" "$dir/standings.json"
+
+  python3 "$here/check_page.py" --frame 390 "$dir/page.html" >"$dir/measure.html"
+  "${browser[@]}" --user-data-dir="$dir/profile-narrow" --window-size=800,900 \
+    --virtual-time-budget=3000 --dump-dom "file://$dir/measure.html" \
+    >"$dir/narrow.html" 2>"$dir/narrow.log" || { cat "$dir/narrow.log"; exit 1; }
+  python3 "$here/check_page.py" --width 390 "$dir/narrow.html"
+done
 
 rm -f "$screenshot"
 "${browser[@]}" --user-data-dir="$scratch/profile-shot" --window-size=720,1240 \
-  --screenshot="$screenshot" "file://$scratch/page.html" >"$scratch/shot.log" 2>&1 ||
+  --screenshot="$screenshot" "file://$scratch/plain/page.html" >"$scratch/shot.log" 2>&1 ||
   { cat "$scratch/shot.log"; exit 1; }
 [ -s "$screenshot" ] || { echo "no screenshot written"; exit 1; }
 echo "screenshot: $screenshot"
