@@ -288,6 +288,13 @@ void RefuseAddress(platform::Console& console, const Configuration& config) {
   console.Locate(kPromptRow, 8);
 }
 
+// The hint's row blanked again, as the menu's drawing leaves it.
+void ClearHint(platform::Console& console) {
+  console.SetColour(7);
+  console.Locate(kHintRow, 1);
+  console.Print(std::string(sizeof kAddressHint - 1, ' '));
+}
+
 // Whether the save can derive own_zone, own_net and own_node. An address
 // read from the file is not checked when typed; one the parser cannot
 // split is refused here rather than ending the program with every edit.
@@ -331,6 +338,8 @@ Configuration DefaultConfiguration() {
 void EditConfiguration(core::Run& run) {
   Configuration config = Load(run.files());
   DrawMenu(run.console(), config);
+  // The hint of a refused address stays until the next prompt or menu.
+  bool hint_shown = false;
   for (;;) {
     const std::string key = core::WaitKey(run.platform);
     if (key.size() != 1) continue;  // extended keys
@@ -339,8 +348,11 @@ void EditConfiguration(core::Run& run) {
     bool changed = false;
     switch (setting->action) {
       case Action::kEditText:
+        if (hint_shown) ClearHint(run.console());
+        hint_shown = false;
         if (!EditText(run, config, *setting)) {
           RefuseAddress(run.console(), config);
+          hint_shown = true;
           continue;
         }
         changed = true;
@@ -351,6 +363,7 @@ void EditConfiguration(core::Run& run) {
       case Action::kSave:
         if (!Saveable(config)) {
           RefuseAddress(run.console(), config);
+          hint_shown = true;
           continue;
         }
         Save(run, config);
@@ -358,7 +371,10 @@ void EditConfiguration(core::Run& run) {
       case Action::kLeave:
         return;
     }
-    if (changed) DrawMenu(run.console(), config);
+    if (changed) {
+      DrawMenu(run.console(), config);
+      hint_shown = false;
+    }
   }
 }
 

@@ -295,5 +295,28 @@ TEST_F(ConfigEditorTest, AddressFromFileThatCannotBeParsedStopsTheSave) {
   EXPECT_EQ(SavedConfig().own_net, 234);
 }
 
+// The hint goes with the next prompt, or with the menu drawn again.
+TEST_F(ConfigEditorTest, RefusedAddressHintClearedByTheNextPromptOrMenu) {
+  const struct {
+    const char* keys;  // after the refused address; input ends there
+    const char* row_22;
+  } cases[] = {
+      {"l", "Full Sysop Name :"},  // the next prompt, still waiting
+      {"lJo\r", "Option:"},        // its answer, the menu drawn again
+      {"i", "Option:"},            // a toggle, the menu drawn again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    host.files.Put("TLM-IBBS.CFG", "");
+    EXPECT_FALSE(Edit(std::string("a1:234\r") + c.keys));
+    EXPECT_EQ(From(20, 1), "");
+    EXPECT_EQ(From(22, 1).substr(0, std::string(c.row_22).size()), c.row_22);
+  }
+  // A second refusal shows it again.
+  host.files.Put("TLM-IBBS.CFG", "");
+  EXPECT_FALSE(Edit("a1:234\rb1/2\r"));
+  EXPECT_EQ(From(20, 1).substr(0, 16), "Address refused:");
+}
+
 }  // namespace
 }  // namespace setup
