@@ -1,0 +1,174 @@
+#include "kit/binkd_log.h"
+
+#include <map>
+#include <optional>
+
+namespace kit {
+
+namespace {
+
+struct Line {
+  std::string_view stamp;
+  std::string_view pid;
+  std::string_view text;
+};
+
+// "M DD Mon HH:MM:SS [PID] TEXT"; nullopt for a line of another shape.
+std::optional<Line> SplitLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const size_t open = line.find(" [");
+  if (line.size() < 3 || open == std::string_view::npos || open < 2)
+    return std::nullopt;
+  const size_t close = line.find("] ", open);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view pid = line.substr(open + 2, close - open - 2);
+  if (pid.empty() || pid.find_first_not_of("0123456789") != pid.npos)
+    return std::nullopt;
+  return Line{line.substr(2, open - 2), pid, line.substr(close + 2)};
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool Has(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// The first word of `text`, up to a blank, comma or closing bracket.
+std::string_view Word(std::string_view text) {
+  return text.substr(0, text.find_first_of(" ,)"));
+}
+
+// A session under way: its peer and, once something went wrong, how.
+struct Open {
+  std::string address;
+  std::optional<SessionEnd> failure;
+  std::string reason;
+};
+
+}  // namespace
+
+std::string PlainAddress(std::string_view text) {
+  text = text.substr(0, text.find('@'));
+  if (text.size() > 2 && text.substr(text.size() - 2) == ".0")
+    text.remove_suffix(2);
+  return std::string(text);
+}
+
+const Session* BinkdLog::LastWith(std::string_view address) const {
+  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
+    if (it->address == address) return &*it;
+  }
+  return nullptr;
+}
+
+BinkdLog ReadBinkdLog(std::string_view text) {
+  BinkdLog log;
+  std::map<std::string, Open, std::less<>> open;
+  auto fail = [&](Open& session, SessionEnd end, std::string_view reason) {
+    // The first failure is the cause; what follows is its consequence.
+    if (session.failure) return;
+    session.failure = end;
+    session.reason = std::string(reason);
+  };
+  auto finish = [&](const std::string& pid, const Line& line, bool ok) {
+    auto it = open.find(pid);
+    if (it == open.end()) return;
+    Open& session = it->second;
+    if (!session.address.empty()) {
+      SessionEnd end = ok ? SessionEnd::kDelivered : SessionEnd::kFailed;
+      if (session.failure) end = *session.failure;
+      log.sessions.push_back(
+          {session.address, end, session.reason, std::string(line.stamp)});
+    }
+    open.erase(it);
+  };
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view raw = text.substr(0, end);
+    text = end == text.npos ? std::string_view() : text.substr(end + 1);
+    const std::optional<Line> line = SplitLine(raw);
+    if (!line) continue;
+    const std::string pid(line->pid);
+    const std::string_view said = line->text;
+    if (StartsWith(said, "call to ")) {
+      open[pid] = Open{PlainAddress(Word(said.substr(8))), {}, {}};
+    } else if (StartsWith(said, "addr: ")) {
+      Open& session = open[pid];
+      if (session.address.empty())
+        session.address = PlainAddress(Word(said.substr(6)));
+    } else if (StartsWith(said, "connection to ")) {
+      // "connection to 1:234/5@fidonet failed: Connection refused": the
+      // call ends here, without a "done" line.
+      const size_t failed = said.find(" failed: ");
+      if (failed == said.npos) continue;
+      log.sessions.push_back(
+          {PlainAddress(Word(said.substr(14))), SessionEnd::kUnreachable,
+           std::string(said.substr(failed + 9)), std::string(line->stamp)});
+      open.erase(pid);
+    } else if (StartsWith(said, "done (")) {
+      finish(pid, *line, Has(said, ", OK,"));
+    } else if (StartsWith(said, "rcvd: ")) {
+      // "rcvd: NAME (888, 888.00 CPS, 1:234/6@fidonet)"
+      const std::string_view rest = said.substr(6);
+      const size_t paren = rest.rfind(" (");
+      const size_t last = rest.rfind(", ");
+      if (paren == rest.npos || last == rest.npos || last < paren) continue;
+      log.received.push_back({std::string(rest.substr(0, paren)),
+                              PlainAddress(Word(rest.substr(last + 2)))});
+    } else if (Has(said, "No such file")) {
+      log.missing_files.emplace_back(said);
+    } else if (auto it = open.find(pid); it != open.end()) {
+      Open& session = it->second;
+      if (Has(said, "Bad password") || Has(said, "incorrect password") ||
+          Has(said, "Security violation")) {
+        fail(session, SessionEnd::kPasswordRefused, {});
+      } else if (StartsWith(said, "got M_BSY") ||
+                 Has(said, "busy, drop the session")) {
+        fail(session, SessionEnd::kBusy, {});
+      } else if (Has(said, "remote set UNSECURE session")) {
+        fail(session, SessionEnd::kNotKnown, {});
+      } else if (Has(said, "unexpected password digest")) {
+        fail(session, SessionEnd::kStranger, {});
+      } else if (StartsWith(said, "rerror: ") ||
+                 StartsWith(said, "got M_ERR")) {
+        fail(session, SessionEnd::kFailed, said.substr(said.find(':') + 2));
+      }
+    }
+  }
+  // A session that died on its way (binkd killed) says no "done"; one that
+  // had failed already still tells its cause.
+  for (auto& [pid, session] : open) {
+    if (session.failure && !session.address.empty())
+      log.sessions.push_back(
+          {session.address, *session.failure, session.reason, {}});
+  }
+  return log;
+}
+
+std::string SessionCause(const Session& session) {
+  const std::string reason =
+      session.reason.empty() ? "" : " (" + session.reason + ")";
+  switch (session.end) {
+    case SessionEnd::kDelivered:
+      return "delivered";
+    case SessionEnd::kPasswordRefused:
+      return "the session password was refused: it must be the same in both "
+             "BBSes' fido/binkd.cfg";
+    case SessionEnd::kUnreachable:
+      return "its server could not be reached" + reason;
+    case SessionEnd::kBusy:
+      return "the link was busy (a busy flag on one side)";
+    case SessionEnd::kNotKnown:
+      return "it took the session without a password: it does not know this "
+             "BBS";
+    case SessionEnd::kStranger:
+      return "it called with a password this BBS does not know it by";
+    case SessionEnd::kFailed:
+      return "the session failed" + reason;
+  }
+  return "the session failed";
+}
+
+}  // namespace kit

@@ -1,0 +1,65 @@
+#ifndef KIT_BINKD_LOG_H_
+#define KIT_BINKD_LOG_H_
+
+// What binkd's log says about its sessions. binkd ends 0 whatever became
+// of its calls, so the kit learns from the log how each session with a
+// peer ended: delivered, password refused, server unreachable, busy, or
+// taken without a password by a side that does not know the other.
+//
+// A line is "M DD Mon HH:MM:SS [PID] TEXT": M a mark (+ - ? ! or blank),
+// PID the process of one session; lines of one session share the PID.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+enum class SessionEnd {
+  kDelivered,        // both sides sent what waited
+  kPasswordRefused,  // the session passwords differ
+  kUnreachable,      // no connection to the peer's server
+  kBusy,             // one side holds the link busy
+  kNotKnown,         // the called side took it without a password
+  kStranger,         // a caller this side has no password for
+  kFailed,           // ended badly for another reason
+};
+
+struct Session {
+  std::string address;  // ZONE:NET/NODE of the peer, as binkd names it
+  SessionEnd end = SessionEnd::kFailed;
+  std::string reason;  // binkd's own words where they add something
+  std::string stamp;   // "25 Dec 11:54:05", when it ended
+};
+
+struct ReceivedFile {
+  std::string name;  // as the sender named it
+  std::string from;  // the sender's address
+};
+
+struct BinkdLog {
+  std::vector<Session> sessions;  // in the order they ended
+  std::vector<ReceivedFile> received;
+  // Files binkd was to send and could not find (the text after the PID).
+  std::vector<std::string> missing_files;
+
+  // The last session with `address`, or nullptr when the log has none.
+  const Session* LastWith(std::string_view address) const;
+};
+
+// Reads the lines of a binkd log (a whole log, or the part one run added).
+// Lines it does not know are skipped; a session cut off before its end
+// counts only when it had already failed.
+BinkdLog ReadBinkdLog(std::string_view text);
+
+// What a session's end means to the sysop, for a problem line: "the
+// session password was refused (...)", "its server could not be reached
+// (Connection refused)" and so on.
+std::string SessionCause(const Session& session);
+
+// "1:234/5" from binkd's "1:234/5@fidonet" or "1:234/5.0".
+std::string PlainAddress(std::string_view text);
+
+}  // namespace kit
+
+#endif  // KIT_BINKD_LOG_H_
