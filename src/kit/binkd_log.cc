@@ -117,6 +117,11 @@ BinkdLog ReadBinkdLog(std::string_view text) {
       if (paren == rest.npos || last == rest.npos || last < paren) continue;
       log.received.push_back({std::string(rest.substr(0, paren)),
                               PlainAddress(Word(rest.substr(last + 2)))});
+    } else if (StartsWith(said, "sent: ")) {
+      // "sent: /b/fido/attach/TM863541.001 (888, 888.00 CPS, 1:234/5@...)"
+      std::string_view path = said.substr(6);
+      path = path.substr(0, path.rfind(" ("));
+      log.sent.emplace_back(path.substr(path.rfind('/') + 1));
     } else if (Has(said, "No such file")) {
       log.missing_files.emplace_back(said);
     } else if (auto it = open.find(pid); it != open.end()) {

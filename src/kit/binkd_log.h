@@ -40,6 +40,8 @@ struct ReceivedFile {
 struct BinkdLog {
   std::vector<Session> sessions;  // in the order they ended
   std::vector<ReceivedFile> received;
+  // The names of the files sent, without their folders.
+  std::vector<std::string> sent;
   // Files binkd was to send and could not find (the text after the PID).
   std::vector<std::string> missing_files;
 
