@@ -11,9 +11,6 @@ int Pending(const Arguments& arguments) {
 
 }  // namespace
 
-int RunInit(Context&, const Arguments& a) { return Pending(a); }
-int RunAddMember(Context&, const Arguments& a) { return Pending(a); }
-int RunRemoveMember(Context&, const Arguments& a) { return Pending(a); }
 int RunServe(Context&, const Arguments& a) { return Pending(a); }
 int RunSend(Context&, const Arguments& a) { return Pending(a); }
 int RunReceive(Context&, const Arguments& a) { return Pending(a); }

@@ -32,6 +32,36 @@ void Folders::RemoveEntry(const std::string& path) {
   DoRemoveEntry(path);
 }
 
+std::unique_ptr<FolderLock> Folders::LockFolder(
+    const std::string& folder, std::chrono::milliseconds wait) {
+  seam_.Step("lock", folder);
+  return DoLockFolder(folder, wait);
+}
+
+void Folders::Signal(long pid, int number) {
+  seam_.Step("signal", std::to_string(pid));
+  DoSignal(pid, number);
+}
+
+std::string NormalPath(const std::string& joined) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (from <= joined.size()) {
+    size_t slash = joined.find('/', from);
+    if (slash == std::string::npos) slash = joined.size();
+    std::string part = joined.substr(from, slash - from);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    from = slash + 1;
+  }
+  std::string absolute;
+  for (const std::string& part : parts) absolute += "/" + part;
+  return absolute.empty() ? "/" : absolute;
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (name.empty()) return folder;

@@ -8,7 +8,9 @@
 // process lives. Paths are host paths ("/" separates, letter case counts).
 // Operations are steps of the seam; queries are not.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ struct EntryStatus {
 struct Entry {
   std::string name;
   EntryStatus status;
+};
+
+// Held while it lives; see Folders::LockFolder.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
 };
 
 class Folders {
@@ -57,6 +65,16 @@ class Folders {
   void RemoveEntry(const std::string& path);
   // The target a symlink names, as stored. A query.
   std::string ReadLink(const std::string& path) { return DoReadLink(path); }
+  // The module's run lock of a folder (RunLock), held while the returned
+  // object lives; nullptr when another process held it all of `wait`. A
+  // folder that cannot be locked at all is a failure. An operation.
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
+                                         std::chrono::milliseconds wait);
+  // Sends a signal to a process (SIGHUP: read the settings again). A
+  // process that is gone is no failure. An operation.
+  void Signal(long pid, int number);
+  // Waits that long (a poll for a program's answer). Not an operation.
+  virtual void Pause(std::chrono::milliseconds time) = 0;
   // Queries: whether a process of that id exists; this process's id; the
   // host's current time.
   virtual bool ProcessAlive(long pid) = 0;
@@ -75,6 +93,9 @@ class Folders {
   virtual void DoRenameOver(const std::string& from, const std::string& to) = 0;
   virtual void DoRemoveEntry(const std::string& path) = 0;
   virtual std::string DoReadLink(const std::string& path) = 0;
+  virtual std::unique_ptr<FolderLock> DoLockFolder(
+      const std::string& folder, std::chrono::milliseconds wait) = 0;
+  virtual void DoSignal(long pid, int number) = 0;
 
  private:
   Seam& seam_;
@@ -88,6 +109,7 @@ class PosixFolders : public Folders {
   long OwnPid() override;
   FileTime Now() override;
   std::string Absolute(const std::string& path) override;
+  void Pause(std::chrono::milliseconds time) override;
 
  protected:
   std::optional<EntryStatus> DoStatus(const std::string& path) override;
@@ -98,7 +120,14 @@ class PosixFolders : public Folders {
   void DoRenameOver(const std::string& from, const std::string& to) override;
   void DoRemoveEntry(const std::string& path) override;
   std::string DoReadLink(const std::string& path) override;
+  std::unique_ptr<FolderLock> DoLockFolder(
+      const std::string& folder, std::chrono::milliseconds wait) override;
+  void DoSignal(long pid, int number) override;
 };
+
+// An absolute path without "." or ".." parts or doubled "/" (by name:
+// symlinks are not followed).
+std::string NormalPath(const std::string& absolute);
 
 // Joins a folder and a name with one "/".
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -11,6 +11,7 @@
 
 #include "platform/failure.h"
 #include "platform/folders.h"
+#include "platform/run_lock.h"
 
 namespace platform {
 
@@ -36,7 +37,39 @@ EntryStatus FromStat(const struct stat& st) {
   return status;
 }
 
+class HeldRunLock : public FolderLock {
+ public:
+  explicit HeldRunLock(const std::string& folder) : lock(folder) {}
+  RunLock lock;
+};
+
 }  // namespace
+
+void PosixFolders::Pause(std::chrono::milliseconds time) {
+  struct timespec pause = {static_cast<time_t>(time.count() / 1000),
+                           static_cast<long>(time.count() % 1000) * 1000000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+std::unique_ptr<FolderLock> PosixFolders::DoLockFolder(
+    const std::string& folder, std::chrono::milliseconds wait) {
+  auto held = std::make_unique<HeldRunLock>(folder);
+  switch (held->lock.Acquire(wait)) {
+    case RunLock::Outcome::kHeld:
+      return held;
+    case RunLock::Outcome::kBusy:
+      return nullptr;
+    case RunLock::Outcome::kUnavailable:
+      break;
+  }
+  throw Failure("lock " + folder + ": " + held->lock.reason());
+}
+
+void PosixFolders::DoSignal(long pid, int number) {
+  if (kill(static_cast<pid_t>(pid), number) != 0 && errno != ESRCH)
+    Fail("signal", std::to_string(pid), errno);
+}
 
 bool PosixFolders::ProcessAlive(long pid) {
   if (pid <= 0) return false;
@@ -61,22 +94,7 @@ std::string PosixFolders::Absolute(const std::string& path) {
     }
     joined = JoinPath(cwd.data(), path);
   }
-  std::vector<std::string> parts;
-  size_t from = 0;
-  while (from <= joined.size()) {
-    size_t slash = joined.find('/', from);
-    if (slash == std::string::npos) slash = joined.size();
-    std::string part = joined.substr(from, slash - from);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    from = slash + 1;
-  }
-  std::string absolute;
-  for (const std::string& part : parts) absolute += "/" + part;
-  return absolute.empty() ? "/" : absolute;
+  return NormalPath(joined);
 }
 
 std::optional<EntryStatus> PosixFolders::DoStatus(const std::string& path) {

@@ -24,6 +24,8 @@ enum class Action { kEditText, kToggle, kSave, kLeave };
 // what its key does, and for a new installation its default. Adding a
 // setting is one row here (and its field in the configuration record).
 struct Setting {
+  // Its name for scripts (tlm-kit config); none for Q and X.
+  const char* name;
   char key;
   int key_colour;
   const char* label;
@@ -52,7 +54,8 @@ struct Setting {
 };
 
 constexpr Setting kSettings[] = {
-    {.key = 'A',
+    {.name = "network-address",
+     .key = 'A',
      .key_colour = 14,
      .label = " Your Network Address: ",
      .action = Action::kEditText,
@@ -61,7 +64,8 @@ constexpr Setting kSettings[] = {
      .answer_column = 49,
      .address = true,
      .default_text = "0:0/0"},
-    {.key = 'B',
+    {.name = "route-to-address",
+     .key = 'B',
      .key_colour = 14,
      .label = " Route To Address: ",
      .action = Action::kEditText,
@@ -71,7 +75,8 @@ constexpr Setting kSettings[] = {
      .address = true,
      .default_text = "0:0/0",
      .coordinator_shows = "USING NODELIST"},
-    {.key = 'C',
+    {.name = "game-path",
+     .key = 'C',
      .key_colour = 14,
      .label = " TOLM Path: ",
      .action = Action::kEditText,
@@ -80,7 +85,8 @@ constexpr Setting kSettings[] = {
      .answer_column = 33,
      .upper_case = true,
      .default_text = "C:\\TOLM"},
-    {.key = 'D',
+    {.name = "ibbs-path",
+     .key = 'D',
      .key_colour = 14,
      .label = " IBBS Path: ",
      .action = Action::kEditText,
@@ -89,7 +95,8 @@ constexpr Setting kSettings[] = {
      .answer_column = 31,
      .upper_case = true,
      .default_text = "C:\\TOLM\\IBBS"},
-    {.key = 'E',
+    {.name = "data-path",
+     .key = 'E',
      .key_colour = 14,
      .label = " Data Path: ",
      .action = Action::kEditText,
@@ -98,7 +105,8 @@ constexpr Setting kSettings[] = {
      .answer_column = 36,
      .upper_case = true,
      .default_text = "C:\\TOLM\\IBBS\\DATA"},
-    {.key = 'F',
+    {.name = "msg-path",
+     .key = 'F',
      .key_colour = 14,
      .label = " *.MSG Path: ",
      .action = Action::kEditText,
@@ -107,7 +115,8 @@ constexpr Setting kSettings[] = {
      .answer_column = 32,
      .upper_case = true,
      .default_text = "C:\\FD\\NETMAIL"},
-    {.key = 'G',
+    {.name = "inbound-path",
+     .key = 'G',
      .key_colour = 14,
      .label = " File Path: ",
      .action = Action::kEditText,
@@ -116,7 +125,8 @@ constexpr Setting kSettings[] = {
      .answer_column = 35,
      .upper_case = true,
      .default_text = "C:\\FD\\FILE"},
-    {.key = 'H',
+    {.name = "logs-path",
+     .key = 'H',
      .key_colour = 14,
      .label = " Logs Path: ",
      .action = Action::kEditText,
@@ -125,21 +135,24 @@ constexpr Setting kSettings[] = {
      .answer_column = 40,
      .upper_case = true,
      .default_text = "C:\\TOLM\\IBBS\\LOG"},
-    {.key = 'I',
+    {.name = "attach-flag",
+     .key = 'I',
      .key_colour = 14,
      .label = " Attach Flag [Toggle]: ",
      .action = Action::kToggle,
      .flag = &Configuration::attach_flag,
      .on_word = "CRASH",
      .off_word = "HOLD"},
-    {.key = 'J',
+    {.name = "direct-flag",
+     .key = 'J',
      .key_colour = 14,
      .label = " Direct Flag [Toggle]: ",
      .action = Action::kToggle,
      .flag = &Configuration::direct_flag,
      .on_word = "YES",
      .off_word = "NO"},
-    {.key = 'K',
+    {.name = "coordinator-flag",
+     .key = 'K',
      .key_colour = 14,
      .label = " Co Ordinator [Toggle]: ",
      .action = Action::kToggle,
@@ -148,7 +161,8 @@ constexpr Setting kSettings[] = {
      .off_word = "NO",
      // A BBS that stops being the co-ordinator cannot stay a multi one.
      .off_with = &Configuration::multi_coord_flag},
-    {.key = 'L',
+    {.name = "sysop-name",
+     .key = 'L',
      .key_colour = 14,
      .label = " Sysop Name: ",
      .action = Action::kEditText,
@@ -156,7 +170,8 @@ constexpr Setting kSettings[] = {
      .prompt = "Full Sysop Name : ",
      .answer_column = 19,
      .default_text = "Full SysOp Name"},
-    {.key = 'M',
+    {.name = "bbs-name",
+     .key = 'M',
      .key_colour = 14,
      .label = " BBS Name: ",
      .action = Action::kEditText,
@@ -164,7 +179,8 @@ constexpr Setting kSettings[] = {
      .prompt = "Full BBS Name : ",
      .answer_column = 17,
      .default_text = "BBS Name"},
-    {.key = 'N',
+    {.name = "multi-coord-flag",
+     .key = 'N',
      .key_colour = 14,
      .label = " Multi Co-ord [Toggle]: ",
      .action = Action::kToggle,
@@ -172,11 +188,13 @@ constexpr Setting kSettings[] = {
      .on_word = "YES",
      .off_word = "NO",
      .needs_coordinator = true},
-    {.key = 'Q',
+    {.name = nullptr,
+     .key = 'Q',
      .key_colour = 11,
      .label = " Exit & Save",
      .action = Action::kSave},
-    {.key = 'X',
+    {.name = nullptr,
+     .key = 'X',
      .key_colour = 15,
      .label = " Exit NO Save",
      .action = Action::kLeave},
@@ -308,11 +326,7 @@ bool Saveable(const Configuration& config) {
 // the Node ID matches what other BBSes derive from the same text even when
 // the field cuts it. Throws before anything is written.
 void Save(core::Run& run, Configuration& config) {
-  const core::Address address = core::ParseAddress(config.network_address);
-  config.own_zone = core::ToInt16(address.zone);
-  config.own_net = core::ToInt16(address.net);
-  config.own_node = core::ToInt16(address.node);
-  config.node_id = core::DeriveNodeId(config.network_address);
+  DeriveSavedFields(config);
   core::WriteConfiguration(run.files(), config);
 }
 
@@ -325,7 +339,107 @@ Configuration Load(platform::Files& files) {
   return Configuration::FromBytes(file.Read(1));
 }
 
+// The width of a text setting's field in the record.
+size_t FieldWidth(std::string Configuration::*text) {
+  const struct {
+    std::string Configuration::*text;
+    core::Field field;
+  } kFields[] = {
+      {&Configuration::network_address, Configuration::kNetworkAddress},
+      {&Configuration::route_to_address, Configuration::kRouteToAddress},
+      {&Configuration::game_path, Configuration::kGamePath},
+      {&Configuration::ibbs_path, Configuration::kIbbsPath},
+      {&Configuration::data_path, Configuration::kDataPath},
+      {&Configuration::msg_path, Configuration::kMsgPath},
+      {&Configuration::inbound_path, Configuration::kInboundPath},
+      {&Configuration::logs_path, Configuration::kLogsPath},
+      {&Configuration::sysop_name, Configuration::kSysopName},
+      {&Configuration::bbs_name, Configuration::kBbsName},
+  };
+  for (const auto& known : kFields) {
+    if (known.text == text) return known.field.width;
+  }
+  return 0;
+}
+
+const Setting* FindNamed(std::string_view name) {
+  for (const Setting& setting : kSettings) {
+    if (setting.name != nullptr && name == setting.name) return &setting;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void DeriveSavedFields(Configuration& config) {
+  const core::Address address = core::ParseAddress(config.network_address);
+  config.own_zone = core::ToInt16(address.zone);
+  config.own_net = core::ToInt16(address.net);
+  config.own_node = core::ToInt16(address.node);
+  config.node_id = core::DeriveNodeId(config.network_address);
+}
+
+bool SaveableConfiguration(const Configuration& config) {
+  return Saveable(config);
+}
+
+std::vector<NamedSetting> NamedSettings() {
+  std::vector<NamedSetting> named;
+  for (const Setting& setting : kSettings) {
+    if (setting.name == nullptr) continue;
+    std::string label = core::Trim(setting.label);
+    if (!label.empty() && label.back() == ':') label.pop_back();
+    named.push_back({setting.name, setting.key, label, setting.flag != nullptr,
+                     setting.flag != nullptr ? setting.on_word : "",
+                     setting.flag != nullptr ? setting.off_word : ""});
+  }
+  return named;
+}
+
+std::string SettingValue(const Configuration& config, std::string_view name) {
+  const Setting* setting = FindNamed(name);
+  if (setting == nullptr) return "";
+  if (setting->flag != nullptr)
+    return config.*setting->flag == core::kFlagOn ? setting->on_word
+                                                  : setting->off_word;
+  return core::TrimRight(config.*setting->text);
+}
+
+std::string ApplySetting(Configuration& config, std::string_view name,
+                         std::string_view value) {
+  const Setting* setting = FindNamed(name);
+  if (setting == nullptr) return "no setting of that name";
+  if (setting->flag != nullptr) {
+    const std::string upper = core::Upper(value);
+    const bool on = upper == setting->on_word;
+    if (!on && upper != setting->off_word)
+      return std::string("is ") + setting->on_word + " or " + setting->off_word;
+    if (setting->needs_coordinator && config.coordinator_flag == 0)
+      return "can only be set on a co-ordinator (coordinator-flag YES)";
+    if ((config.*setting->flag == core::kFlagOn) != on)
+      ToggleSetting(config, *setting);
+    return "";
+  }
+  // What the editor takes when the value is typed at its prompt.
+  for (char c : value) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) return "holds a control byte";
+  }
+  const std::optional<std::string> reply = core::ParseReply(value);
+  if (!reply || *reply != value)
+    return "is not taken as typed (a comma, a double quote or blanks around "
+           "it)";
+  if (core::Trim(value).empty()) return "is empty";
+  if (setting->address && !core::WellFormedAddress(value))
+    return "is not zone:net/node, point optional (1:234/56 or 1:234/56.7)";
+  const size_t width = FieldWidth(setting->text);
+  if (value.size() > width)
+    return "is longer than the " + std::to_string(width) +
+           " characters its field holds";
+  config.*setting->text =
+      setting->upper_case ? core::Upper(value) : std::string(value);
+  return "";
+}
 
 Configuration DefaultConfiguration() {
   Configuration c;

@@ -106,20 +106,10 @@ std::vector<std::string> Compile(core::Run& run, const std::string& list_path,
       throw core::Failure(
           LongLineText(list_path, list.lines_read() - (address_cut ? 1 : 0)));
     }
-    const std::string address = core::TrimRight(address_line);
-    const std::string bbs_name = core::TrimRight(name_line);
-    const std::string node_id = core::DeriveNodeId(address_line);
-    ShowField(console, 4, address);
-    ShowField(console, 5, bbs_name);
-    ShowField(console, 6, node_id);
-
-    const core::Address parsed = core::ParseAddress(address);
-    core::NodeRecord record;
-    record.zone = core::ToInt16(parsed.zone);
-    record.net = core::ToInt16(parsed.net);
-    record.node = core::ToInt16(parsed.node);
-    record.bbs_name = core::Fixed(bbs_name, 35);
-    record.node_id = core::Fixed(node_id, 6);
+    ShowField(console, 4, core::TrimRight(address_line));
+    ShowField(console, 5, core::TrimRight(name_line));
+    ShowField(console, 6, core::DeriveNodeId(address_line));
+    const core::NodeRecord record = CompileEntry({address_line, name_line});
     nodes.Write(r, record.ToBytes());
     node_ids.push_back(core::TrimRight(record.node_id));
     ++r;
@@ -128,6 +118,42 @@ std::vector<std::string> Compile(core::Run& run, const std::string& list_path,
 }
 
 }  // namespace
+
+core::NodeRecord CompileEntry(const NodeListEntry& entry) {
+  const core::Address parsed =
+      core::ParseAddress(core::TrimRight(entry.address));
+  core::NodeRecord record;
+  record.zone = core::ToInt16(parsed.zone);
+  record.net = core::ToInt16(parsed.net);
+  record.node = core::ToInt16(parsed.node);
+  record.bbs_name = core::Fixed(core::TrimRight(entry.bbs_name), 35);
+  record.node_id = core::Fixed(core::DeriveNodeId(entry.address), 6);
+  return record;
+}
+
+std::vector<NodeListEntry> ReadNodeList(platform::Files& files,
+                                        const std::string& path) {
+  std::vector<NodeListEntry> entries;
+  core::TextFile list(files, path);
+  while (!list.AtEnd()) {
+    NodeListEntry entry;
+    entry.address = list.ReadLine();
+    if (list.line_cut())
+      throw core::Failure(LongLineText(path, list.lines_read()));
+    entry.bbs_name = list.ReadLine();
+    if (list.line_cut())
+      throw core::Failure(LongLineText(path, list.lines_read()));
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string NodeListText(const std::vector<NodeListEntry>& entries) {
+  std::string text;
+  for (const NodeListEntry& entry : entries)
+    text += entry.address + "\r\n" + entry.bbs_name + "\r\n";
+  return text;
+}
 
 std::vector<NodeIdClash> FindNodeIdClashes(
     const std::vector<std::string>& node_ids) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/node_record.h"
 #include "core/run.h"
+#include "platform/files.h"
 
 namespace setup {
 
@@ -17,6 +19,22 @@ namespace setup {
 // screen, naming the line, before the node file is touched. Returns to the
 // setup menu after a key.
 void CompileNodelist(core::Run& run);
+
+// One entry of TLM-NODE.LST: its address line and its BBS name line.
+struct NodeListEntry {
+  std::string address;
+  std::string bbs_name;
+};
+// The node record the compiler makes of an entry: the address trimmed and
+// parsed, the name trimmed, the Node ID derived from the address line. An
+// address that does not parse or fit its fields throws Failure.
+core::NodeRecord CompileEntry(const NodeListEntry& entry);
+// The entries of a node list as the compiler reads them (an odd line count
+// or a line longer than the compiler takes throws Failure).
+std::vector<NodeListEntry> ReadNodeList(platform::Files& files,
+                                        const std::string& path);
+// A node list's text: each line ended by CR LF.
+std::string NodeListText(const std::vector<NodeListEntry>& entries);
 
 // Two entries (numbered from 1) whose Node IDs are the same text.
 struct NodeIdClash {

@@ -38,8 +38,7 @@ unsigned MemoryFolders::ModeOf(const std::string& path) const {
 }
 
 std::string MemoryFolders::Absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  return "/" + path;
+  return NormalPath(!path.empty() && path[0] == '/' ? path : "/" + path);
 }
 
 std::optional<EntryStatus> MemoryFolders::DoStatus(const std::string& path) {
@@ -149,6 +148,14 @@ void MemoryFolders::DoRemoveEntry(const std::string& path) {
 std::string MemoryFolders::DoReadLink(const std::string& path) {
   const auto found = specials_.find(MemoryFiles::Key(path));
   return found == specials_.end() ? "" : found->second.target;
+}
+
+std::unique_ptr<FolderLock> MemoryFolders::DoLockFolder(
+    const std::string& folder, std::chrono::milliseconds) {
+  if (!files_.DirectoryExists(MemoryFiles::Key(folder)))
+    throw Failure("lock " + folder + ": path not found");
+  if (lock_busy_) return nullptr;
+  return std::make_unique<FolderLock>();
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/folders.h"
 #include "test_support/memory_files.h"
@@ -24,11 +26,16 @@ class MemoryFolders : public Folders {
                   const std::string& link_target = "");
   void SetAlive(long pid, bool alive);
   unsigned ModeOf(const std::string& path) const;
+  // Another process holds the run lock of every folder.
+  void SetLockBusy(bool busy) { lock_busy_ = busy; }
+  // The signals sent, as (pid, number).
+  const std::vector<std::pair<long, int>>& signals() const { return signals_; }
 
   bool ProcessAlive(long pid) override;
   long OwnPid() override { return 4242; }
   FileTime Now() override { return {files_.disk_->now, 0}; }
   std::string Absolute(const std::string& path) override;
+  void Pause(std::chrono::milliseconds) override {}
 
  protected:
   std::optional<EntryStatus> DoStatus(const std::string& path) override;
@@ -39,6 +46,11 @@ class MemoryFolders : public Folders {
   void DoRenameOver(const std::string& from, const std::string& to) override;
   void DoRemoveEntry(const std::string& path) override;
   std::string DoReadLink(const std::string& path) override;
+  std::unique_ptr<FolderLock> DoLockFolder(
+      const std::string& folder, std::chrono::milliseconds wait) override;
+  void DoSignal(long pid, int number) override {
+    signals_.emplace_back(pid, number);
+  }
 
  private:
   struct Special {
@@ -51,6 +63,8 @@ class MemoryFolders : public Folders {
   std::map<std::string, unsigned> modes_;  // by key
   std::map<std::string, Special> specials_;
   std::map<long, bool> alive_;
+  bool lock_busy_ = false;
+  std::vector<std::pair<long, int>> signals_;
 };
 
 }  // namespace platform

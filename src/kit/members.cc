@@ -1,0 +1,285 @@
+// tlm-kit add-member and remove-member: the co-ordinator's league. Both
+// check everything first (the values, the node list as the compiler reads
+// it, the Node IDs) and only then write, each file whole (aside, then
+// renamed over the old one). The node list is the record of who is a
+// member: add-member writes it last and remove-member first, so a run
+// stopped between its writes is finished by the same command again.
+#include <csignal>
+#include <ostream>
+
+#include "core/text.h"
+#include "kit/bbs.h"
+#include "kit/commands.h"
+#include "kit/file_ops.h"
+#include "kit/glyphs.h"
+#include "kit/mail_settings.h"
+#include "kit/node_ids.h"
+#include "kit/outbound_queue.h"
+#include "kit/server_pid.h"
+#include "kit/values.h"
+#include "platform/failure.h"
+#include "setup/nodelist_compiler.h"
+
+namespace kit {
+
+namespace {
+
+struct League {
+  std::vector<setup::NodeListEntry> entries;
+  std::string prefs;
+  std::string binkd;
+};
+
+void NeedCoordinator(Bbs& bbs) {
+  bbs.Require();
+  if (!bbs.IsCoordinator())
+    throw KitError(Shown(bbs.root()) +
+                   " is a member; only the co-ordinator keeps the league's "
+                   "members");
+}
+
+League ReadLeague(Bbs& bbs) {
+  Context& context = bbs.context();
+  League league;
+  const std::string list = bbs.Path(kNodeListFile);
+  try {
+    if (context.folders.Status(list))
+      league.entries = setup::ReadNodeList(context.files(), list);
+  } catch (const platform::Failure& failure) {
+    throw KitError("the node list " + Shown(list) + " cannot be read (" +
+                   OneLine(failure.what()) + "); nothing was changed");
+  }
+  league.prefs = ReadWhole(context, bbs.Path(kPrefsFile));
+  league.binkd = ReadWhole(context, bbs.Path(kBinkdFile));
+  return league;
+}
+
+bool Listed(const League& league, const std::string& address) {
+  for (const setup::NodeListEntry& entry : league.entries) {
+    if (core::TrimRight(entry.address) == address) return true;
+  }
+  return false;
+}
+
+// The node file of `entries` as the compiler makes it, every entry checked
+// before anything is written.
+std::string CompileAll(const std::vector<setup::NodeListEntry>& entries) {
+  std::string bytes;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    try {
+      bytes += setup::CompileEntry(entries[i]).ToBytes();
+    } catch (const platform::Failure&) {
+      throw KitError("entry " + std::to_string(i + 1) +
+                     " of the node list, \"" +
+                     Shown(core::TrimRight(entries[i].address)) +
+                     "\", is not an address the compiler can read: mend or "
+                     "remove it in module/TLM-NODE.LST; nothing was changed");
+    }
+  }
+  return bytes;
+}
+
+// A running server of this BBS reads changed settings on SIGHUP; without
+// that, its next session would still run under the old ones (a new
+// member's mail would land in fido/insecure). binkd knows a change by the
+// file's time in whole seconds, so a rewrite within the same second gets
+// the next one.
+void ReloadServer(Bbs& bbs, const platform::FileTime& before) {
+  Context& context = bbs.context();
+  const std::string cfg = bbs.Path(kBinkdFile);
+  const auto now = context.folders.Status(cfg);
+  if (now && now->modified.seconds == before.seconds)
+    context.folders.SetModified(cfg, {before.seconds + 1, 0});
+  const long pid = ServerPid(bbs);
+  if (pid == 0) return;
+  const std::string log = bbs.Path("log/binkd.log");
+  const uint64_t start = LengthOf(context, log);
+  context.folders.Signal(pid, SIGHUP);
+  for (int round = 0; round < 100; ++round) {
+    if (ReadFrom(context, log, start).find("Reloading configuration") !=
+        std::string::npos) {
+      bbs.Log("binkd", "the running server (pid " + std::to_string(pid) +
+                           ") read its settings again");
+      return;
+    }
+    context.folders.Pause(std::chrono::milliseconds(50));
+  }
+  context.err << "tlm-kit: the running binkd server (pid " << pid
+              << ") did not read its changed settings: restart it (tlm-kit "
+                 "serve runs it so that it does)\n";
+}
+
+void WriteBinkd(Bbs& bbs, const std::string& text) {
+  const auto before = bbs.context().folders.Status(bbs.Path(kBinkdFile));
+  WriteWhole(bbs.context(), bbs.Path(kBinkdFile), text, 0600);
+  ReloadServer(bbs, before ? before->modified : platform::FileTime{});
+}
+
+// The files binkd's queue holds for `address`, and the copies in
+// fido/attach that its flow files name, all as host paths.
+std::vector<std::string> WaitingMail(Bbs& bbs, const Fido& address) {
+  Context& context = bbs.context();
+  const auto own = ParseFido(bbs.Address());
+  const std::string folder = bbs.Path(
+      OutboundFolderName(address.zone, own ? own->zone : address.zone));
+  const std::string stem = OutboundStem(address.net, address.node);
+  const std::string attach = bbs.Path("fido/attach");
+  std::vector<std::string> found;
+  if (!context.folders.Status(folder)) return found;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    std::string lower = entry.name;
+    for (char& c : lower)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() != 12 || lower.compare(0, 9, stem + ".") != 0) continue;
+    const std::string ext = lower.substr(9);
+    const bool flow = ext == "clo" || ext == "dlo" || ext == "flo" ||
+                      ext == "hlo" || ext == "ilo";
+    const bool packet = ext == "cut" || ext == "dut" || ext == "out" ||
+                        ext == "hut" || ext == "iut";
+    if (!flow && !packet) continue;
+    const std::string path = platform::JoinPath(folder, entry.name);
+    if (flow) {
+      for (const std::string& target : FlowTargets(ReadWhole(context, path))) {
+        if (target.rfind(attach + "/", 0) == 0 &&
+            context.folders.Status(target))
+          found.push_back(target);
+      }
+    }
+    found.push_back(path);
+  }
+  return found;
+}
+
+std::string Relative(Bbs& bbs, const std::string& path) {
+  return path.rfind(bbs.root() + "/", 0) == 0
+             ? path.substr(bbs.root().size() + 1)
+             : path;
+}
+
+}  // namespace
+
+int RunAddMember(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedCoordinator(bbs);
+  const std::string address =
+      CheckAddress(*arguments.Get("--address"), "--address");
+  const std::string name = CheckText(*arguments.Get("--name"), "--name", 35);
+  const HostPort host = CheckHostPort(*arguments.Get("--host"), "--host");
+  const std::optional<std::string> password = ReadPassword(
+      context, arguments.Get("--password"), arguments.Get("--password-file"));
+  if (!password)
+    throw KitError(
+        "add-member needs the session password (--password-file FILE, or - "
+        "for standard input)");
+  bbs.AddSecret(*password);
+  const std::string own = bbs.Address();
+  if (address == own)
+    throw KitError(address + " is the co-ordinator's own address");
+  League league = ReadLeague(bbs);
+  if (Listed(league, address))
+    throw KitError(address +
+                   " is a member already (remove-member first to change it)");
+  std::vector<setup::NodeListEntry> entries = league.entries;
+  entries.push_back({address, name});
+  const std::string nodes = CompileAll(entries);
+  for (const NodeIdPair& pair : NodeIdPairs(own, entries)) {
+    if (pair.second != address && pair.first != address) continue;
+    throw KitError("not added: " + NodeIdPairText(pair, own) +
+                   "; the league cannot have both: give the new member another "
+                   "address; nothing was changed");
+  }
+  // A ROUTE or node line of an add-member that stopped before its node list
+  // was written is replaced by this one's.
+  const std::string prefs = WithRoute(league.prefs, address, own);
+  const std::string binkd = WithNode(WithoutNode(league.binkd, address),
+                                     address, host.Text(), *password);
+
+  WriteWhole(context, bbs.Path(kPrefsFile), prefs, 0644);
+  WriteBinkd(bbs, binkd);
+  WriteWhole(context, bbs.Path(kNodeFile), nodes, 0644);
+  WriteWhole(context, bbs.Path(kNodeListFile), setup::NodeListText(entries),
+             0644);
+  const std::string node_id =
+      core::TrimRight(setup::CompileEntry(entries.back()).node_id);
+  bbs.Log("add-member", address + " (" + name + ") at " + host.Text() +
+                            " added, Node ID " + node_id);
+
+  std::ostream& out = context.out;
+  out << "Member " << address << " (" << name << ") added: Node ID " << node_id
+      << ", " << entries.size() << " member(s) in the node list.\n";
+  out << "Tell its sysop to run, with the same session password in FILE:\n";
+  const bool local = host.host.rfind("127.", 0) == 0 ||
+                     host.host == "localhost" || host.host == "[::1]";
+  std::string listen = bbs.Listen();
+  if (listen.empty()) listen = "HOST:PORT";
+  const size_t colon = listen.rfind(':');
+  const std::string listen_host =
+      colon == std::string::npos ? listen : listen.substr(0, colon);
+  if (listen_host == "0.0.0.0" || listen_host == "*" || listen_host == "::" ||
+      listen_host == "[::]")
+    listen = "THIS-HOST-NAME" + listen.substr(colon);
+  out << "  tlm-kit init BBS-DIR --role member --address " << address
+      << " --name '" << name << "' --sysop NAME --listen "
+      << (local ? host.host : "0.0.0.0") << ":" << host.port << " --hub " << own
+      << " --hub-host " << listen << " --password-file FILE\n";
+  const auto config = bbs.Config();
+  if (config)
+    out << "(the co-ordinator is " << own << ", "
+        << Shown(FieldText(config->bbs_name)) << ")\n";
+  return kExitOk;
+}
+
+int RunRemoveMember(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedCoordinator(bbs);
+  const std::string address =
+      CheckAddress(*arguments.Get("--address"), "--address");
+  League league = ReadLeague(bbs);
+  const bool listed = Listed(league, address);
+  const bool node_line = FindNode(league.binkd, address).has_value();
+  bool route = false;
+  for (const RouteLine& line : ReadRoutes(league.prefs))
+    route |= line.pattern == address;
+  const std::vector<std::string> waiting =
+      WaitingMail(bbs, *ParseFido(address));
+  if (!listed && !node_line && !route && waiting.empty())
+    throw KitError(address + " is not a member of this league");
+  std::vector<setup::NodeListEntry> entries;
+  for (const setup::NodeListEntry& entry : league.entries) {
+    if (core::TrimRight(entry.address) != address) entries.push_back(entry);
+  }
+  const std::string nodes = CompileAll(entries);
+
+  if (listed) {
+    WriteWhole(context, bbs.Path(kNodeListFile), setup::NodeListText(entries),
+               0644);
+    WriteWhole(context, bbs.Path(kNodeFile), nodes, 0644);
+  }
+  if (node_line) WriteBinkd(bbs, WithoutNode(league.binkd, address));
+  if (route)
+    WriteWhole(context, bbs.Path(kPrefsFile),
+               WithoutRoute(league.prefs, address), 0644);
+  if (listed || node_line || route) {
+    bbs.Log("remove-member", address + " removed");
+    context.out << "Member " << address << " removed: " << entries.size()
+                << " member(s) left in the node list.\n"
+                << "Its scores stay in the league's database until TLM-IBBS "
+                   "-RESET starts a new season.\n";
+  }
+  // Mail still waiting for it would never be sent (binkd no longer knows
+  // the address) and would keep every later run waiting.
+  std::string removed;
+  for (const std::string& path : waiting) {
+    if (context.folders.Status(path)) context.folders.RemoveEntry(path);
+    removed += (removed.empty() ? "" : ", ") + Relative(bbs, path);
+  }
+  if (!removed.empty()) {
+    bbs.Log("remove-member",
+            "mail waiting for " + address + " removed: " + removed);
+    context.out << "Mail that waited for " << address << " removed: " << removed
+                << "\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace kit

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "core/address.h"
+#include "core/configuration.h"
+#include "kit/bbs.h"
+#include "test_support/kit_bbs.h"
+
+namespace kit {
+namespace {
+
+using test_support::KitBbs;
+
+struct AdminTest : ::testing::Test, KitBbs {
+  std::string Get(const std::string& path) { return host.files.Get(path); }
+  bool Has(const std::string& path) { return host.files.Has(path); }
+};
+
+TEST_F(AdminTest, InitWritesTheConfigurationThroughItsOwnerAndTheSettings) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk) << err.str();
+  EXPECT_NE(out.str().find("Co-ordinator 1:234/5 (Hub BBS) set up in /srv/hub, "
+                           "Node ID 866439."),
+            std::string::npos);
+  const core::Configuration config =
+      core::Configuration::FromBytes(Get("/srv/hub/module/TLM-IBBS.CFG"));
+  EXPECT_EQ(FieldText(config.network_address), "1:234/5");
+  EXPECT_EQ(FieldText(config.route_to_address), "1:234/5");
+  EXPECT_EQ(FieldText(config.data_path), "/SRV/HUB/DATA");
+  EXPECT_EQ(config.attach_flag, core::kFlagOn);
+  EXPECT_EQ(config.direct_flag, core::kFlagOn);
+  EXPECT_EQ(config.coordinator_flag, core::kFlagOn);
+  EXPECT_EQ(config.own_net, 234);
+  EXPECT_EQ(FieldText(config.node_id), "866439");
+  EXPECT_EQ(Get("/srv/hub/module/TLM-IBBS"), "program TLM-IBBS");
+  EXPECT_EQ(folders.ModeOf("/srv/hub/module/DIRLIST"), 0755u);
+  EXPECT_EQ(folders.ModeOf("/srv/hub/fido/binkd.cfg"), 0600u);
+  EXPECT_TRUE(Has("/srv/hub/module/TLM-NODE.LST"));
+  EXPECT_EQ(Get("/srv/hub/fido/tlm-kit.conf"),
+            "# Written by tlm-kit init; read by the other tlm-kit commands.\n"
+            "role=coordinator\naddress=1:234/5\nlisten=127.0.0.1:24601\n");
+  const std::string binkd = Get("/srv/hub/fido/binkd.cfg");
+  EXPECT_NE(binkd.find("\nsysname \"Hub BBS\"\n"), std::string::npos);
+  EXPECT_NE(binkd.find("\nbindaddr 127.0.0.1\n"), std::string::npos);
+  EXPECT_EQ(binkd.find("@"), binkd.find("@BBS@"))
+      << "only the comments keep markers";
+  EXPECT_EQ(Get("/srv/hub/fido/crashmail.prefs").find("\nROUTE"),
+            std::string::npos);
+  for (const char* folder : kBbsFolders)
+    EXPECT_TRUE(folders.Status(std::string("/srv/hub/") + folder)) << folder;
+
+  // Set up already: refused, nothing changed.
+  const auto before = Snapshot("/srv/hub");
+  EXPECT_EQ(Kit(HubInit()), kExitFail);
+  EXPECT_NE(err.str().find("not overwritten"), std::string::npos);
+  EXPECT_EQ(Snapshot("/srv/hub"), before);
+}
+
+TEST_F(AdminTest, AMemberGetsItsHubsRouteAndNodeLine) {
+  ASSERT_EQ(Kit(MemberInit()), kExitOk) << err.str();
+  EXPECT_NE(Get("/srv/member/fido/crashmail.prefs")
+                .find("\nROUTE \"1:234/5\" \"1:234/5\" 1:234/7\nNETMAIL "),
+            std::string::npos);
+  const std::string binkd = Get("/srv/member/fido/binkd.cfg");
+  EXPECT_NE(binkd.find("\nnode 1:234/5@fidonet 127.0.0.1:24601 link-secret\n"),
+            std::string::npos);
+  EXPECT_EQ(Get("/srv/member/fido/crashmail.prefs").find("link-secret"),
+            std::string::npos);
+  EXPECT_EQ(out.str().find("link-secret"), std::string::npos);
+  EXPECT_EQ(Get("/srv/member/log/tlm-kit.log").find("link-secret"),
+            std::string::npos);
+  EXPECT_FALSE(Has("/srv/member/module/TLM-NODE.LST"));
+}
+
+// Values that would add lines to a settings file, or be read as a marker,
+// or mean "no password", are refused before anything is written.
+TEST_F(AdminTest, HostileValuesAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string option, value;
+    int code;
+  };
+  const Case cases[] = {
+      {"--hub-host", "127.0.0.1:29998\n", kExitFail},
+      {"--hub-host", "127.0.0.1:1 extra", kExitFail},
+      {"--name", "@NODES@", kExitFail},
+      {"--sysop", "@NODES@", kExitFail},
+      {"--location", "x\nnode 9:9/9@fidonet h:1 pw", kExitFail},
+      {"--location", "Here \"and\" there", kExitFail},
+      {"--password", "-", kExitFail},
+      {"--name", "", kExitUsage},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = MemberInit();
+    bool replaced = false;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == c.option) {
+        args[i + 1] = c.value;
+        replaced = true;
+      }
+    }
+    if (c.option == "--password") {
+      args.erase(args.end() - 2, args.end());  // the password file
+      replaced = false;
+    }
+    if (!replaced) {
+      args.push_back(c.option);
+      args.push_back(c.value);
+    }
+    EXPECT_EQ(Kit(args), c.code) << c.option << " " << c.value;
+    EXPECT_TRUE(Snapshot("/srv").empty()) << c.option << " " << c.value;
+  }
+  host.files.Put("/home/sysop/zero", std::string(1 << 20, '\0'));
+  std::vector<std::string> args = MemberInit();
+  args.back() = "/home/sysop/zero";
+  EXPECT_EQ(Kit(args), kExitFail);
+  args = MemberInit();
+  args[1] = "";
+  EXPECT_EQ(Kit(args), kExitUsage);
+  EXPECT_TRUE(Snapshot("/srv").empty());
+}
+
+TEST_F(AdminTest, AMemberSharingTheCoordinatorsOrAMembersNodeIdIsRefused) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  // A transposed address keeps the sum the Node ID is made of.
+  ASSERT_EQ(core::DeriveNodeId("1:243/5"), core::DeriveNodeId("1:234/5"));
+  const auto before = Snapshot("/srv/hub");
+  EXPECT_EQ(Kit(AddMember("1:243/5")), kExitFail);
+  EXPECT_NE(err.str().find("the co-ordinator 1:234/5 and the member 1:243/5 "
+                           "share the Node ID 866439"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(Snapshot("/srv/hub"), before);
+
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
+  EXPECT_NE(out.str().find("Node ID 860629, 1 member(s)"), std::string::npos);
+  const auto one = Snapshot("/srv/hub");
+  EXPECT_EQ(Kit(AddMember("1:243/7", "Other BBS")), kExitFail);
+  EXPECT_NE(
+      err.str().find("the member 1:234/7 and the member 1:243/7 share the "
+                     "Node ID 860629"),
+      std::string::npos)
+      << err.str();
+  EXPECT_EQ(Snapshot("/srv/hub"), one);
+  EXPECT_EQ(Kit(AddMember("1:234/7")), kExitFail);
+  EXPECT_NE(err.str().find("is a member already"), std::string::npos);
+}
+
+TEST_F(AdminTest, ABadNodeListEntryLeavesAllThreeFilesAsTheyWere) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  host.files.Put("/srv/hub/module/TLM-NODE.LST",
+                 "1:234/6\r\nSix\r\nnot an address\r\nBad\r\n");
+  const auto before = Snapshot("/srv/hub");
+  EXPECT_EQ(Kit(AddMember("1:234/7")), kExitFail);
+  EXPECT_NE(err.str().find("entry 2 of the node list, \"not an address\""),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(Snapshot("/srv/hub"), before);
+  EXPECT_EQ(Kit({"remove-member", kHub, "--address", "1:234/6"}), kExitFail);
+  EXPECT_EQ(Snapshot("/srv/hub"), before);
+}
+
+TEST_F(AdminTest, RemoveUndoesAddAndDropsTheMailThatWaits) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  const std::string prefs = Get("/srv/hub/fido/crashmail.prefs");
+  const std::string binkd = Get("/srv/hub/fido/binkd.cfg");
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk);
+  EXPECT_EQ(Get("/srv/hub/module/TLM-NODE.LST"), "1:234/7\r\nMember BBS\r\n");
+  EXPECT_EQ(Get("/srv/hub/module/TLM-NODE.DAT").size(), 47u);
+  EXPECT_EQ(Get("/srv/hub/log/tlm-kit.log").find("link-secret"),
+            std::string::npos);
+  host.files.Put("/srv/hub/fido/attach/TM860629.001", "packet");
+  host.files.Put("/srv/hub/outbound/00ea0007.clo",
+                 "^/srv/hub/fido/attach/TM860629.001\n");
+  host.files.Put("/srv/hub/outbound/00ea0008.clo",
+                 "^/srv/hub/fido/attach/TM999999.001\n");
+  ASSERT_EQ(Kit({"remove-member", kHub, "--address", "1:234/7"}), kExitOk)
+      << err.str();
+  EXPECT_EQ(Get("/srv/hub/fido/crashmail.prefs"), prefs);
+  EXPECT_EQ(Get("/srv/hub/fido/binkd.cfg"), binkd);
+  EXPECT_EQ(Get("/srv/hub/module/TLM-NODE.LST"), "");
+  EXPECT_FALSE(Has("/srv/hub/outbound/00ea0007.clo"));
+  EXPECT_FALSE(Has("/srv/hub/fido/attach/TM860629.001"));
+  EXPECT_TRUE(Has("/srv/hub/outbound/00ea0008.clo"));
+  EXPECT_NE(out.str().find("outbound/00ea0007.clo"), std::string::npos);
+  EXPECT_EQ(Kit({"remove-member", kHub, "--address", "1:234/7"}), kExitFail);
+  EXPECT_NE(err.str().find("is not a member of this league"),
+            std::string::npos);
+}
+
+TEST_F(AdminTest, ARunningServerIsToldToReadItsSettingsAgain) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  host.files.Put("/srv/hub/fido/binkd.pid", "77\n");
+  folders.SetAlive(77, true);
+  folders.AddSpecial("/proc/77/exe", platform::EntryKind::kSymlink,
+                     "/usr/sbin/binkd");
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
+  ASSERT_EQ(folders.signals().size(), 1u);
+  EXPECT_EQ(folders.signals()[0], std::make_pair(77L, SIGHUP));
+  // Its log never said it did.
+  EXPECT_NE(err.str().find("did not read its changed settings"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kit

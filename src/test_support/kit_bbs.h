@@ -1,0 +1,94 @@
+#ifndef TEST_SUPPORT_KIT_BBS_H_
+#define TEST_SUPPORT_KIT_BBS_H_
+
+// An installed kit on the fakes: the kit in /opt/tlm/bin with TLM-IBBS and
+// DIRLIST beside it, its templates (the repository's own) in
+// /opt/tlm/share/tlm-ibbs, a password file, and helpers that set up a
+// co-ordinator or a member the way a sysop does.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support/kit_fixture.h"
+
+#ifndef TLM_KIT_TEMPLATES
+#error "TLM_KIT_TEMPLATES names the folder of the kit's templates"
+#endif
+
+namespace test_support {
+
+inline std::string ReadSourceFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct KitBbs : KitFixture {
+  static constexpr char kHub[] = "/srv/hub";
+  static constexpr char kMember[] = "/srv/member";
+
+  KitBbs() {
+    for (const char* name : {"crashmail.prefs.in", "binkd.cfg.in"})
+      host.files.Put(
+          std::string("/opt/tlm/share/tlm-ibbs/") + name,
+          ReadSourceFile(std::string(TLM_KIT_TEMPLATES) + "/" + name));
+    for (const char* program : {"TLM-IBBS", "DIRLIST"}) {
+      host.files.Put(std::string("/opt/tlm/bin/") + program,
+                     std::string("program ") + program);
+      folders.SetMode(std::string("/opt/tlm/bin/") + program, 0755);
+    }
+    host.files.AddDirectory("/srv");
+    host.files.Put("/home/sysop/pw", "link-secret\n");
+  }
+
+  std::vector<std::string> HubInit() {
+    return {"init",      kHub,        "--role",   "coordinator",
+            "--address", "1:234/5",   "--name",   "Hub BBS",
+            "--sysop",   "Hub Sysop", "--listen", "127.0.0.1:24601"};
+  }
+  std::vector<std::string> MemberInit() {
+    return {"init",
+            kMember,
+            "--role",
+            "member",
+            "--address",
+            "1:234/7",
+            "--name",
+            "Member BBS",
+            "--sysop",
+            "Mem Sysop",
+            "--listen",
+            "127.0.0.1:24602",
+            "--hub",
+            "1:234/5",
+            "--hub-host",
+            "127.0.0.1:24601",
+            "--password-file",
+            "/home/sysop/pw"};
+  }
+  std::vector<std::string> AddMember(const std::string& address,
+                                     const std::string& name = "Member BBS") {
+    return {"add-member",      kHub,
+            "--address",       address,
+            "--name",          name,
+            "--host",          "127.0.0.1:24602",
+            "--password-file", "/home/sysop/pw"};
+  }
+
+  // Every file under a folder, by key, with its bytes.
+  std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    const std::string prefix = platform::MemoryFiles::Key(folder) + "\\";
+    for (const auto& [key, bytes] : host.files.all()) {
+      if (key.rfind(prefix, 0) == 0) files[key] = *bytes;
+    }
+    return files;
+  }
+};
+
+}  // namespace test_support
+
+#endif  // TEST_SUPPORT_KIT_BBS_H_
