@@ -14,7 +14,9 @@
 
 #include "core/address.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/bbs_index.h"
+#include "exchange/packet.h"
+#include "exchange/score_record.h"
 #include "fuzz_site.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/run.h"
 #include "core/text.h"
 #include "exchange/dir_scan.h"
+#include "exchange/file_names.h"
 #include "fuzz_site.h"
 
 namespace {

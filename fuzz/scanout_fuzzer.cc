@@ -9,6 +9,7 @@
 #include "core/fields.h"
 #include "core/run.h"
 #include "exchange/dir_scan.h"
+#include "exchange/file_names.h"
 #include "fuzz_site.h"
 
 namespace {

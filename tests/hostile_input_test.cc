@@ -31,7 +31,6 @@
 #include "core/address.h"
 #include "core/fields.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
 #include "exchange/packet_name.h"
 #include "gameupg.h"

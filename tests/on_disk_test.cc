@@ -17,7 +17,6 @@
 #include "core/address.h"
 #include "core/configuration.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
 #include "exchange/packet_name.h"
 #include "test_support/coordinator_fixture.h"
 #include "test_support/installation.h"

@@ -24,8 +24,10 @@
 #include "core/fields.h"
 #include "core/node_record.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/file_names.h"
 #include "exchange/mail_program.h"
+#include "exchange/score_record.h"
+#include "exchange/top_ten.h"
 #include "platform/posix_files.h"
 #include "test_support/installation.h"
 

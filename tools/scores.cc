@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "core/configuration.h"
-#include "exchange/data_files.h"
+#include "exchange/file_names.h"
 #include "platform/posix_files.h"
 #include "platform/seam.h"
 #include "program_info.h"

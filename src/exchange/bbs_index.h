@@ -9,6 +9,10 @@
 
 namespace exchange {
 
+// A BBS index record, 25 bytes: a bbs_name, upper case, blank-padded; its
+// record number is the BBS's slot in the score database.
+inline constexpr size_t kIndexRecordLength = 25;
+
 // TLM-IBBS.IDX (current directory), the BBS index, for every caller: the
 // co-ordinator's own slot and the slots of the senders it files. Held in
 // memory for its lifetime, so filing many packets reads the index once:
@@ -23,21 +27,6 @@ class BbsIndex {
   // new name is written as the next record. Opens (creating) the index on
   // first use.
   uint64_t Lookup(std::string_view bbs_name);
-
- private:
-  core::KeyedRecordFile file_;
-};
-
-// TLM-IBBS.PKS (current directory) held in memory for one run: one status
-// record per Node ID, in order of first arrival.
-class StatusTable {
- public:
-  explicit StatusTable(platform::Files& files);
-
-  // Writes the status record over the first record of the same node_id
-  // (all six bytes compared), or behind the last whole record. Opens
-  // (creating) the table on first use.
-  void Store(std::string_view status_record);
 
  private:
   core::KeyedRecordFile file_;

@@ -10,9 +10,12 @@
 #include "core/run_screens.h"
 #include "core/text.h"
 #include "exchange/bbs_index.h"
-#include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
+#include "exchange/file_names.h"
+#include "exchange/packet.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
 
 namespace exchange {
 

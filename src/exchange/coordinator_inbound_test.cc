@@ -7,10 +7,10 @@
 
 #include "core/address.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
 #include "exchange/inbound.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
 #include "test_support/coordinator_fixture.h"
 
 namespace exchange {

@@ -12,11 +12,13 @@
 #include "core/run_screens.h"
 #include "core/text.h"
 #include "exchange/bbs_index.h"
-#include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
+#include "exchange/file_names.h"
 #include "exchange/netmail.h"
 #include "exchange/node_outbound.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
+#include "exchange/sequence_counter.h"
 #include "exchange/top_ten.h"
 
 namespace exchange {

@@ -10,8 +10,9 @@
 #include "core/address.h"
 #include "core/fields.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
 #include "exchange/top_ten.h"
 #include "test_support/coordinator_fixture.h"
 

@@ -9,6 +9,7 @@
 #include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
+#include "exchange/file_names.h"
 
 namespace exchange {
 

@@ -15,8 +15,6 @@ namespace exchange {
 inline constexpr char kDirlistProgram[] = "DIRLIST";
 // The answer files DIRLIST leaves in the current directory, named here
 // for both sides: TLM-IBBS reads them, exchange/dirlist.cc writes them.
-inline constexpr char kScanInFile[] = "SCANIN.DAT";
-inline constexpr char kScanOutFile[] = "SCANOUT.DAT";
 
 // Runs "DIRLIST IN <inbound_path trimmed right> TM", which leaves the
 // listing in SCANIN.DAT (current directory). A failing DIRLIST ends the

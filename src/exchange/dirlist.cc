@@ -10,6 +10,7 @@
 #include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/dir_scan.h"
+#include "exchange/file_names.h"
 #include "exchange/mail_program.h"
 
 namespace exchange {

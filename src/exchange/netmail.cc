@@ -11,8 +11,10 @@
 #include "core/record_file.h"
 #include "core/text.h"
 #include "core/version.h"
-#include "exchange/data_files.h"
+#include "exchange/file_names.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
 
 namespace exchange {
 

@@ -9,7 +9,9 @@
 
 #include "core/fields.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/packet.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
 #include "test_support/node_site.h"
 #include "test_support/test_records.h"
 

@@ -5,9 +5,11 @@
 #include "core/record_file.h"
 #include "core/run_screens.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
+#include "exchange/file_names.h"
+#include "exchange/packet.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
 #include "exchange/top_ten.h"
 
 namespace exchange {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "core/text.h"
-#include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
 #include "exchange/inbound.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
+#include "exchange/top_ten.h"
 #include "test_support/node_site.h"
 
 namespace exchange {

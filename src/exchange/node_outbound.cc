@@ -9,10 +9,12 @@
 #include "core/record_file.h"
 #include "core/run_screens.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
 #include "exchange/dir_scan.h"
+#include "exchange/file_names.h"
 #include "exchange/netmail.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
+#include "exchange/sequence_counter.h"
 
 namespace exchange {
 

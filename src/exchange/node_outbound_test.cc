@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "exchange/data_files.h"
+#include "exchange/file_names.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
 #include "test_support/node_site.h"
 #include "test_support/test_records.h"
 

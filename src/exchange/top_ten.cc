@@ -6,9 +6,27 @@
 #include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/file_names.h"
+#include "exchange/score_record.h"
 
 namespace exchange {
+
+AllTimeHigh AllTimeHigh::FromBytes(std::string_view bytes) {
+  const std::string record = core::Padded(bytes, kAllTimeHighLength);
+  AllTimeHigh high;
+  high.bbs_name = core::GetField(record, kBbsName);
+  high.player_name = core::GetField(record, kPlayerName);
+  high.score = core::GetInt32(record, kScore);
+  return high;
+}
+
+std::string AllTimeHigh::ToBytes() const {
+  std::string record(kAllTimeHighLength, ' ');
+  core::SetField(record, kBbsName, bbs_name);
+  core::SetField(record, kPlayerName, player_name);
+  core::PutInt32(record, kScore, score);
+  return record;
+}
 
 TopTenEntry TopTenEntry::FromScoreRecord(std::string_view record) {
   const ScoreRecord stored = ScoreRecord::FromBytes(record);

@@ -6,15 +6,36 @@
 #include <string>
 #include <string_view>
 
+#include "core/fields.h"
 #include "core/record_file.h"
-#include "exchange/data_files.h"
 #include "platform/files.h"
 
 namespace exchange {
 
-// The scratch name under which a new TOP-IBBS.DAT is written in the game
-// directory before it is renamed into place.
-inline constexpr char kTopTenScratch[] = "TOP-IBBS.TMP";
+// The records a top-ten file holds: ten score records, best first, and
+// the all-time high as an eleventh.
+inline constexpr int kTopTenRecords = 11;
+
+// The all-time high record, 64 bytes (TLM-IBBS.GHS, at offset 0):
+//   offset width field        encoding
+//        0    25 bbs_name     fixed field
+//       25    35 player_name  fixed field
+//       60     4 score        signed 32-bit little-endian
+inline constexpr size_t kAllTimeHighLength = 64;
+
+struct AllTimeHigh {
+  // The layout above.
+  static constexpr core::Field kBbsName{0, 25};
+  static constexpr core::Field kPlayerName{25, 35};
+  static constexpr core::Field kScore{60, 4};
+
+  std::string bbs_name;     // 25 bytes
+  std::string player_name;  // 35 bytes
+  int32_t score = 0;
+
+  static AllTimeHigh FromBytes(std::string_view bytes);
+  std::string ToBytes() const;
+};
 
 // One place of the InterBBS top-ten. Texts are held trimmed right;
 // game_data keeps the game's ten bytes unchanged.

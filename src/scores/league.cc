@@ -9,7 +9,10 @@
 #include "core/fields.h"
 #include "core/node_record.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/bbs_index.h"
+#include "exchange/file_names.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
 #include "exchange/top_ten.h"
 #include "platform/failure.h"
 

@@ -6,6 +6,7 @@
 #include "core/keyboard.h"
 #include "core/record_file.h"
 #include "core/text.h"
+#include "exchange/file_names.h"
 
 namespace setup {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/run.h"
-#include "exchange/data_files.h"
+#include "exchange/status_table.h"
 
 namespace setup {
 

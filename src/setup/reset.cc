@@ -4,7 +4,8 @@
 
 #include "core/keyboard.h"
 #include "core/record_file.h"
-#include "exchange/data_files.h"
+#include "exchange/file_names.h"
+#include "exchange/sequence_counter.h"
 
 namespace setup {
 

@@ -6,7 +6,7 @@
 
 #include "core/address.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/file_names.h"
 
 namespace test_support {
 

@@ -17,7 +17,10 @@
 
 #include "core/configuration.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/bbs_index.h"
+#include "exchange/file_names.h"
+#include "exchange/score_record.h"
+#include "exchange/top_ten.h"
 #include "test_support/installation.h"
 #include "test_support/test_records.h"
 

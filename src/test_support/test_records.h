@@ -2,8 +2,8 @@
 #define TEST_SUPPORT_TEST_RECORDS_H_
 
 // Records of the InterBBS data files as tests and fuzz targets build and
-// read them: always through the record owners of data_files.h, so a
-// layout is written down in one place only.
+// read them: always through the records' owners (score_record.h,
+// status_table.h, top_ten.h), so a layout is written down in one place only.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,8 @@
 
 #include "core/fields.h"
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
 
 namespace exchange {
 
