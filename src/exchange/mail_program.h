@@ -3,8 +3,16 @@
 
 // The stored netmail message a mail program picks up from its netmail
 // folder, and the rules of the mail program this host carries the league's
-// mail with. The netmail writer and DIRLIST take every rule from here: a
-// second mail program is a second MailProgram, chosen in MailProgramOfHost.
+// mail with: the message files' names and numbering, the high-water mark,
+// what the subject may hold, the attribute word and the control lines.
+// The netmail writer takes these from the MailProgram it is given, DIRLIST
+// from MailProgramOfHost. The header's fields (StoredMessage) are the same
+// for every mail program and are filled in by the netmail writer. A second
+// mail program whose messages differ only in these rules is a second
+// MailProgram constant; it serves a whole host, chosen at build time in
+// MailProgramOfHost, which DIRLIST asks too (neither its command line nor
+// the configuration names a mail program). One with another header or
+// message format needs its own writer of them as well.
 
 #include <cstdint>
 #include <limits>
