@@ -103,6 +103,7 @@ TEST(BinkdLogTest, TheLastSessionWithAPeerCountsAndPeersStayApart) {
   EXPECT_EQ(log.LastWith("2:345/6")->end, SessionEnd::kUnreachable);
   EXPECT_EQ(log.LastWith("1:234/5")->end, SessionEnd::kDelivered);
   EXPECT_EQ(log.LastWith("1:234/7"), nullptr);
+  EXPECT_EQ(log.sent, std::vector<std::string>{"TM863541.001"});
 
   const BinkdLog later = ReadBinkdLog(std::string(kRefusedHere) + kDelivered);
   EXPECT_EQ(later.LastWith("1:234/5")->end, SessionEnd::kDelivered);

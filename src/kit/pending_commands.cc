@@ -11,11 +11,6 @@ int Pending(const Arguments& arguments) {
 
 }  // namespace
 
-int RunServe(Context&, const Arguments& a) { return Pending(a); }
-int RunSend(Context&, const Arguments& a) { return Pending(a); }
-int RunReceive(Context&, const Arguments& a) { return Pending(a); }
-int RunCycle(Context&, const Arguments& a) { return Pending(a); }
-int RunCheck(Context&, const Arguments& a) { return Pending(a); }
 int RunFakeGame(Context&, const Arguments& a) { return Pending(a); }
 int RunTop(Context&, const Arguments& a) { return Pending(a); }
 int RunUnits(Context&, const Arguments& a) { return Pending(a); }

@@ -30,6 +30,12 @@ struct EntryStatus {
   FileTime modified;
 };
 
+// A process of the host and the arguments it was started with.
+struct RunningProcess {
+  long pid = 0;
+  std::vector<std::string> argv;
+};
+
 struct Entry {
   std::string name;
   EntryStatus status;
@@ -80,6 +86,9 @@ class Folders {
   virtual bool ProcessAlive(long pid) = 0;
   virtual long OwnPid() = 0;
   virtual FileTime Now() = 0;
+  // A query: the host's processes with their argument vectors (those whose
+  // arguments cannot be read are left out).
+  virtual std::vector<RunningProcess> Processes() = 0;
   // The absolute form of a path, against the current directory; "." and
   // ".." parts are resolved by name, symlinks are not followed. A query.
   virtual std::string Absolute(const std::string& path) = 0;
@@ -108,6 +117,7 @@ class PosixFolders : public Folders {
   bool ProcessAlive(long pid) override;
   long OwnPid() override;
   FileTime Now() override;
+  std::vector<RunningProcess> Processes() override;
   std::string Absolute(const std::string& path) override;
   void Pause(std::chrono::milliseconds time) override;
 

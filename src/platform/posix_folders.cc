@@ -76,6 +76,39 @@ bool PosixFolders::ProcessAlive(long pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+std::vector<RunningProcess> PosixFolders::Processes() {
+  std::vector<RunningProcess> running;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return running;
+  while (const struct dirent* entry = readdir(proc)) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != name.npos)
+      continue;
+    const int fd =
+        open(("/proc/" + name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string cmdline;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 &&
+           cmdline.size() < (1 << 16))
+      cmdline.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    RunningProcess process;
+    process.pid = std::stol(name);
+    size_t start = 0;
+    while (start < cmdline.size()) {
+      const size_t end = cmdline.find('\0', start);
+      process.argv.push_back(cmdline.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    if (!process.argv.empty()) running.push_back(std::move(process));
+  }
+  closedir(proc);
+  return running;
+}
+
 long PosixFolders::OwnPid() { return static_cast<long>(getpid()); }
 
 FileTime PosixFolders::Now() {

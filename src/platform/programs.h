@@ -29,6 +29,9 @@ struct ProgramRun {
   std::string input;
   // False: the program shares this one's standard output and error.
   bool capture = true;
+  // True: SIGINT, SIGTERM, SIGHUP and SIGQUIT that reach this program
+  // while it waits are passed on to the program's process group.
+  bool forward_signals = false;
 };
 
 struct ProgramResult {

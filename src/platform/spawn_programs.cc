@@ -50,6 +50,15 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
   return all;
 }
 
+// The process group a run with forward_signals passes its signals on to.
+volatile sig_atomic_t forward_to = 0;
+
+void Forward(int signal_number) {
+  if (forward_to > 0) kill(-forward_to, signal_number);
+}
+
+constexpr int kForwarded[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void Drain(int fd, std::string& kept, bool& open) {
   char buffer[8192];
   ssize_t n = read(fd, buffer, sizeof buffer);
@@ -155,6 +164,15 @@ ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
     return result;
   }
   setpgid(pid, pid);
+  struct sigaction before[4];
+  if (run.forward_signals) {
+    forward_to = pid;
+    struct sigaction pass = {};
+    pass.sa_handler = Forward;
+    sigemptyset(&pass.sa_mask);
+    pass.sa_flags = SA_RESTART;
+    for (int i = 0; i < 4; ++i) sigaction(kForwarded[i], &pass, &before[i]);
+  }
   if (!run.input.empty()) {
     // Small inputs only (a few lines): written at once, then closed.
     signal(SIGPIPE, SIG_IGN);
@@ -224,6 +242,10 @@ ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
       }
       reaped = true;
     }
+  }
+  if (run.forward_signals) {
+    for (int i = 0; i < 4; ++i) sigaction(kForwarded[i], &before[i], nullptr);
+    forward_to = 0;
   }
   if (run.capture) {
     close(out[0]);

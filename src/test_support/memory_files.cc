@@ -162,8 +162,15 @@ bool MemoryFiles::Has(const std::string& path) const {
 }
 
 void MemoryFiles::AddDirectory(const std::string& path) {
+  // Each folder keeps the name it was first given, as a disk does.
+  std::string named = path;
   for (std::string dir = Key(path); !dir.empty(); dir = Parent(dir)) {
     disk_->directories.insert(dir);
+    while (!named.empty() && (named.back() == '/' || named.back() == '\\'))
+      named.pop_back();
+    if (!disk_->names.count(dir)) disk_->names[dir] = BaseName(named);
+    const size_t cut = named.find_last_of("/\\");
+    named = cut == std::string::npos ? "" : named.substr(0, cut);
   }
 }
 

@@ -82,7 +82,9 @@ std::vector<Entry> MemoryFolders::DoListAll(const std::string& folder) {
   }
   for (const std::string& key : disk.directories) {
     if (ParentKey(key) != dir || key == dir) continue;
-    const std::string name = BaseName(key);
+    const auto given = disk.names.find(key);
+    const std::string name =
+        given != disk.names.end() ? given->second : BaseName(key);
     entries.push_back({name, *DoStatus(prefix + name)});
   }
   for (const auto& [key, special] : specials_) {
@@ -117,6 +119,17 @@ void MemoryFolders::DoRenameOver(const std::string& from,
   const std::string old_key = MemoryFiles::Key(from);
   const std::string new_key = MemoryFiles::Key(to);
   auto& disk = *files_.disk_;
+  // A symlink or FIFO moves as the entry it is.
+  if (auto special = specials_.find(old_key); special != specials_.end()) {
+    if (!files_.DirectoryExists(ParentKey(new_key)))
+      throw Failure("rename " + to + ": path not found");
+    Special moved = special->second;
+    moved.name = BaseName(to);
+    specials_.erase(special);
+    files_.Forget(new_key);
+    specials_[new_key] = moved;
+    return;
+  }
   auto it = disk.files.find(old_key);
   if (it == disk.files.end())
     throw Failure("rename " + from + ": no such file");

@@ -25,6 +25,11 @@ class MemoryFolders : public Folders {
   void AddSpecial(const std::string& path, EntryKind kind,
                   const std::string& link_target = "");
   void SetAlive(long pid, bool alive);
+  // The processes Processes gives (each also alive).
+  void AddProcess(long pid, std::vector<std::string> argv) {
+    processes_.push_back({pid, std::move(argv)});
+    SetAlive(pid, true);
+  }
   unsigned ModeOf(const std::string& path) const;
   // Another process holds the run lock of every folder.
   void SetLockBusy(bool busy) { lock_busy_ = busy; }
@@ -34,6 +39,7 @@ class MemoryFolders : public Folders {
   bool ProcessAlive(long pid) override;
   long OwnPid() override { return 4242; }
   FileTime Now() override { return {files_.disk_->now, 0}; }
+  std::vector<RunningProcess> Processes() override { return processes_; }
   std::string Absolute(const std::string& path) override;
   void Pause(std::chrono::milliseconds) override {}
 
@@ -65,6 +71,7 @@ class MemoryFolders : public Folders {
   std::map<long, bool> alive_;
   bool lock_busy_ = false;
   std::vector<std::pair<long, int>> signals_;
+  std::vector<RunningProcess> processes_;
 };
 
 }  // namespace platform

@@ -1,0 +1,149 @@
+// The batch commands: a member's send and receive, the co-ordinator's
+// cycle. Each is one Report: problems (exit 1), mail that waits for a peer
+// (exit 75), else one summary line and exit 0.
+#include <ostream>
+
+#include "kit/batch_steps.h"
+#include "kit/binkd_run.h"
+#include "kit/commands.h"
+#include "kit/delivery.h"
+#include "kit/file_ops.h"
+#include "kit/inbound_filing.h"
+#include "kit/league.h"
+#include "kit/mail_settings.h"
+#include "kit/module_run.h"
+#include "kit/outbound_state.h"
+
+namespace kit {
+
+namespace {
+
+std::string Count(int n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// Both mail programs, before anything is done.
+void NeedMailPrograms(Bbs& bbs, Report& report) {
+  for (const char* program : {"crashmail", "binkd"}) {
+    if (bbs.context().programs.Find(program).empty())
+      report.Fail(std::string(program) + " is not installed (apt-get install " +
+                  program + ")");
+  }
+}
+
+// What came in: TOSS, the files without a password, the filing order and
+// -IBBSIN. Gives the packets filed, -1 when the module failed.
+int TakeInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers) {
+  Toss(bbs, report);
+  NameInsecureFiles(bbs, report, peers);
+  OrderForFiling(bbs, report.command());
+  return FileInbound(bbs, report, peers);
+}
+
+// The session with the hub of a receive: what waited there came only when
+// it ended well.
+void JudgeFetch(Report& report, const std::string& hub,
+                const BinkdLog& sessions, const Queue& queue) {
+  const Session* session = sessions.LastWith(hub);
+  if (session == nullptr) {
+    const BusyFlag* busy = BusyFlagOf(queue, hub);
+    report.Wait("binkd made no session with the hub " + hub +
+                (busy != nullptr ? " (the link is busy: " + busy->file + ", " +
+                                       AgeText(busy->age) + ")"
+                                 : std::string()) +
+                ", so what waits there is not fetched; the next receive "
+                "fetches it");
+  } else if (session->end == SessionEnd::kPasswordRefused ||
+             session->end == SessionEnd::kNotKnown) {
+    report.Fail("fetching from the hub " + hub + ": " + SessionCause(*session));
+  } else if (session->end != SessionEnd::kDelivered) {
+    report.Wait("the hub " + hub + ": " + SessionCause(*session) +
+                "; what came in before is filed, the next receive fetches the "
+                "rest");
+  }
+}
+
+}  // namespace
+
+int RunSend(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedRole(bbs, kMember, "send");
+  Report report(bbs, "send");
+  NeedMailPrograms(bbs, report);
+  if (!report.failures().empty()) return report.Finish();
+  const std::optional<std::string> missing = ExportMissing(bbs);
+  if (missing) report.Fail(*missing);
+  // Mail kept from an earlier run goes out even without a new export.
+  Delivered delivered;
+  if (missing || ModuleStep(bbs, report, "-IBBSOUT"))
+    delivered = Deliver(bbs, report);
+  if (report.failures().empty() && report.waits().empty())
+    context.out << "send: sent " << Count(delivered.packets_sent, "packet")
+                << ", all delivered\n";
+  return report.Finish();
+}
+
+int RunReceive(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedRole(bbs, kMember, "receive");
+  Report report(bbs, "receive");
+  NeedMailPrograms(bbs, report);
+  if (!report.failures().empty()) return report.Finish();
+  const std::string hub = HubOf(bbs);
+  Queue queue = ReadOutbound(bbs);
+  ClearBusyFlags(bbs, report, queue);
+  // Fetches what waits at the hub, and sends what waits here.
+  std::optional<BinkdLog> sessions = PollBinkd(
+      bbs, report,
+      hub.empty() ? std::vector<std::string>{} : std::vector<std::string>{hub});
+  if (sessions) {
+    JudgeFetch(report, hub, *sessions, queue);
+    JudgeQueue(bbs, report, *sessions, LeaguePeers(bbs));
+  }
+  const int filed = TakeInbound(bbs, report, LeaguePeers(bbs));
+  if (const std::optional<std::string> out = arguments.Get("--ansi-out"))
+    WriteStandings(bbs, report, "--ansi", *out);
+  if (report.failures().empty() && report.waits().empty())
+    context.out << "receive: fetched "
+                << Count(sessions ? static_cast<int>(sessions->received.size())
+                                  : 0,
+                         "file")
+                << ", filed " << Count(filed, "packet") << ", all well\n";
+  return report.Finish();
+}
+
+int RunCycle(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedRole(bbs, kCoordinator, "cycle");
+  Report report(bbs, "cycle");
+  NeedMailPrograms(bbs, report);
+  if (!report.failures().empty()) return report.Finish();
+  const std::vector<Peer> members = LeaguePeers(bbs);
+  // -IBBSIN first, so the members' latest scores are in the result.
+  const int filed = TakeInbound(bbs, report, members);
+  // Without the co-ordinator's own export -IBBSOUT sends nothing at all.
+  const std::optional<std::string> missing = ExportMissing(bbs);
+  if (missing) report.Fail(*missing);
+  Delivered delivered;
+  if (filed >= 0 && (missing || ModuleStep(bbs, report, "-IBBSOUT"))) {
+    // A member without a ROUTE line is named by RouteMessages, which keeps
+    // its message and packet; one without a node line here.
+    const std::string cfg =
+        ReadIfPresent(context, bbs.Path(kBinkdFile)).value_or("");
+    for (const Peer& member : members) {
+      if (!FindNode(cfg, member.address))
+        report.Fail("member " + member.address + " (" + member.name +
+                    ") has no node line in fido/binkd.cfg: add it again "
+                    "(remove-member, add-member)");
+    }
+    delivered = Deliver(bbs, report);
+  }
+  if (const std::optional<std::string> out = arguments.Get("--html-out"))
+    WriteStandings(bbs, report, "--html", *out);
+  if (report.failures().empty() && report.waits().empty())
+    context.out << "cycle: filed " << Count(filed, "packet") << ", sent "
+                << delivered.packets_sent << ", all delivered\n";
+  return report.Finish();
+}
+
+}  // namespace kit

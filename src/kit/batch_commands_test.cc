@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include "kit/context.h"
+#include "test_support/kit_league.h"
+
+namespace kit {
+namespace {
+
+using test_support::KitLeague;
+using test_support::Link;
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct BatchTest : ::testing::Test {
+  KitLeague league;
+  KitLeague::Site& hub = league.hub;
+  KitLeague::Site& al = league.al;
+  const std::string al_flow = "/al/outbound/00ea0005";
+  const std::string hub_flow = "/hub/outbound/00ea0006";
+
+  // A round: the member sends, the hub cycles, the member receives.
+  void Round() {
+    league.Play(al);
+    league.Play(hub);
+    ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+    ASSERT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+    ASSERT_EQ(league.Run("receive", al), kExitOk) << league.err();
+  }
+};
+
+TEST_F(BatchTest, ARoundDeliversAndEachCommandSaysSoInOneLine) {
+  league.Play(al);
+  league.Play(hub);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_EQ(league.out(), "send: sent 1 packet, all delivered\n");
+  EXPECT_EQ(league.err(), "");
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_EQ(league.out(), "cycle: filed 1 packet, sent 1, all delivered\n");
+  EXPECT_EQ(league.Run("receive", al), kExitOk) << league.err();
+  EXPECT_EQ(league.out(),
+            "receive: fetched 0 files, filed 1 packet, all well\n");
+  EXPECT_EQ(league.filed, std::vector<std::string>{"TM863541.001:Al BBS #1"});
+  EXPECT_TRUE(league.disk.Has("/al/game/TOP-IBBS.DAT"));
+  EXPECT_TRUE(league.Names("/al/data").empty());
+  EXPECT_TRUE(league.Names("/al/fido/attach").empty());
+}
+
+TEST_F(BatchTest, EachSessionEndIsItsOwnExitAndCheckNamesItsCause) {
+  const struct {
+    Link link;
+    int send;
+    const char* said;   // by send
+    const char* check;  // by check of the member afterwards
+  } cases[] = {
+      {Link::kPasswordRefused, kExitFail,
+       "mail for 1:234/5 was not delivered: the session password was refused",
+       "showed: the session password was refused"},
+      {Link::kUnreachable, kExitWait,
+       "mail for 1:234/5 waits in the outbound: its server could not be "
+       "reached (Connection refused); the next run retries",
+       "showed: its server could not be reached (Connection refused)"},
+      {Link::kBusy, kExitWait, "the link was busy",
+       "showed: the link was busy"},
+      {Link::kNotKnown, kExitFail,
+       "the co-ordinator 1:234/5 took this BBS's mail without a session "
+       "password: it does not know this BBS, which is no longer a member of "
+       "the league",
+       "showed: it took the session without a password: it does not know "
+       "this BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    KitLeague fresh;
+    fresh.links[fresh.al.address] = c.link;
+    fresh.Play(fresh.al);
+    EXPECT_EQ(fresh.Run("send", fresh.al), c.send);
+    EXPECT_TRUE(Has(fresh.err(), c.said)) << fresh.err();
+    EXPECT_EQ(fresh.out(), "");
+    fresh.Play(fresh.al);  // the game's export, so check has nothing else
+    EXPECT_EQ(fresh.Run("check", fresh.al), kExitFail) << fresh.out();
+    EXPECT_TRUE(Has(fresh.out(), c.check)) << fresh.out();
+    EXPECT_FALSE(Has(fresh.out(), "is its server up")) << fresh.out();
+  }
+}
+
+TEST_F(BatchTest, AChildThatTimesOutIsOneProblemLine) {
+  for (const char* command : {"send", "receive", "cycle", "check"}) {
+    SCOPED_TRACE(command);
+    KitLeague fresh;
+    fresh.Play(fresh.al);
+    fresh.Play(fresh.hub);
+    fresh.kit.programs.SetProgram("crashmail", [](const platform::ProgramRun&) {
+      platform::ProgramResult result;
+      result.end = platform::ProgramResult::End::kTimedOut;
+      return result;
+    });
+    const auto& site = std::string(command) == "cycle" ? fresh.hub : fresh.al;
+    EXPECT_EQ(fresh.Run(command, site), kExitFail);
+    const std::string said = fresh.err() + fresh.out();
+    EXPECT_TRUE(Has(said, "did not finish in")) << said;
+    EXPECT_FALSE(Has(said, "Traceback"));
+  }
+}
+
+TEST_F(BatchTest, MailFromAnAddressNoLongerAMemberIsNamedAndCleared) {
+  // 1:234/9 was removed; its session came without a password.
+  league.disk.Put("/hub/fido/insecure/TM863544.004", std::string(888, 'x'));
+  league.disk.Put("/hub/log/binkd.log",
+                  "+ 25 Dec 11:55:39 [9] rcvd: TM863544.004 (888, 888.00 CPS, "
+                  "1:234/9@fidonet)\n");
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitFail);
+  EXPECT_TRUE(Has(league.err(),
+                  "fido/insecure/TM863544.004 came from 1:234/9, which is no "
+                  "longer a member of the league: tlm-kit check /hub "
+                  "--remove-orphans removes it"))
+      << league.err();
+  EXPECT_EQ(league.Run("check", hub), kExitFail);
+  EXPECT_TRUE(Has(league.out(), "no longer a member of the league"));
+  EXPECT_EQ(league.Run("check", hub, {"--remove-orphans"}), kExitOk)
+      << league.out();
+  EXPECT_FALSE(league.disk.Has("/hub/fido/insecure/TM863544.004"));
+  EXPECT_EQ(league.Run("check", hub), kExitOk) << league.out();
+}
+
+TEST_F(BatchTest, ADeadProcesssBusyFlagIsRemovedAndSaidOnce) {
+  league.disk.Put(al_flow + ".bsy", "999999\n");
+  league.disk.PassSeconds(7200);
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_EQ(league.err(),
+            "tlm-kit: removed outbound/00ea0005.bsy, the busy flag of 1:234/5 "
+            "that process 999999 left 2 h ago: it has ended\n");
+  EXPECT_EQ(league.filed.size(), 0u);
+  EXPECT_EQ(league.Names("/hub/inbound"),
+            std::vector<std::string>{"TM863541.001"});
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk);
+  EXPECT_EQ(league.err(), "");
+}
+
+TEST_F(BatchTest, ALiveBusyFlagWaitsAndAfterAnHourNeedsTheSysop) {
+  league.kit.folders.SetAlive(4711, true);
+  league.disk.Put(al_flow + ".bsy", "4711\n");
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitWait);
+  EXPECT_TRUE(Has(league.err(),
+                  "the link is busy (outbound/00ea0005.bsy, "
+                  "process 4711, 0 s)"))
+      << league.err();
+  EXPECT_EQ(league.Run("receive", al), kExitWait) << "it fetched nothing";
+  EXPECT_TRUE(Has(league.err(), "binkd made no session with the hub 1:234/5"))
+      << league.err();
+
+  league.disk.PassSeconds(3601);
+  league.disk.Put(hub_flow + ".bsy", "4711\n");
+  league.disk.SetSecondsSinceWritten(hub_flow + ".bsy", 3601);
+  const std::string busy =
+      "has been busy for 60 min (outbound/00ea0005.bsy, process 4711 still "
+      "runs)";
+  EXPECT_EQ(league.Run("send", al), kExitFail);
+  EXPECT_TRUE(Has(league.err(), busy)) << league.err();
+  EXPECT_EQ(league.Run("check", al), kExitFail);
+  EXPECT_TRUE(Has(league.out(), busy)) << league.out();
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitFail);
+  EXPECT_TRUE(
+      Has(league.err(), "the link with 1:234/6 has been busy for 60 min"))
+      << league.err();
+}
+
+TEST_F(BatchTest, AFullDiskNeverEndsInExitZero) {
+  // crashmail on a nearly full disk: the copy made and no flow file, or
+  // not even the copy; either way the message is gone.
+  const struct {
+    test_support::Full full;
+    const char* said;  // by send
+  } cases[] = {
+      {test_support::Full::kNoFlowFile,
+       "fido/attach/TM863541.001 is a packet copy that no flow file names, so "
+       "binkd never sends it"},
+      {test_support::Full::kNothing,
+       "crashmail took the message for data/TM863541.001 but queued no copy "
+       "of it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    KitLeague fresh;
+    fresh.full = c.full;
+    fresh.Play(fresh.al);
+    EXPECT_EQ(fresh.Run("send", fresh.al), kExitFail);
+    EXPECT_TRUE(Has(fresh.err(), c.said)) << fresh.err();
+    EXPECT_TRUE(fresh.disk.Has("/al/data/TM863541.001")) << "the packet stays";
+    fresh.full = test_support::Full::kNo;
+    EXPECT_EQ(fresh.Run("check", fresh.al), kExitFail);
+    EXPECT_TRUE(
+        Has(fresh.out(), c.full == test_support::Full::kNoFlowFile
+                             ? "fido/attach/TM863541.001 is a packet copy"
+                             : "data/TM863541.001 is a packet that no "
+                               "message names"))
+        << fresh.out();
+  }
+}
+
+TEST_F(BatchTest, AStatsFileCrashmailWouldRefuseIsSetAsideAndTheRunGoesOn) {
+  league.disk.Put("/al/fido/crashmail.stats", "CS");
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_TRUE(Has(league.err(),
+                  "fido/crashmail.stats is not in crashmail's "
+                  "format"));
+  EXPECT_EQ(league.disk.Get("/al/fido/crashmail.stats.bad"), "CS");
+  EXPECT_FALSE(league.disk.Has("/al/fido/crashmail.stats"));
+}
+
+TEST_F(BatchTest, OneSendersPacketsAreFiledInTheOrderTheyWereNumbered) {
+  // The member's clock stepped back between 999 and 001: binkd kept its
+  // times, so the newer packet is dated earlier.
+  league.disk.Put("/hub/inbound/TM863541.999",
+                  "Al BBS #999" + std::string(877, ' '));
+  league.disk.Put("/hub/inbound/TM863541.001",
+                  "Al BBS #1" + std::string(879, ' '));
+  league.disk.SetSecondsSinceWritten("/hub/inbound/TM863541.999", 10);
+  league.disk.SetSecondsSinceWritten("/hub/inbound/TM863541.001", 500);
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_EQ(league.filed, (std::vector<std::string>{"TM863541.999:Al BBS #999",
+                                                    "TM863541.001:Al BBS #1"}));
+}
+
+TEST_F(BatchTest, RefusedPacketsGoToFidoRefusedAndCheckNamesThem) {
+  league.disk.Put("/hub/inbound/TM863541.002", "short");
+  league.disk.Put("/hub/log/binkd.log",
+                  "+ 25 Dec 11:54:02 [8] rcvd: TM863541.002 (5, 5.00 CPS, "
+                  "1:234/6@fidonet)\n");
+  league.disk.Put("/hub/inbound/0badf00d.pkt.bad", "garbage");
+  league.kit.folders.AddSpecial("/hub/inbound/TM863541.003",
+                                platform::EntryKind::kFifo);
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitFail);
+  const std::string err = league.err();
+  EXPECT_TRUE(Has(err,
+                  "inbound/TM863541.002 (from 1:234/6) was refused by "
+                  "TLM-IBBS -IBBSIN: its 5 bytes are not the 888 of a "
+                  "packet; moved to fido/refused/TM863541.002"))
+      << err;
+  EXPECT_TRUE(Has(err,
+                  "inbound/TM863541.003 was refused by TLM-IBBS -IBBSIN: "
+                  "it is a FIFO"))
+      << err;
+  EXPECT_TRUE(Has(err,
+                  "inbound/0badf00d.pkt.bad was refused: crashmail could "
+                  "not toss it"))
+      << err;
+  EXPECT_EQ(league.disk.Get("/hub/fido/refused/TM863541.002"), "short");
+  EXPECT_TRUE(
+      Has(league.Log(hub, "tlm-kit.log"), "inbound/TM863541.002 refused"));
+  // The next cycle has nothing to say; check names each until removed.
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_EQ(league.Run("check", hub), kExitFail);
+  EXPECT_TRUE(Has(league.out(),
+                  "fido/refused/TM863541.002: from 1:234/6: its 5 bytes are "
+                  "not the 888 of a packet; look at it, then remove it"))
+      << league.out();
+  EXPECT_TRUE(Has(league.out(), "fido/refused/0badf00d.pkt.bad: crashmail"));
+}
+
+TEST_F(BatchTest, OtherBbsesTextIsShownAsGlyphs) {
+  league.disk.Put("/hub/module/TLM-NODE.LST",
+                  "1:234/6\r\nAl \x1b]0;owned\x07\x1b[2J\r\n");
+  league.disk.Put("/hub/fido/binkd.cfg", "address 1:234/5@fidonet\n");
+  league.disk.Put("/hub/inbound/TM\x1b[2J.001", "x");
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitFail);
+  EXPECT_EQ(league.err().find('\x1b'), std::string::npos) << league.err();
+  EXPECT_EQ(league.Run("check", hub), kExitFail);
+  EXPECT_EQ(league.out().find('\x1b'), std::string::npos) << league.out();
+  EXPECT_TRUE(Has(league.out(), "1:234/6 (Al \xe2\x86\x90]0;owned"))
+      << league.out();
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, AStaleCrashmailLockIsNamedAndRemovedWhenItsOwnerIsGone) {
+  const std::string lock = "/al/fido/crashmail.prefs.busy";
+  // Its crashmail was killed three hours ago: removed, and crashmail runs.
+  league.disk.Put(lock, "");
+  league.disk.SetSecondsSinceWritten(lock, 3 * 3600);
+  league.kit.folders.AddProcess(70, {"/usr/bin/crashmail", "SCAN", "SETTINGS",
+                                     "/other/fido/crashmail.prefs"});
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_TRUE(Has(league.err(), "removed fido/crashmail.prefs.busy, "
+                                "crashmail's lock left 3 h ago"))
+      << league.err();
+  EXPECT_FALSE(league.disk.Has(lock));
+
+  // A crashmail of these settings runs: named with its pid and age, and
+  // this run leaves crashmail's work to it; past an hour it is a problem.
+  league.kit.folders.AddProcess(71, {"crashmail", "TOSS", "SETTINGS",
+                                     "/al/fido/crashmail.prefs"});
+  league.disk.Put(lock, "");
+  league.disk.SetSecondsSinceWritten(lock, 30);
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitWait);
+  EXPECT_TRUE(Has(league.err(), "crashmail (pid 71) holds its lock "
+                                "fido/crashmail.prefs.busy for 30 s"))
+      << league.err();
+  league.disk.SetSecondsSinceWritten(lock, 2 * 3600);
+  EXPECT_EQ(league.Run("send", al), kExitFail);
+  EXPECT_EQ(league.Run("check", al), kExitFail);
+  EXPECT_TRUE(Has(league.out(), "crashmail (pid 71) has held its lock "
+                                "fido/crashmail.prefs.busy for 2 h"))
+      << league.out();
+  EXPECT_TRUE(league.disk.Has("/al/data/TM863541.002")) << "nothing lost";
+  EXPECT_EQ(league.Names("/al/netmail").size(), 1u);
+}
+
+TEST_F(BatchTest, CheckReportsEveryProblemEvenWhenAFileCannotBeRead) {
+  league.disk.Put("/hub/fido/partial/TM863541.007", "half");
+  league.disk.SetSecondsSinceWritten("/hub/fido/partial/TM863541.007", 90000);
+  league.disk.Put("/hub/fido/partial/TM863541.008", "arriving");
+  league.disk.Put("/hub/netmail/5.msg", std::string(200, '\0'));
+  league.Play(hub);
+  league.kit.host.seam.KeepTrace();
+  ASSERT_EQ(league.Run("check", hub), kExitFail);
+  const std::string all = league.out();
+  EXPECT_TRUE(Has(all, "fido/partial/TM863541.007 is a file binkd began to "
+                       "receive 25 h ago and never finished"))
+      << all;
+  EXPECT_FALSE(Has(all, "TM863541.008"));
+  // The message cannot be read: a line of its own, and every later
+  // problem still comes.
+  long read = 0;
+  const auto& trace = league.kit.host.seam.trace();
+  for (size_t i = 0; i < trace.size(); ++i) {
+    if (read == 0 && trace[i] == "read /hub/netmail/5.msg")
+      read = static_cast<long>(i) + 1;
+  }
+  ASSERT_GT(read, 0);
+  const long before = league.kit.host.seam.operations();
+  league.kit.host.seam.FailAt(before + read);
+  EXPECT_EQ(league.Run("check", hub), kExitFail);
+  EXPECT_TRUE(Has(league.out(), "could not check the messages")) << league.out();
+  EXPECT_TRUE(Has(league.out(), "fido/partial/TM863541.007")) << league.out();
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,34 @@
+#ifndef KIT_BATCH_STEPS_H_
+#define KIT_BATCH_STEPS_H_
+
+// Steps the batch commands (send, receive, cycle) and check share.
+
+#include <optional>
+#include <string>
+
+#include "kit/bbs.h"
+#include "kit/report.h"
+
+namespace kit {
+
+// The game's folder as the configuration names it (the BBS's game/ when
+// there is no configuration).
+std::string GameFolder(Bbs& bbs);
+
+// The problem when the game has not written its score export: without it
+// TLM-IBBS -IBBSOUT sends nothing, and says nothing. nullopt when it is
+// there.
+std::optional<std::string> ExportMissing(Bbs& bbs);
+
+// The league's standings of TLM-SCORES (`option` --html or --ansi) written
+// whole into `target` (under a name aside, then renamed), a problem when
+// that fails.
+void WriteStandings(Bbs& bbs, Report& report, const std::string& option,
+                    const std::string& target);
+
+// Throws KitError unless the BBS was set up with `role` for `command`.
+void NeedRole(Bbs& bbs, const std::string& role, const std::string& command);
+
+}  // namespace kit
+
+#endif  // KIT_BATCH_STEPS_H_

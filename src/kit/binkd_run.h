@@ -1,0 +1,29 @@
+#ifndef KIT_BINKD_RUN_H_
+#define KIT_BINKD_RUN_H_
+
+// One run of binkd as a client: it calls every peer with mail waiting (and
+// those named with -P, to fetch what waits there), then quits. binkd ends
+// 0 even when a call failed, so how each session ended is read from the
+// part of its log the run added.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/bbs.h"
+#include "kit/binkd_log.h"
+#include "kit/report.h"
+
+namespace kit {
+
+inline constexpr char kBinkdLog[] = "log/binkd.log";
+
+// Runs `binkd -p [-P ADDRESS]... fido/binkd.cfg`. Its failures (not
+// installed, refused its settings, timed out) go into the report; gives
+// the sessions of this run, nullopt when binkd did not run to its end.
+std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
+                                  const std::vector<std::string>& fetch_from);
+
+}  // namespace kit
+
+#endif  // KIT_BINKD_RUN_H_

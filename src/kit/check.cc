@@ -1,0 +1,501 @@
+// tlm-kit check: the health of one BBS, each problem on one line with what
+// to do, exit 0 only when all is well. Each probe stands alone: a file it
+// cannot read is a problem of its own, and the probes after it still run.
+#include <functional>
+#include <ostream>
+#include <set>
+
+#include "core/text.h"
+#include "exchange/data_files.h"
+#include "exchange/packet_name.h"
+#include "kit/batch_steps.h"
+#include "kit/binkd_log.h"
+#include "kit/binkd_run.h"
+#include "kit/commands.h"
+#include "kit/crashmail_run.h"
+#include "kit/delivery.h"
+#include "kit/file_ops.h"
+#include "kit/glyphs.h"
+#include "kit/inbound_filing.h"
+#include "kit/league.h"
+#include "kit/mail_settings.h"
+#include "kit/messages.h"
+#include "kit/outbound_state.h"
+#include "kit/process.h"
+#include "kit/server_pid.h"
+#include "platform/failure.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint64_t kInboundDays = 2;
+constexpr uint64_t kPartialAge = 86400;
+constexpr uint64_t kRecentLog = 4 << 20;
+constexpr std::chrono::seconds kCheckLimit{60};
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+class Check {
+ public:
+  Check(Context& context, const Arguments& arguments)
+      : context_(context),
+        arguments_(arguments),
+        bbs_(context, arguments.bbs),
+        report_(bbs_, "check") {}
+
+  int Run();
+
+ private:
+  // Runs one probe; a host operation that fails in it is a problem line
+  // of its own, and the check goes on.
+  void Probe(const std::string& what, const std::function<void()>& probe);
+  void Problem(const std::string& text) { report_.Fail(text); }
+  uint64_t Age(const platform::FileTime& modified) {
+    const int64_t now = context_.folders.Now().seconds;
+    return now > modified.seconds ? now - modified.seconds : 0;
+  }
+  std::vector<platform::Entry> Entries(const std::string& folder) {
+    const std::string path = bbs_.Path(folder);
+    if (!context_.folders.Status(path)) return {};
+    return context_.folders.ListAll(path);
+  }
+
+  void Configuration();
+  void Folders();
+  void Programs();
+  void MailSettings();
+  void Peers();
+  void Messages();
+  void Inbound();
+  void Refused();
+  void Orphans();
+  void Insecure();
+  void Queue();
+  void CrashmailFiles();
+  void Server();
+
+  Context& context_;
+  const Arguments& arguments_;
+  Bbs bbs_;
+  Report report_;
+  std::vector<Peer> peers_;
+};
+
+void Check::Probe(const std::string& what, const std::function<void()>& probe) {
+  try {
+    probe();
+  } catch (const platform::Failure& failure) {
+    Problem("could not check " + what + ": " + failure.what());
+  }
+}
+
+int Check::Run() {
+  if (!bbs_.SetUp()) {
+    context_.out << bbs_.root()
+                 << " is not a BBS folder set up by tlm-kit init (no "
+                 << kStateFile << "): run tlm-kit init\n";
+    return kExitFail;
+  }
+  Probe("the league's peers", [&] { peers_ = LeaguePeers(bbs_); });
+  Probe("the configuration", [&] { Configuration(); });
+  Probe("the folders", [&] { Folders(); });
+  Probe("the programs", [&] { Programs(); });
+  Probe("crashmail's files", [&] { CrashmailFiles(); });
+  Probe("the mail programs' settings", [&] { MailSettings(); });
+  Probe("the routes and node lines", [&] { Peers(); });
+  Probe("the messages", [&] { Messages(); });
+  Probe("the inbound", [&] { Inbound(); });
+  Probe("fido/refused", [&] { Refused(); });
+  Probe("data/", [&] { Orphans(); });
+  Probe("fido/insecure", [&] { Insecure(); });
+  Probe("the outbound", [&] { Queue(); });
+  Probe("the game's export", [&] {
+    if (bbs_.Config())
+      if (const std::optional<std::string> missing = ExportMissing(bbs_))
+        Problem(*missing);
+  });
+  Probe("the server", [&] { Server(); });
+  for (const std::string& line : report_.failures())
+    context_.out << line << "\n";
+  bbs_.Log("check", std::to_string(report_.failures().size()) + " problem(s)");
+  if (!report_.failures().empty()) return kExitFail;
+  context_.out << (bbs_.IsCoordinator() ? "Co-ordinator " : "Member ")
+               << bbs_.Address() << ": all is well\n";
+  return kExitOk;
+}
+
+void Check::Configuration() {
+  const std::optional<core::Configuration> config = bbs_.Config();
+  if (!config) {
+    Problem("no TLM-IBBS.CFG in " + bbs_.Path("module") +
+            ": run tlm-kit init again in an empty folder, or TLM-IBBS -SETUP "
+            "in that folder");
+    return;
+  }
+  const bool coordinator = config->coordinator_flag == core::kFlagOn;
+  if (coordinator != bbs_.IsCoordinator())
+    Problem(std::string("TLM-IBBS.CFG says ") +
+            (coordinator ? "co-ordinator" : "member") +
+            ", but this BBS was set up as a " + bbs_.Role() +
+            ": key K in TLM-IBBS -SETUP, C");
+  const std::string address = FieldText(config->network_address);
+  if (address != bbs_.Address())
+    Problem("TLM-IBBS.CFG has the address " + Shown(address) +
+            ", the mail programs " + bbs_.Address() +
+            ": set A in TLM-IBBS -SETUP, C");
+  if (config->attach_flag != core::kFlagOn)
+    Problem(
+        "the Attach Flag is HOLD: binkd would not call; set it to CRASH "
+        "(key I in TLM-IBBS -SETUP, C)");
+  if (config->direct_flag != core::kFlagOn)
+    Problem(
+        "the Direct Flag is NO: messages carry no kill/sent and stay in "
+        "netmail/; set it to YES (key J in TLM-IBBS -SETUP, C)");
+  if (core::Trim(config->node_id).empty())
+    Problem(
+        "TLM-IBBS.CFG holds no Node ID: save it once in TLM-IBBS -SETUP, "
+        "C (or run CFGUPG for an old one)");
+  const std::string* fields[] = {&config->game_path,    &config->ibbs_path,
+                                 &config->data_path,    &config->msg_path,
+                                 &config->inbound_path, &config->logs_path};
+  for (size_t i = 0; i < 6; ++i) {
+    const std::string stored = FieldText(*fields[i]);
+    const std::string host = context_.files().HostPath(stored);
+    if (!context_.folders.Status(host)) {
+      Problem("the configuration names the folder " + Shown(stored) +
+              ", which does not exist");
+    } else if (host != bbs_.Path(kConfigurationFolders[i])) {
+      Problem("the configuration names " + Shown(stored) + " for " +
+              kConfigurationFolders[i] + "/, not " +
+              bbs_.Path(kConfigurationFolders[i]));
+    }
+  }
+}
+
+void Check::Folders() {
+  for (const char* folder : kBbsFolders) {
+    const std::optional<platform::EntryStatus> status =
+        context_.folders.Status(bbs_.Path(folder));
+    if (!status || status->kind != platform::EntryKind::kDirectory)
+      Problem("folder " + bbs_.Path(folder) + " is missing: mkdir -p " +
+              bbs_.Path(folder));
+  }
+}
+
+void Check::Programs() {
+  for (const char* program : {"TLM-IBBS", "DIRLIST"}) {
+    if (!context_.folders.Status(bbs_.Path(std::string("module/") + program)))
+      Problem(std::string("no ") + program + " in " + bbs_.Path("module") +
+              ": tlm-kit upgrade " + bbs_.root() + " puts it there");
+  }
+}
+
+void Check::CrashmailFiles() {
+  if (const std::optional<CrashmailLock> lock = FindCrashmailLock(bbs_)) {
+    if (lock->owners.empty()) {
+      context_.folders.RemoveEntry(bbs_.Path(lock->file));
+      Note(bbs_, "check",
+           "removed " + lock->file + ", crashmail's lock left " +
+               AgeText(lock->age) + " ago by a crashmail that has ended");
+    } else if (lock->age > kBusyTooLong) {
+      Problem("crashmail (pid " + std::to_string(lock->owners.front()) +
+              ") has held its lock " + lock->file + " for " +
+              AgeText(lock->age) +
+              ": no crashmail run lasts that long; end "
+              "it and rerun");
+    }
+  }
+  const std::string stats = bbs_.Path(kCrashmailStats);
+  if (LengthOf(context_, stats) > 0 || context_.folders.Status(stats)) {
+    const std::optional<platform::EntryStatus> status =
+        context_.folders.Status(stats);
+    if (status && status->kind == platform::EntryKind::kRegular &&
+        !CrashmailTakesStats(ReadStart(context_, stats, 4)))
+      Problem(std::string(kCrashmailStats) +
+              " is not in crashmail's format (a crashmail ended while "
+              "writing it), and crashmail refuses to start with it: the next "
+              "send, receive or cycle sets it aside, or mv " +
+              stats + " " + bbs_.Path(kCrashmailStatsAside));
+  }
+}
+
+void Check::MailSettings() {
+  const std::string crashmail = context_.programs.Find("crashmail");
+  const std::string prefs = bbs_.Path(kPrefsFile);
+  if (crashmail.empty()) {
+    Problem("crashmail is not installed: apt-get install crashmail");
+  } else if (!context_.folders.Status(prefs)) {
+    Problem("no crashmail settings " + prefs);
+  } else if (FindCrashmailLock(bbs_)) {
+    // A live crashmail works on them now; reading them would wait on it.
+  } else {
+    const Ran ran = RunProgram(
+        bbs_, Invocation("crashmail SETTINGS", crashmail, {"SETTINGS", prefs},
+                         bbs_.root(), kCheckLimit));
+    if (!ran.exited())
+      Problem(ran.problem);
+    else if (ran.status != 0)
+      Problem("crashmail refuses fido/crashmail.prefs: " + ran.LastWords());
+  }
+  const std::string binkd = context_.programs.Find("binkd");
+  const std::string cfg = bbs_.Path(kBinkdFile);
+  const std::optional<platform::EntryStatus> status =
+      context_.folders.Status(cfg);
+  if (binkd.empty()) {
+    Problem("binkd is not installed: apt-get install binkd");
+  } else if (!status) {
+    Problem("no binkd settings " + cfg);
+  } else {
+    const Ran ran = RunProgram(bbs_, Invocation("binkd -d", binkd, {"-d", cfg},
+                                                bbs_.root(), kCheckLimit));
+    if (!ran.exited())
+      Problem(ran.problem);
+    else if (ran.status != 0)
+      Problem("binkd refuses fido/binkd.cfg: " + ran.LastWords());
+  }
+  if (status && (status->mode & 077) != 0)
+    Problem(
+        "fido/binkd.cfg holds the session passwords and is readable by "
+        "others: chmod 600 " +
+        cfg);
+}
+
+void Check::Peers() {
+  const std::string prefs =
+      ReadIfPresent(context_, bbs_.Path(kPrefsFile)).value_or("");
+  const std::string cfg =
+      ReadIfPresent(context_, bbs_.Path(kBinkdFile)).value_or("");
+  const std::vector<RouteLine> routes = ReadRoutes(prefs);
+  if (bbs_.IsCoordinator()) {
+    const uint64_t compiled = LengthOf(context_, bbs_.Path(kNodeFile));
+    if (compiled != peers_.size() * 47)
+      Problem("TLM-NODE.DAT holds " + std::to_string(compiled / 47) +
+              " member(s), TLM-NODE.LST " + std::to_string(peers_.size()) +
+              ": compile it (key N in TLM-IBBS -SETUP)");
+  }
+  for (const Peer& peer : peers_) {
+    const std::string name = peer.address + " (" + Shown(peer.name) + ")";
+    const std::optional<Fido> address = ParseFido(peer.address);
+    if (!address) {
+      Problem("the node list holds " + Shown(peer.address) +
+              ", which is not an address");
+      continue;
+    }
+    if (!Routed(routes, *address))
+      Problem(name +
+              " has no ROUTE line in fido/crashmail.prefs: its mail "
+              "would be lost; " +
+              RouteAdvice(bbs_, peer.address));
+    if (!FindNode(cfg, peer.address))
+      Problem(name +
+              " has no node line in fido/binkd.cfg: binkd cannot call it");
+  }
+}
+
+void Check::Messages() {
+  const struct {
+    const char* folder;
+    const char* what;
+  } folders[] = {
+      {"netmail",
+       "not exported by crashmail (run send or cycle; see "
+       "log/crashmail.log)"},
+      {kHeldFolder,
+       "held for want of a route (add the route, rerun send or "
+       "cycle)"},
+      {"fido/bad",
+       "in crashmail's bad area (lost: look at it, then remove it)"},
+  };
+  for (const auto& f : folders) {
+    const std::string folder = bbs_.Path(f.folder);
+    for (const std::string& name : MessageFiles(context_, folder)) {
+      const std::optional<std::string> bytes =
+          ReadIfPresent(context_, platform::JoinPath(folder, name));
+      const std::optional<MessageInfo> message =
+          bytes ? ReadMessage(*bytes) : std::nullopt;
+      Problem("message " + std::string(f.folder) + "/" + name +
+              (message ? " for " + message->Destination() : "") + " is " +
+              f.what);
+    }
+  }
+}
+
+void Check::Inbound() {
+  const std::string next = bbs_.IsCoordinator() ? "cycle" : "receive";
+  for (const platform::Entry& entry : Entries("inbound")) {
+    const std::string shown = "inbound/" + Shown(entry.name);
+    const std::string upper = core::Upper(entry.name);
+    const bool netmail = upper.size() > 4 &&
+                         (upper.ends_with(".PKT") || upper.ends_with(".BAD"));
+    if (netmail && upper.ends_with(".BAD")) {
+      Problem(shown +
+              " is a netmail packet crashmail could not toss (not a "
+              "mail packet it reads): look at it, then remove it");
+    } else if (entry.status.kind != platform::EntryKind::kRegular) {
+      Problem(shown +
+              " is not a file the league can use: look at it, then "
+              "remove it");
+    } else if (Age(entry.status.modified) >= kInboundDays * 86400) {
+      Problem(shown + " has waited " +
+              std::to_string(Age(entry.status.modified) / 86400) +
+              " days: run " + next +
+              "; if it stays, it is addressed to no BBS this one knows");
+    }
+  }
+  for (const platform::Entry& entry : Entries("fido/partial")) {
+    if (Age(entry.status.modified) > kPartialAge)
+      Problem("fido/partial/" + Shown(entry.name) +
+              " is a file binkd began to receive " +
+              AgeText(Age(entry.status.modified)) +
+              " ago and never finished: the sender sends it anew; remove it");
+  }
+  const ::kit::Queue queue = ReadOutbound(bbs_);
+  for (const std::string& copy : UnqueuedCopies(bbs_, queue))
+    Problem(std::string(kAttachFolder) + "/" + Shown(copy) +
+            " is a packet copy that no flow file names, so binkd never sends "
+            "it (crashmail writes none when the disk is full): remove it; "
+            "the next send or cycle sends anew");
+}
+
+void Check::Refused() {
+  for (const platform::Entry& entry : Entries(kRefusedFolder)) {
+    if (entry.name.ends_with(kWhySuffix)) continue;
+    const std::string why =
+        ReadIfPresent(context_, bbs_.Path(std::string(kRefusedFolder) + "/" +
+                                          entry.name + kWhySuffix))
+            .value_or("refused");
+    Problem(std::string(kRefusedFolder) + "/" + Shown(entry.name) + ": " +
+            OneLine(why) + "; look at it, then remove it");
+  }
+}
+
+void Check::Orphans() {
+  std::set<std::string> named;
+  for (const char* folder : {"netmail", kHeldFolder}) {
+    const std::string path = bbs_.Path(folder);
+    for (const std::string& name : MessageFiles(context_, path)) {
+      const std::optional<std::string> bytes =
+          ReadIfPresent(context_, platform::JoinPath(path, name));
+      if (const std::optional<MessageInfo> message =
+              bytes ? ReadMessage(*bytes) : std::nullopt)
+        named.insert(core::Upper(message->packet));
+    }
+  }
+  for (const platform::Entry& entry : Entries("data")) {
+    if (!exchange::ListsPacket(entry.name) ||
+        named.count(core::Upper(entry.name)))
+      continue;
+    if (arguments_.Flag("--remove-orphans")) {
+      context_.folders.RemoveEntry(bbs_.Path("data/" + entry.name));
+      context_.out << "removed data/" << Shown(entry.name) << "\n";
+      bbs_.Log("check", "orphan packet data/" + entry.name + " removed");
+    } else {
+      Problem("data/" + Shown(entry.name) +
+              " is a packet that no message names (a run stopped between the "
+              "two): remove it with: tlm-kit check " +
+              bbs_.root() + " --remove-orphans");
+    }
+  }
+}
+
+void Check::Insecure() {
+  const std::vector<platform::Entry> entries = Entries(kInsecureFolder);
+  if (entries.empty()) return;
+  const std::map<std::string, std::string> senders = Senders(bbs_);
+  for (const platform::Entry& entry : entries) {
+    const auto it = senders.find(entry.name);
+    const std::string sender = it == senders.end() ? "" : it->second;
+    const std::string shown =
+        std::string(kInsecureFolder) + "/" + Shown(entry.name);
+    const bool stranger =
+        bbs_.IsCoordinator() && !sender.empty() && !IsPeer(peers_, sender);
+    if (stranger && arguments_.Flag("--remove-orphans")) {
+      context_.folders.RemoveEntry(
+          bbs_.Path(std::string(kInsecureFolder) + "/" + entry.name));
+      context_.out << "removed " << shown << " (from " << sender
+                   << ", no longer a member of the league)\n";
+      bbs_.Log("check", "removed " + std::string(kInsecureFolder) + "/" +
+                            entry.name + " from " + sender +
+                            ", no longer a member");
+    } else if (stranger) {
+      Problem(shown + " came from " + sender +
+              ", which is no longer a member of the league: tlm-kit check " +
+              bbs_.root() + " --remove-orphans removes it");
+    } else {
+      Problem(shown + " came in without a session password" +
+              (sender.empty()
+                   ? std::string(" from a BBS fido/binkd.cfg does not know")
+                   : " from " + sender) +
+              ": move it to inbound/ if it is expected, else remove it");
+    }
+  }
+}
+
+void Check::Queue() {
+  ::kit::Queue queue = ReadOutbound(bbs_);
+  ClearBusyFlags(bbs_, report_, queue);
+  const std::string log = bbs_.Path(kBinkdLog);
+  const uint64_t length = LengthOf(context_, log);
+  const BinkdLog sessions = ReadBinkdLog(bbs_.Redact(
+      ReadFrom(context_, log, length > kRecentLog ? length - kRecentLog : 0)));
+  const std::string next = bbs_.IsCoordinator() ? "cycle" : "send";
+  for (const Waiting& waiting : queue.waiting) {
+    const std::string files = Joined(waiting.files);
+    if (!IsPeer(peers_, waiting.address)) {
+      Problem("mail for " + waiting.address + " waits in the outbound (" +
+              files +
+              ") and is never sent: " + StrangerAdvice(bbs_, waiting.address));
+      continue;
+    }
+    const Session* session = sessions.LastWith(waiting.address);
+    std::string cause;
+    if (const BusyFlag* busy = BusyFlagOf(queue, waiting.address)) {
+      cause =
+          "the link is busy (" + busy->file + ", " + AgeText(busy->age) + ")";
+    } else if (session != nullptr && session->end != SessionEnd::kDelivered) {
+      cause = "the last session with it (" + session->stamp +
+              ") showed: " + SessionCause(*session);
+    } else {
+      cause =
+          "log/binkd.log shows no failed session with it: is its "
+          "server up?";
+    }
+    Problem("mail for " + waiting.address + " has waited " +
+            AgeText(waiting.oldest) + " in the outbound (" + files +
+            "): " + cause + "; the next " + next + " retries");
+  }
+  // A refused password shows on both sides, also when nothing waits here.
+  for (const Peer& peer : peers_) {
+    if (queue.For(peer.address)) continue;
+    const Session* session = sessions.LastWith(peer.address);
+    if (session && (session->end == SessionEnd::kPasswordRefused ||
+                    session->end == SessionEnd::kNotKnown ||
+                    session->end == SessionEnd::kStranger))
+      Problem("the last session with " + peer.address + " (" + session->stamp +
+              ") showed: " + SessionCause(*session));
+  }
+}
+
+void Check::Server() {
+  if (context_.programs.Find("binkd").empty()) return;
+  if (ServerPid(bbs_) == 0)
+    Problem(
+        "this BBS's binkd server is not running, so mail sent to it "
+        "waits: start it with tlm-kit serve " +
+        bbs_.root() + " (or its unit, tlm-kit units)");
+}
+
+}  // namespace
+
+int RunCheck(Context& context, const Arguments& arguments) {
+  Check check(context, arguments);
+  return check.Run();
+}
+
+}  // namespace kit

@@ -1,0 +1,271 @@
+#include "kit/delivery.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/text.h"
+#include "exchange/packet_name.h"
+#include "kit/binkd_run.h"
+#include "kit/crashmail_run.h"
+#include "kit/file_ops.h"
+#include "kit/glyphs.h"
+#include "kit/mail_settings.h"
+#include "kit/messages.h"
+#include "kit/outbound_state.h"
+
+namespace kit {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::vector<std::string> RegularFiles(Context& context,
+                                      const std::string& folder) {
+  std::vector<std::string> names;
+  if (!context.folders.Status(folder)) return names;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    if (entry.status.kind == platform::EntryKind::kRegular)
+      names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::optional<MessageInfo> MessageAt(Context& context,
+                                     const std::string& path) {
+  const std::optional<std::string> bytes = ReadIfPresent(context, path);
+  return bytes ? ReadMessage(*bytes) : std::nullopt;
+}
+
+// The packet names the messages of a folder carry, upper-cased.
+std::set<std::string> PacketsNamed(Context& context,
+                                   const std::string& folder) {
+  std::set<std::string> named;
+  for (const std::string& name : MessageFiles(context, folder)) {
+    if (const auto message =
+            MessageAt(context, platform::JoinPath(folder, name)))
+      named.insert(core::Upper(message->packet));
+  }
+  return named;
+}
+
+bool IsPacketName(const std::string& name) {
+  return exchange::ListsPacket(name);
+}
+
+}  // namespace
+
+std::string RouteAdvice(Bbs& bbs, const std::string& address) {
+  const std::string line =
+      "'" + RouteLineFor(address, bbs.Address()) + "' before the NETMAIL line";
+  if (bbs.IsCoordinator())
+    return "put back its line " + line +
+           " in fido/crashmail.prefs, or add the member again (tlm-kit "
+           "remove-member, tlm-kit add-member)";
+  const std::string hub = HubOf(bbs);
+  if (address == hub)
+    return "put back the hub's line " + line +
+           " in fido/crashmail.prefs, or set this BBS up again with tlm-kit "
+           "init in an empty folder";
+  return address + " is not this BBS's hub " + hub +
+         ": a member sends only to its hub (TLM-IBBS -SETUP, C, B: Route To "
+         "Address)";
+}
+
+std::string StrangerAdvice(Bbs& bbs, const std::string& address) {
+  if (bbs.IsCoordinator())
+    return address +
+           " is no longer a member of the league: tlm-kit "
+           "remove-member " +
+           bbs.root() + " --address " + address +
+           " removes it (or add the member again with tlm-kit add-member)";
+  return address + " is not this BBS's hub " + HubOf(bbs) +
+         ": remove its files from the outbound";
+}
+
+void RouteMessages(Bbs& bbs, Report& report) {
+  Context& context = bbs.context();
+  const std::optional<std::string> prefs =
+      ReadIfPresent(context, bbs.Path(kPrefsFile));
+  if (!prefs) {
+    report.Fail("no crashmail settings " + bbs.Path(kPrefsFile));
+    return;
+  }
+  const std::vector<RouteLine> routes = ReadRoutes(*prefs);
+  const std::string held = bbs.Path(kHeldFolder);
+  const std::string netmail = bbs.Path("netmail");
+  context.folders.MakeDirectories(held);
+  auto routed = [&](const MessageInfo& message) {
+    const std::optional<Fido> to = ParseFido(message.Destination());
+    return to && Routed(routes, *to);
+  };
+  for (const std::string& name : MessageFiles(context, held)) {
+    const std::string path = platform::JoinPath(held, name);
+    const std::optional<MessageInfo> message = MessageAt(context, path);
+    if (!message || !routed(*message)) continue;
+    const std::string target =
+        std::to_string(NextMessageNumber(context, netmail)) + ".msg";
+    context.files().Rename(path, platform::JoinPath(netmail, target));
+    bbs.Log(report.command(), "held message " + name + " for " +
+                                  message->Destination() +
+                                  " goes out again as netmail/" + target);
+  }
+  for (const std::string& name : MessageFiles(context, netmail)) {
+    const std::string path = platform::JoinPath(netmail, name);
+    const std::optional<MessageInfo> message = MessageAt(context, path);
+    if (!message || routed(*message)) continue;
+    const std::string target =
+        std::to_string(NextMessageNumber(context, held)) + ".msg";
+    context.files().Rename(path, platform::JoinPath(held, target));
+    const std::string address = message->Destination();
+    report.Fail("no route for " + address +
+                " in fido/crashmail.prefs: its message is kept in fido/held, "
+                "its packet " +
+                Shown(message->packet) + " in data/; " +
+                RouteAdvice(bbs, address) + ", then rerun");
+    bbs.Log(report.command(), "no route for " + address + ": netmail/" + name +
+                                  " held as fido/held/" + target);
+  }
+}
+
+std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue) {
+  return UnnamedCopies(RegularFiles(bbs.context(), bbs.Path(kAttachFolder)),
+                       bbs.Path(kAttachFolder), queue.named);
+}
+
+bool Scan(Bbs& bbs, Report& report) {
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  const std::set<std::string> bad_before = [&] {
+    const std::vector<std::string> names =
+        MessageFiles(context, bbs.Path("fido/bad"));
+    return std::set<std::string>(names.begin(), names.end());
+  }();
+  // The packets whose messages crashmail is about to take.
+  const std::set<std::string> offered = PacketsNamed(context, netmail);
+  const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
+  if (!said) return false;
+  for (const std::string& address : said->lost)
+    report.Fail("crashmail: no routing configured for " + address +
+                ", message lost (it is in fido/bad; its packet stays in "
+                "data/)");
+  for (const std::string& busy : said->busy)
+    report.Wait("crashmail: " + busy + " (it retries on the next run)");
+  size_t new_bad = 0;
+  for (const std::string& name : MessageFiles(context, bbs.Path("fido/bad")))
+    new_bad += bad_before.count(name) ? 0 : 1;
+  if (new_bad > 0 && !report.FailedWith("fido/bad"))
+    report.Fail("crashmail put " + std::to_string(new_bad) +
+                " message(s) in its bad area fido/bad (log/crashmail.log)");
+
+  const Queue queue = ReadOutbound(bbs);
+  const std::vector<std::string> unqueued = UnqueuedCopies(bbs, queue);
+  for (const std::string& copy : unqueued)
+    report.Fail(std::string(kAttachFolder) + "/" + Shown(copy) +
+                " is a packet copy that no flow file names, so binkd never "
+                "sends it (crashmail writes none when the disk is full): "
+                "free space, remove the copy, and the next run sends anew");
+  const std::set<std::string> kept = PacketsNamed(context, netmail);
+  const std::vector<std::string> copies =
+      RegularFiles(context, bbs.Path(kAttachFolder));
+  for (const std::string& name : RegularFiles(context, bbs.Path("data"))) {
+    if (!IsPacketName(name) || kept.count(core::Upper(name))) continue;
+    const std::string source = bbs.Path("data/" + name);
+    const std::string copy = platform::JoinPath(bbs.Path(kAttachFolder), name);
+    const bool queued =
+        std::find(copies.begin(), copies.end(), name) != copies.end() &&
+        std::find(unqueued.begin(), unqueued.end(), name) == unqueued.end() &&
+        LengthOf(context, copy) == LengthOf(context, source);
+    if (queued) {
+      context.files().Remove(source);
+      bbs.Log(report.command(),
+              "data/" + name + " removed: crashmail holds its copy");
+    } else if (offered.count(core::Upper(name))) {
+      report.Fail("crashmail took the message for data/" + Shown(name) +
+                  " but queued no copy of it (is the disk full?): the packet "
+                  "stays in data/ and is not sent");
+    }
+  }
+  for (const std::string& name : MessageFiles(context, netmail))
+    report.Fail("crashmail did not export netmail/" + name +
+                " (log/crashmail.log)");
+  return true;
+}
+
+void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
+                const std::vector<Peer>& peers) {
+  const Queue queue = ReadOutbound(bbs);
+  for (const Waiting& waiting : queue.waiting) {
+    const std::string& address = waiting.address;
+    const std::string files = Joined(waiting.files);
+    if (!IsPeer(peers, address)) {
+      report.Fail("mail for " + address + " waits in the outbound (" + files +
+                  ") and is never sent: " + StrangerAdvice(bbs, address));
+      continue;
+    }
+    const Session* session = sessions.LastWith(address);
+    const BusyFlag* busy = BusyFlagOf(queue, address);
+    if (session && (session->end == SessionEnd::kPasswordRefused ||
+                    session->end == SessionEnd::kNotKnown)) {
+      report.Fail("mail for " + address +
+                  " was not delivered: " + SessionCause(*session));
+    } else if (session && session->end != SessionEnd::kDelivered) {
+      report.Wait("mail for " + address + " waits in the outbound: " +
+                  SessionCause(*session) + "; the next run retries");
+    } else if (busy) {
+      report.Wait("mail for " + address + " waits: the link is busy (" +
+                  busy->file +
+                  (busy->pid > 0 ? ", process " + std::to_string(busy->pid)
+                                 : std::string()) +
+                  ", " + AgeText(busy->age) + "); the next run retries");
+    } else if (waiting.hold_only) {
+      report.Wait("mail for " + address +
+                  " is on hold until it calls (the Attach Flag is HOLD)");
+    } else {
+      report.Wait("mail for " + address + " waits in the outbound (" + files +
+                  "); the next run retries");
+    }
+  }
+  for (const Session& session : sessions.sessions) {
+    const bool waits = queue.For(session.address) != nullptr;
+    if (session.end == SessionEnd::kPasswordRefused && !waits)
+      report.Fail("binkd session with " + session.address + ": " +
+                  SessionCause(session));
+    if (session.end == SessionEnd::kNotKnown && !waits) {
+      if (bbs.IsCoordinator()) {
+        report.Fail("member " + session.address +
+                    " took the mail without a session password: its "
+                    "fido/binkd.cfg has no node line for this co-ordinator");
+      } else {
+        report.Fail("the co-ordinator " + session.address +
+                    " took this BBS's mail without a session password: it "
+                    "does not know this BBS, which is no longer a member of "
+                    "the league (ask the co-ordinator's sysop; the mail "
+                    "lies in its fido/insecure)");
+      }
+    }
+  }
+}
+
+Delivered Deliver(Bbs& bbs, Report& report,
+                  const std::vector<std::string>& fetch_from) {
+  Delivered delivered;
+  RouteMessages(bbs, report);
+  Scan(bbs, report);
+  Queue queue = ReadOutbound(bbs);
+  ClearBusyFlags(bbs, report, queue);
+  std::optional<BinkdLog> sessions = PollBinkd(bbs, report, fetch_from);
+  if (!sessions) return delivered;
+  delivered.called = true;
+  delivered.sessions = std::move(*sessions);
+  for (const std::string& name : delivered.sessions.sent)
+    delivered.packets_sent += IsPacketName(name) ? 1 : 0;
+  JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));
+  return delivered;
+}
+
+}  // namespace kit

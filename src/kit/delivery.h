@@ -1,0 +1,62 @@
+#ifndef KIT_DELIVERY_H_
+#define KIT_DELIVERY_H_
+
+// Handing the module's messages to the mail programs and judging what
+// became of them: messages without a route are held back with their
+// packets (crashmail would call them lost), crashmail SCAN queues the
+// rest, binkd calls the peers, and every peer with mail still waiting is
+// either one that could not be reached (exit 75) or one that needs the
+// sysop (exit 1). After every SCAN each packet copy in fido/attach must be
+// named by a flow file: a copy no flow file names is never sent (crashmail
+// leaves one so when the disk is full), so the run says so and exits 1.
+
+#include <string>
+#include <vector>
+
+#include "kit/bbs.h"
+#include "kit/binkd_log.h"
+#include "kit/league.h"
+#include "kit/outbound_queue.h"
+#include "kit/report.h"
+
+namespace kit {
+
+inline constexpr char kHeldFolder[] = "fido/held";
+inline constexpr char kAttachFolder[] = "fido/attach";
+
+// What puts a missing route for `address` back, as this BBS's role can.
+std::string RouteAdvice(Bbs& bbs, const std::string& address);
+
+// What to do with mail waiting for an address that is not a peer.
+std::string StrangerAdvice(Bbs& bbs, const std::string& address);
+
+// Messages held earlier whose route is back go out again; messages whose
+// destination has no route are moved to fido/held (their packets stay in
+// data/), each a problem.
+void RouteMessages(Bbs& bbs, Report& report);
+
+// crashmail SCAN and the checks after it. Gives whether crashmail ran.
+bool Scan(Bbs& bbs, Report& report);
+
+// Copies in fido/attach that no flow file names (nor crashmail's retry).
+std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue);
+
+// After binkd's calls: the mail still waiting for each peer judged by the
+// session binkd had with it.
+void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
+                const std::vector<Peer>& peers);
+
+struct Delivered {
+  bool called = false;   // binkd ran to its end
+  BinkdLog sessions;     // what it did
+  int packets_sent = 0;  // league packets among the files it sent
+};
+
+// RouteMessages, Scan, the busy flags, one binkd run (fetching from
+// `fetch_from` too) and JudgeQueue.
+Delivered Deliver(Bbs& bbs, Report& report,
+                  const std::vector<std::string>& fetch_from = {});
+
+}  // namespace kit
+
+#endif  // KIT_DELIVERY_H_

@@ -1,0 +1,223 @@
+#include "kit/inbound_filing.h"
+
+#include <set>
+
+#include "core/text.h"
+#include "exchange/data_files.h"
+#include "exchange/packet_name.h"
+#include "kit/binkd_log.h"
+#include "kit/binkd_run.h"
+#include "kit/crashmail_run.h"
+#include "kit/file_ops.h"
+#include "kit/filing_order.h"
+#include "kit/glyphs.h"
+#include "kit/module_run.h"
+#include "platform/failure.h"
+
+namespace kit {
+
+namespace {
+
+// The part of binkd's log read for the senders of received files.
+constexpr uint64_t kRecentLog = 4 << 20;
+
+bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         core::Upper(name.substr(name.size() - suffix.size())) ==
+             core::Upper(suffix);
+}
+
+std::string KindText(platform::EntryKind kind) {
+  switch (kind) {
+    case platform::EntryKind::kDirectory:
+      return "a folder";
+    case platform::EntryKind::kSymlink:
+      return "a symbolic link";
+    case platform::EntryKind::kFifo:
+      return "a FIFO";
+    default:
+      return "a special file";
+  }
+}
+
+std::string SenderText(const std::string& sender) {
+  return sender.empty() ? "" : " (from " + sender + ")";
+}
+
+// Why the module left a packet in the inbound, told from what the kit sees
+// of it: the module itself refuses files that are not whole packets and
+// packets whose records disagree, and passes over names of no member or,
+// on a member, of another BBS.
+std::string WhyLeft(Bbs& bbs, const platform::Entry& entry,
+                    const std::vector<Peer>& peers, const std::string& sender) {
+  if (entry.status.kind != platform::EntryKind::kRegular)
+    return "it is " + KindText(entry.status.kind) + ", not a packet file";
+  if (entry.status.size != exchange::kPacketLength)
+    return "its " + std::to_string(entry.status.size) + " bytes are not the " +
+           std::to_string(exchange::kPacketLength) + " of a packet";
+  const std::optional<core::Configuration> config = bbs.Config();
+  const std::string own_id = config ? core::Trim(config->node_id) : "";
+  const exchange::PacketNameParts parts =
+      exchange::ParsePacketName(core::Upper(entry.name));
+  if (!bbs.IsCoordinator()) {
+    if (!exchange::IsPacketFor(entry.name, own_id))
+      return "it is not addressed to this BBS (its Node ID " +
+             Shown(parts.node_id) + ", this BBS's " + own_id + ")";
+    return "the module did not take it (log/TLM-IBBS.LOG)";
+  }
+  for (const Peer& peer : peers) {
+    if (!peer.node_id.empty() && exchange::NamesAPacket(peer.node_id) &&
+        exchange::PacketPrefix(peer.node_id) == parts.owner())
+      return "its records disagree about who sent it (the packet of " +
+             peer.address + " names another BBS inside)";
+  }
+  std::string why = "its Node ID " + Shown(parts.node_id) + " is no member's";
+  if (!sender.empty() && !IsPeer(peers, sender))
+    why += ": its sender " + sender + " is no longer a member of the league";
+  return why;
+}
+
+// Refuse, and the problem that says so. An entry that cannot be moved
+// (its folder not writable, the disk full) is a problem of its own; the
+// others are still moved.
+void MoveRefused(Bbs& bbs, Report& report, const std::string& name,
+                 const std::string& note, const std::string& said) {
+  try {
+    const std::string target = Refuse(bbs, report.command(), name, note);
+    report.Fail(said + "; moved to " + kRefusedFolder + "/" + Shown(target));
+  } catch (const platform::Failure& failure) {
+    report.Fail(said + "; it could not be moved to " + kRefusedFolder + " (" +
+                failure.what() + ")");
+  }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Senders(Bbs& bbs) {
+  Context& context = bbs.context();
+  const std::string log = bbs.Path(kBinkdLog);
+  const uint64_t length = LengthOf(context, log);
+  const BinkdLog read = ReadBinkdLog(
+      ReadFrom(context, log, length > kRecentLog ? length - kRecentLog : 0));
+  std::map<std::string, std::string> senders;
+  for (const ReceivedFile& file : read.received) senders[file.name] = file.from;
+  return senders;
+}
+
+std::string Refuse(Bbs& bbs, const std::string& command,
+                   const std::string& name, const std::string& why) {
+  Context& context = bbs.context();
+  const std::string folder = bbs.Path(kRefusedFolder);
+  context.folders.MakeDirectories(folder);
+  // A name refused before keeps its file: the new one gets ".1", ".2"...
+  std::string target = name;
+  for (int n = 1;
+       context.folders.Status(platform::JoinPath(folder, target)) ||
+       context.folders.Status(platform::JoinPath(folder, target + kWhySuffix));
+       ++n)
+    target = name + "." + std::to_string(n);
+  // The note first: a packet in fido/refused is never without its reason.
+  WriteWhole(context, platform::JoinPath(folder, target + kWhySuffix),
+             why + "\n", 0644);
+  context.folders.RenameOver(bbs.Path("inbound/" + name),
+                             platform::JoinPath(folder, target));
+  bbs.Log(command, "inbound/" + name + " refused, moved to " +
+                       std::string(kRefusedFolder) + "/" + target + ": " + why);
+  return target;
+}
+
+void Toss(Bbs& bbs, Report& report) {
+  if (!RunCrashmail(bbs, report, "TOSS")) return;
+  Context& context = bbs.context();
+  for (const platform::Entry& entry :
+       context.folders.ListAll(bbs.Path("inbound"))) {
+    if (!EndsWithNoCase(entry.name, ".pkt") &&
+        !EndsWithNoCase(entry.name, ".bad"))
+      continue;
+    const std::string why =
+        "crashmail could not toss it: not a mail packet it reads "
+        "(log/crashmail.log)";
+    MoveRefused(bbs, report, entry.name, why,
+                "inbound/" + Shown(entry.name) + " was refused: " + why);
+  }
+}
+
+void NameInsecureFiles(Bbs& bbs, Report& report,
+                       const std::vector<Peer>& peers) {
+  Context& context = bbs.context();
+  const std::string folder = bbs.Path(kInsecureFolder);
+  if (!context.folders.Status(folder)) return;
+  const std::vector<platform::Entry> entries = context.folders.ListAll(folder);
+  if (entries.empty()) return;
+  const std::map<std::string, std::string> senders = Senders(bbs);
+  for (const platform::Entry& entry : entries) {
+    const auto it = senders.find(entry.name);
+    const std::string sender = it == senders.end() ? "" : it->second;
+    const std::string shown =
+        std::string(kInsecureFolder) + "/" + Shown(entry.name);
+    if (!sender.empty() && !IsPeer(peers, sender) && bbs.IsCoordinator()) {
+      report.Fail(
+          shown + " came from " + sender +
+          ", which is no longer a member of the league: tlm-kit check " +
+          bbs.root() + " --remove-orphans removes it");
+    } else if (!sender.empty()) {
+      report.Fail(shown + " came from " + sender +
+                  " without a session password (before its node line was "
+                  "read?): move it to inbound/ if it is expected");
+    } else {
+      report.Fail(shown +
+                  " came in without a session password (from a BBS "
+                  "fido/binkd.cfg does not know): move it to inbound/ if it "
+                  "is expected, else remove it");
+    }
+  }
+}
+
+void OrderForFiling(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  std::vector<platform::ListedFile> listed;
+  for (const platform::Entry& entry :
+       context.folders.ListAll(bbs.Path("inbound"))) {
+    if (entry.status.kind == platform::EntryKind::kRegular)
+      listed.push_back({entry.name, entry.status.modified});
+  }
+  for (const Restamp& restamp : FilingTimes(listed)) {
+    context.folders.SetModified(bbs.Path("inbound/" + restamp.name),
+                                restamp.modified);
+    bbs.Log(command, "inbound/" + restamp.name +
+                         " dated in its sender's numbered order");
+  }
+}
+
+int FileInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers) {
+  Context& context = bbs.context();
+  const std::string inbound = bbs.Path("inbound");
+  std::vector<platform::Entry> before;
+  for (platform::Entry& entry : context.folders.ListAll(inbound)) {
+    if (exchange::ListsPacket(entry.name)) before.push_back(std::move(entry));
+  }
+  if (!ModuleStep(bbs, report, "-IBBSIN")) return -1;
+  std::set<std::string> after;
+  for (const platform::Entry& entry : context.folders.ListAll(inbound))
+    after.insert(entry.name);
+  int filed = 0;
+  std::map<std::string, std::string> senders;
+  for (const platform::Entry& entry : before) {
+    if (!after.count(entry.name)) {
+      ++filed;
+      continue;
+    }
+    if (senders.empty()) senders = Senders(bbs);
+    const auto it = senders.find(entry.name);
+    const std::string sender = it == senders.end() ? "" : it->second;
+    const std::string why = WhyLeft(bbs, entry, peers, sender);
+    const std::string said = "inbound/" + Shown(entry.name) +
+                             SenderText(sender) +
+                             " was refused by TLM-IBBS -IBBSIN: " + why;
+    MoveRefused(bbs, report, entry.name,
+                (sender.empty() ? "" : "from " + sender + ": ") + why, said);
+  }
+  return filed;
+}
+
+}  // namespace kit

@@ -1,0 +1,97 @@
+#include "kit/outbound_state.h"
+
+#include <ostream>
+
+#include "kit/file_ops.h"
+#include "kit/glyphs.h"
+#include "kit/mail_settings.h"
+
+namespace kit {
+
+namespace {
+
+// Flow files and busy flags are a few lines; a bigger one is read in part.
+constexpr size_t kFlowFileLimit = 1 << 20;
+
+uint64_t AgeOf(Context& context, const platform::FileTime& modified) {
+  const int64_t now = context.folders.Now().seconds;
+  return now > modified.seconds ? static_cast<uint64_t>(now - modified.seconds)
+                                : 0;
+}
+
+}  // namespace
+
+std::string AgeText(uint64_t seconds) {
+  if (seconds < 120) return std::to_string(seconds) + " s";
+  if (seconds < 2 * 3600) return std::to_string(seconds / 60) + " min";
+  if (seconds < 2 * 86400) return std::to_string(seconds / 3600) + " h";
+  return std::to_string(seconds / 86400) + " days";
+}
+
+void Note(Bbs& bbs, const std::string& command, const std::string& text) {
+  const std::string line = OneLine(bbs.Redact(text));
+  bbs.context().err << "tlm-kit: " << line << "\n";
+  bbs.Log(command, line);
+}
+
+Queue ReadOutbound(Bbs& bbs) {
+  Context& context = bbs.context();
+  const std::optional<Fido> own = ParseFido(bbs.Address());
+  const int own_zone = own ? own->zone : 0;
+  std::vector<QueueFolder> folders;
+  for (const platform::Entry& entry : context.folders.ListAll(bbs.root())) {
+    if (entry.status.kind != platform::EntryKind::kDirectory ||
+        OutboundZone(entry.name, own_zone) < 0)
+      continue;
+    QueueFolder folder{entry.name, {}};
+    const std::string path = bbs.Path(entry.name);
+    for (const platform::Entry& file : context.folders.ListAll(path)) {
+      if (file.status.kind != platform::EntryKind::kRegular) continue;
+      QueueFile queued{file.name, AgeOf(context, file.status.modified), {}};
+      const std::string file_path = platform::JoinPath(path, file.name);
+      if (NeedsContents(file.name)) {
+        // A flow file binkd removed meanwhile names nothing any more.
+        if (!context.folders.Status(file_path)) continue;
+        queued.contents = ReadStart(context, file_path, kFlowFileLimit);
+      }
+      folder.files.push_back(std::move(queued));
+    }
+    folders.push_back(std::move(folder));
+  }
+  return ReadQueue(folders, own_zone);
+}
+
+void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
+  Context& context = bbs.context();
+  std::vector<BusyFlag> live;
+  for (const BusyFlag& flag : queue.busy) {
+    if (flag.pid > 0 && !context.folders.ProcessAlive(flag.pid)) {
+      context.folders.RemoveEntry(bbs.Path(flag.file));
+      Note(bbs, report.command(),
+           "removed " + flag.file + ", the busy flag of " + flag.address +
+               " that process " + std::to_string(flag.pid) + " left " +
+               AgeText(flag.age) + " ago: it has ended");
+      continue;
+    }
+    if (flag.age > kBusyTooLong) {
+      const std::string owner =
+          flag.pid > 0 ? "process " + std::to_string(flag.pid) + " still runs"
+                       : "it names no process";
+      report.Fail("the link with " + flag.address + " has been busy for " +
+                  AgeText(flag.age) + " (" + flag.file + ", " + owner +
+                  "): no session lasts that long; if no binkd works with " +
+                  flag.address + ", end that process or remove the flag");
+    }
+    live.push_back(flag);
+  }
+  queue.busy = std::move(live);
+}
+
+const BusyFlag* BusyFlagOf(const Queue& queue, const std::string& address) {
+  for (const BusyFlag& flag : queue.busy) {
+    if (flag.address == address) return &flag;
+  }
+  return nullptr;
+}
+
+}  // namespace kit

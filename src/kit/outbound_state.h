@@ -1,0 +1,44 @@
+#ifndef KIT_OUTBOUND_STATE_H_
+#define KIT_OUTBOUND_STATE_H_
+
+// binkd's queue of one BBS as it stands on disk, and the busy flags in it.
+// A binkd (or crashmail) killed in the middle of its work leaves its busy
+// flag behind, and binkd then skips that link without a word; so before
+// every run of the mail programs the kit removes each flag whose process
+// has ended, and names each live one with its age.
+
+#include <cstdint>
+#include <string>
+
+#include "kit/bbs.h"
+#include "kit/outbound_queue.h"
+#include "kit/report.h"
+
+namespace kit {
+
+// A link busy this long is a problem (exit 1), not mail that waits.
+inline constexpr uint64_t kBusyTooLong = 3600;
+
+// outbound/ and every outbound.ZZZ folder beside it, with the contents of
+// the flow files and busy flags.
+Queue ReadOutbound(Bbs& bbs);
+
+// Removes the busy flags of `queue` whose process has ended (each said once
+// on standard error and in the kit's log, as it is gone afterwards) and
+// takes them out of queue.busy. A flag held longer than kBusyTooLong by a
+// live process, or by none it names, is a problem in `report`.
+void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue);
+
+// The busy flag of `address` in `queue`, nullptr when none.
+const BusyFlag* BusyFlagOf(const Queue& queue, const std::string& address);
+
+// "45 s", "12 min", "3 h", "4 days".
+std::string AgeText(uint64_t seconds);
+
+// A note that is neither a problem nor a wait: said on standard error and
+// logged.
+void Note(Bbs& bbs, const std::string& command, const std::string& text);
+
+}  // namespace kit
+
+#endif  // KIT_OUTBOUND_STATE_H_
