@@ -297,27 +297,30 @@ TEST_F(BatchTest, AStaleCrashmailLockIsNamedAndRemovedWhenItsOwnerIsGone) {
                                      "/other/fido/crashmail.prefs"});
   league.Play(al);
   EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
-  EXPECT_TRUE(Has(league.err(), "removed fido/crashmail.prefs.busy, "
-                                "crashmail's lock left 3 h ago"))
+  EXPECT_TRUE(Has(league.err(),
+                  "removed fido/crashmail.prefs.busy, "
+                  "crashmail's lock left 3 h ago"))
       << league.err();
   EXPECT_FALSE(league.disk.Has(lock));
 
   // A crashmail of these settings runs: named with its pid and age, and
   // this run leaves crashmail's work to it; past an hour it is a problem.
-  league.kit.folders.AddProcess(71, {"crashmail", "TOSS", "SETTINGS",
-                                     "/al/fido/crashmail.prefs"});
+  league.kit.folders.AddProcess(
+      71, {"crashmail", "TOSS", "SETTINGS", "/al/fido/crashmail.prefs"});
   league.disk.Put(lock, "");
   league.disk.SetSecondsSinceWritten(lock, 30);
   league.Play(al);
   EXPECT_EQ(league.Run("send", al), kExitWait);
-  EXPECT_TRUE(Has(league.err(), "crashmail (pid 71) holds its lock "
-                                "fido/crashmail.prefs.busy for 30 s"))
+  EXPECT_TRUE(Has(league.err(),
+                  "crashmail (pid 71) holds its lock "
+                  "fido/crashmail.prefs.busy for 30 s"))
       << league.err();
   league.disk.SetSecondsSinceWritten(lock, 2 * 3600);
   EXPECT_EQ(league.Run("send", al), kExitFail);
   EXPECT_EQ(league.Run("check", al), kExitFail);
-  EXPECT_TRUE(Has(league.out(), "crashmail (pid 71) has held its lock "
-                                "fido/crashmail.prefs.busy for 2 h"))
+  EXPECT_TRUE(Has(league.out(),
+                  "crashmail (pid 71) has held its lock "
+                  "fido/crashmail.prefs.busy for 2 h"))
       << league.out();
   EXPECT_TRUE(league.disk.Has("/al/data/TM863541.002")) << "nothing lost";
   EXPECT_EQ(league.Names("/al/netmail").size(), 1u);
@@ -332,8 +335,9 @@ TEST_F(BatchTest, CheckReportsEveryProblemEvenWhenAFileCannotBeRead) {
   league.kit.host.seam.KeepTrace();
   ASSERT_EQ(league.Run("check", hub), kExitFail);
   const std::string all = league.out();
-  EXPECT_TRUE(Has(all, "fido/partial/TM863541.007 is a file binkd began to "
-                       "receive 25 h ago and never finished"))
+  EXPECT_TRUE(Has(all,
+                  "fido/partial/TM863541.007 is a file binkd began to "
+                  "receive 25 h ago and never finished"))
       << all;
   EXPECT_FALSE(Has(all, "TM863541.008"));
   // The message cannot be read: a line of its own, and every later
@@ -348,7 +352,8 @@ TEST_F(BatchTest, CheckReportsEveryProblemEvenWhenAFileCannotBeRead) {
   const long before = league.kit.host.seam.operations();
   league.kit.host.seam.FailAt(before + read);
   EXPECT_EQ(league.Run("check", hub), kExitFail);
-  EXPECT_TRUE(Has(league.out(), "could not check the messages")) << league.out();
+  EXPECT_TRUE(Has(league.out(), "could not check the messages"))
+      << league.out();
   EXPECT_TRUE(Has(league.out(), "fido/partial/TM863541.007")) << league.out();
 }
 
