@@ -6,7 +6,7 @@
 #include <set>
 
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/packet.h"
 #include "exchange/packet_name.h"
 #include "kit/batch_steps.h"
 #include "kit/binkd_log.h"

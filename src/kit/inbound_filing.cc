@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/text.h"
-#include "exchange/data_files.h"
+#include "exchange/packet.h"
 #include "exchange/packet_name.h"
 #include "kit/binkd_log.h"
 #include "kit/binkd_run.h"
