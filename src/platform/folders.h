@@ -28,6 +28,7 @@ struct EntryStatus {
   uint64_t size = 0;
   unsigned mode = 0;  // the permission bits, 0777 at most
   FileTime modified;
+  unsigned owner = 0;  // the owner's user id
 };
 
 // A process of the host and the arguments it was started with.
@@ -89,6 +90,8 @@ class Folders {
   // A query: the host's processes with their argument vectors (those whose
   // arguments cannot be read are left out).
   virtual std::vector<RunningProcess> Processes() = 0;
+  // The name of a user id ("" when the host knows none).
+  virtual std::string UserName(unsigned uid) = 0;
   // The absolute form of a path, against the current directory; "." and
   // ".." parts are resolved by name, symlinks are not followed. A query.
   virtual std::string Absolute(const std::string& path) = 0;
@@ -118,6 +121,7 @@ class PosixFolders : public Folders {
   long OwnPid() override;
   FileTime Now() override;
   std::vector<RunningProcess> Processes() override;
+  std::string UserName(unsigned uid) override;
   std::string Absolute(const std::string& path) override;
   void Pause(std::chrono::milliseconds time) override;
 

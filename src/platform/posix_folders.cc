@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/folders.h"
@@ -34,6 +36,7 @@ EntryStatus FromStat(const struct stat& st) {
   status.size = static_cast<uint64_t>(st.st_size);
   status.mode = st.st_mode & 0777;
   status.modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  status.owner = st.st_uid;
   return status;
 }
 
@@ -107,6 +110,17 @@ std::vector<RunningProcess> PosixFolders::Processes() {
   }
   closedir(proc);
   return running;
+}
+
+std::string PosixFolders::UserName(unsigned uid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(),
+                 &found) != 0 ||
+      found == nullptr)
+    return "";
+  return entry.pw_name;
 }
 
 long PosixFolders::OwnPid() { return static_cast<long>(getpid()); }

@@ -46,6 +46,7 @@ std::optional<EntryStatus> MemoryFolders::DoStatus(const std::string& path) {
   auto& disk = *files_.disk_;
   EntryStatus status;
   status.mode = ModeOf(path);
+  status.owner = 1000;
   const auto special = specials_.find(key);
   if (special != specials_.end()) {
     status.kind = special->second.kind;

@@ -38,6 +38,10 @@ class MemoryFolders : public Folders {
 
   bool ProcessAlive(long pid) override;
   long OwnPid() override { return 4242; }
+  // Every file belongs to user 1000, "sysop".
+  std::string UserName(unsigned uid) override {
+    return uid == 1000 ? "sysop" : "";
+  }
   FileTime Now() override { return {files_.disk_->now, 0}; }
   std::vector<RunningProcess> Processes() override { return processes_; }
   std::string Absolute(const std::string& path) override;

@@ -1,0 +1,109 @@
+// tlm-kit config and upgrade: the module's files of a BBS changed without
+// its setup's keys. Both hold the module's run lock while they write, so
+// no TLM-IBBS run of a schedule reads half a change.
+#include <chrono>
+#include <ostream>
+
+#include "core/configuration.h"
+#include "kit/bbs.h"
+#include "kit/commands.h"
+#include "kit/file_ops.h"
+#include "kit/glyphs.h"
+#include "kit/installation.h"
+#include "setup/config_editor.h"
+
+namespace kit {
+
+namespace {
+
+// How long a command waits for a running TLM-IBBS to let go of its
+// module folder.
+constexpr std::chrono::seconds kLockWait{30};
+
+std::unique_ptr<platform::FolderLock> LockModule(Bbs& bbs,
+                                                 const std::string& what) {
+  auto lock = bbs.context().folders.LockFolder(bbs.Path("module"), kLockWait);
+  if (!lock)
+    throw KitError("TLM-IBBS has run in " + Shown(bbs.Path("module")) +
+                   " for " + std::to_string(kLockWait.count()) +
+                   " s (its run lock is held): " + what + " when it has ended");
+  return lock;
+}
+
+}  // namespace
+
+int RunConfig(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  bbs.Require();
+  const std::vector<setup::NamedSetting> named = setup::NamedSettings();
+  // Each KEY=VALUE checked before anything is written.
+  std::vector<std::pair<std::string, std::string>> changes;
+  for (const std::string& word : arguments.words) {
+    const size_t equals = word.find('=');
+    const std::string key = word.substr(0, equals);
+    bool known = false;
+    for (const setup::NamedSetting& setting : named)
+      known |= setting.name == key;
+    if (equals == std::string::npos || !known)
+      throw UsageError(
+          "\"" + OneLine(word) +
+          "\" is not KEY=VALUE with a setting's name (tlm-kit config " +
+          Shown(bbs.root()) + " lists them)");
+    changes.emplace_back(key, word.substr(equals + 1));
+  }
+  std::unique_ptr<platform::FolderLock> lock;
+  if (!changes.empty()) lock = LockModule(bbs, "set them");
+  const auto read = bbs.Config();
+  if (!read)
+    throw KitError("no TLM-IBBS.CFG in " + Shown(bbs.Path("module")) +
+                   ": run tlm-kit init in an empty folder");
+  core::Configuration config = *read;
+  for (const auto& [key, value] : changes) {
+    const std::string refused = setup::ApplySetting(config, key, value);
+    if (!refused.empty())
+      throw KitError(key + " \"" + OneLine(value) + "\" " + refused +
+                     "; nothing was changed");
+  }
+  if (!changes.empty()) {
+    if (!setup::SaveableConfiguration(config))
+      throw KitError(
+          "network-address \"" + Shown(FieldText(config.network_address)) +
+          "\" is not an address the setup can save; nothing was changed");
+    setup::DeriveSavedFields(config);
+    const std::string path = bbs.Path(kConfigFile);
+    const auto status = context.folders.Status(path);
+    WriteWhole(context, path, config.ToBytes(), status ? status->mode : 0644);
+    std::string list;
+    for (const auto& [key, value] : changes)
+      list += (list.empty() ? "" : ", ") + key + "=" +
+              setup::SettingValue(config, key);
+    bbs.Log("config", "set " + list);
+  }
+  for (const setup::NamedSetting& setting : named)
+    context.out << setting.name << "="
+                << Shown(setup::SettingValue(config, setting.name)) << "\n";
+  return kExitOk;
+}
+
+int RunUpgrade(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  bbs.Require();
+  const std::string programs =
+      FindPrograms(context, arguments.Get("--programs"));
+  const auto lock = LockModule(bbs, "upgrade");
+  const std::vector<std::string> differing = DifferingCopies(bbs, programs);
+  for (const std::string& program : differing) {
+    CopyProgram(context, platform::JoinPath(programs, program),
+                bbs.Path("module/" + program));
+    bbs.Log("upgrade", "module/" + program + " replaced by " +
+                           platform::JoinPath(programs, program));
+    context.out << "module/" << program << ": now the installed "
+                << Shown(platform::JoinPath(programs, program)) << "\n";
+  }
+  if (differing.empty())
+    context.out << "module/ holds the installed TLM-IBBS and DIRLIST of "
+                << Shown(programs) << " already\n";
+  return kExitOk;
+}
+
+}  // namespace kit

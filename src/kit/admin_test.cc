@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "core/address.h"
+#include "core/configuration.h"
+#include "core/text.h"
+#include "exchange/score_record.h"
+#include "exchange/status_table.h"
+#include "kit/bbs.h"
+#include "test_support/kit_bbs.h"
+
+namespace kit {
+namespace {
+
+using test_support::KitBbs;
+
+struct CommandsTest : ::testing::Test, KitBbs {
+  void SetUp() override {
+    ASSERT_EQ(Kit(HubInit()), kExitOk) << err.str();
+    ASSERT_EQ(Kit(MemberInit()), kExitOk) << err.str();
+  }
+  core::Configuration HubConfig() {
+    return core::Configuration::FromBytes(
+        host.files.Get("/srv/hub/module/TLM-IBBS.CFG"));
+  }
+};
+
+// No byte of the text would act on a terminal.
+void ExpectOnlyGlyphs(const std::string& text) {
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte == '\n' || (byte >= 32 && byte != 127)) << int(byte);
+  }
+}
+
+TEST_F(CommandsTest, ConfigListsAndSetsByNameWithTheEditorsChecks) {
+  ASSERT_EQ(Kit({"config", kHub}), kExitOk) << err.str();
+  EXPECT_NE(out.str().find("network-address=1:234/5\n"), std::string::npos);
+  EXPECT_NE(out.str().find("attach-flag=CRASH\n"), std::string::npos);
+  EXPECT_NE(out.str().find("multi-coord-flag=NO\n"), std::string::npos);
+
+  ASSERT_EQ(Kit({"config", kHub, "bbs-name=New Hub", "multi-coord-flag=yes",
+                 "game-path=/srv/hub/game"}),
+            kExitOk)
+      << err.str();
+  core::Configuration config = HubConfig();
+  EXPECT_EQ(FieldText(config.bbs_name), "New Hub");
+  EXPECT_NE(config.multi_coord_flag, 0);
+  EXPECT_EQ(FieldText(config.game_path), "/SRV/HUB/GAME")
+      << "upper-cased as typed";
+  EXPECT_EQ(FieldText(config.node_id), "866439");
+  // Off with the co-ordinator flag goes the multi co-ordinator flag.
+  ASSERT_EQ(Kit({"config", kHub, "coordinator-flag=NO"}), kExitOk);
+  EXPECT_EQ(HubConfig().multi_coord_flag, 0);
+  ASSERT_EQ(Kit({"config", kHub, "network-address=2:345/6"}), kExitOk);
+  EXPECT_EQ(HubConfig().own_zone, 2);
+  EXPECT_EQ(FieldText(HubConfig().node_id),
+            core::TrimRight(core::Fixed(core::DeriveNodeId("2:345/6"), 6)));
+
+  const std::string before = host.files.Get("/srv/hub/module/TLM-IBBS.CFG");
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+  };
+  const Case refused[] = {
+      {{"bbs-name=A, B"}, kExitFail},
+      {{"bbs-name="}, kExitFail},
+      {{"bbs-name=X\x1b[2J"}, kExitFail},
+      {{"network-address=1:234"}, kExitFail},
+      {{"attach-flag=maybe"}, kExitFail},
+      {{"multi-coord-flag=YES"}, kExitFail},  // no longer a co-ordinator
+      {{"sysop-name=" + std::string(36, 'x')}, kExitFail},
+      {{"bbs-name=Fine", "route-to-address=nowhere"}, kExitFail},
+      {{"no-such-setting=1"}, kExitUsage},
+      {{"bbs-name"}, kExitUsage},
+  };
+  for (const Case& c : refused) {
+    std::vector<std::string> args = {"config", kHub};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(Kit(args), c.code) << c.words[0];
+    EXPECT_EQ(host.files.Get("/srv/hub/module/TLM-IBBS.CFG"), before)
+        << c.words[0];
+  }
+  folders.SetLockBusy(true);
+  EXPECT_EQ(Kit({"config", kHub, "bbs-name=Later"}), kExitFail);
+  EXPECT_NE(err.str().find("run lock"), std::string::npos);
+}
+
+TEST_F(CommandsTest, FakeGameWritesTheExportAndTopShowsOnlyGlyphs) {
+  ASSERT_EQ(Kit({"fake-game", kMember, "Ann:300", "Bob:-5", "Cy:1200"}),
+            kExitOk)
+      << err.str();
+  const std::string exported = host.files.Get("/srv/member/game/TOLM.IBT");
+  ASSERT_EQ(exported.size(), 10 * exchange::kScoreRecordLength);
+  const auto first = exchange::ScoreRecord::FromBytes(exported.substr(0, 74));
+  EXPECT_EQ(core::TrimRight(first.player_name), "Cy");
+  EXPECT_EQ(first.score, 1200);
+  EXPECT_EQ(first.game_data, "0000001200");
+  EXPECT_EQ(host.files.Get("/srv/member/game/TOLM.PLK"), "TOLM.PLK  ");
+  for (const char* bad : {"Ann", "Ann:x", ":5", "Ann:99999999999"})
+    EXPECT_EQ(Kit({"fake-game", kMember, bad}), kExitUsage) << bad;
+
+  EXPECT_EQ(Kit({"top", kMember}), kExitFail);
+  EXPECT_NE(err.str().find("has not come in"), std::string::npos);
+  // A result whose names hold a terminal's control sequences.
+  std::string top;
+  for (int rank = 0; rank < 11; ++rank) {
+    exchange::ScoreRecord record;
+    record.game_data = "0000000001";
+    record.bbs_name =
+        core::Fixed(rank == 0 ? "Evil\x1b[2J BBS" : "Some BBS", 25);
+    record.player_name =
+        core::Fixed(rank == 0 ? "\x1b]0;owned\x07\x1b[2JMallory"
+                              : "P" + std::to_string(rank),
+                    35);
+    record.score = 1000 - rank;
+    top += record.ToBytes();
+  }
+  host.files.Put("/srv/member/game/TOP-IBBS.DAT", top);
+  ASSERT_EQ(Kit({"top", kMember}), kExitOk) << err.str();
+  ExpectOnlyGlyphs(out.str());
+  EXPECT_NE(out.str().find("Mallory"), std::string::npos);
+  EXPECT_NE(out.str().find("\n   2  P1 "), std::string::npos);
+  EXPECT_NE(out.str().find("All-time high:"), std::string::npos);
+}
+
+TEST_F(CommandsTest, UnitsAreTemplatesInstancedByTheFoldersPath) {
+  host.files.AddDirectory("/srv/other/hub");
+  ASSERT_EQ(Kit({"units", kHub, "/units"}), kExitOk) << err.str();
+  EXPECT_TRUE(host.files.Has("/units/tlm-kit-cycle@.timer"));
+  EXPECT_NE(
+      host.files.Get("/units/tlm-kit-cycle@.timer").find("RandomizedDelaySec="),
+      std::string::npos);
+  EXPECT_NE(host.files.Get("/units/tlm-kit-cycle@.service")
+                .find("ExecStart=/opt/tlm/bin/tlm-kit cycle %f"),
+            std::string::npos);
+  EXPECT_EQ(host.files.Get("/units/tlm-kit-cycle@srv-hub.service.d/user.conf"),
+            "[Service]\nUser=sysop\n");
+  EXPECT_NE(host.files.Get("/units/tlm-kit-srv-hub.logrotate")
+                .find("/srv/hub/log/*.log"),
+            std::string::npos);
+  EXPECT_NE(out.str().find("tlm-kit-cycle@srv-hub.timer"), std::string::npos);
+  // The cron line's minute is one of the first half hour.
+  const size_t cron =
+      out.str().find(" 3 * * * /opt/tlm/bin/tlm-kit cycle /srv/hub");
+  ASSERT_NE(cron, std::string::npos);
+  const int minute =
+      std::stoi(out.str().substr(out.str().rfind('\n', cron) + 3));
+  EXPECT_GE(minute, 0);
+  EXPECT_LT(minute, 30);
+
+  // The member's units beside them, and a folder whose path needs escaping.
+  ASSERT_EQ(Kit({"units", kMember, "/units"}), kExitOk) << err.str();
+  EXPECT_TRUE(
+      host.files.Has("/units/tlm-kit-send@srv-member.service.d/user.conf"));
+  EXPECT_NE(
+      host.files.Get("/units/tlm-kit-send@.timer").find("RandomizedDelaySec="),
+      std::string::npos);
+  // Again: the same files are left, a changed one is not overwritten.
+  EXPECT_EQ(Kit({"units", kHub, "/units"}), kExitOk) << err.str();
+  host.files.Put("/units/tlm-kit-cycle@.timer", "mine");
+  EXPECT_EQ(Kit({"units", kHub, "/units"}), kExitFail);
+  EXPECT_EQ(host.files.Get("/units/tlm-kit-cycle@.timer"), "mine");
+}
+
+TEST_F(CommandsTest, StatusMarksMembersLateOrNeverHeardFrom) {
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk);
+  ASSERT_EQ(Kit(AddMember("1:234/8", "Quiet BBS")), kExitOk);
+  // The status table: 1:234/7's last packet, filed three days ago.
+  exchange::StatusRecord status;
+  status.node_id = core::Fixed(core::DeriveNodeId("1:234/7"), 6);
+  status.bbs_name = core::Fixed("Member BBS", 35);
+  status.last_date = "03-02-2004";
+  status.last_time = "10:00:00";
+  status.filler = "   ";
+  host.files.Put("/srv/hub/module/TLM-IBBS.PKS", status.ToBytes());
+  ASSERT_EQ(Kit({"status", kHub}), kExitOk) << err.str();
+  EXPECT_NE(out.str().find(
+                "1:234/7  Node ID 860629  Member BBS  host 127.0.0.1:24602  "
+                "last packet 03-02-2004 10:00:00  LATE (3 days)"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("1:234/8  Node ID"), std::string::npos);
+  EXPECT_NE(out.str().find("never heard from  NEVER"), std::string::npos);
+  EXPECT_NE(out.str().find("1 late, 1 never heard from"), std::string::npos);
+
+  ASSERT_EQ(Kit({"status", kMember}), kExitOk);
+  EXPECT_NE(out.str().find("last send:    never"), std::string::npos);
+  host.files.Put(
+      "/srv/member/log/tlm-kit.log",
+      "2004-03-05 14:00:00 send: exit 75\n2004-03-05 14:05:00 send: exit 0\n");
+  ASSERT_EQ(Kit({"status", kMember}), kExitOk);
+  EXPECT_NE(out.str().find("last send:    2004-03-05 14:05:00 (exit 0)"),
+            std::string::npos);
+}
+
+TEST_F(CommandsTest, UpgradePutsTheInstalledProgramsIntoTheModuleFolder) {
+  host.files.Put("/opt/tlm/bin/TLM-IBBS", "program TLM-IBBS, newer");
+  folders.SetMode("/opt/tlm/bin/TLM-IBBS", 0755);
+  ASSERT_EQ(Kit({"upgrade", kMember}), kExitOk) << err.str();
+  EXPECT_EQ(host.files.Get("/srv/member/module/TLM-IBBS"),
+            "program TLM-IBBS, newer");
+  EXPECT_EQ(folders.ModeOf("/srv/member/module/TLM-IBBS"), 0755u);
+  EXPECT_NE(out.str().find("module/TLM-IBBS: now the installed"),
+            std::string::npos);
+  EXPECT_EQ(out.str().find("DIRLIST"), std::string::npos);
+  ASSERT_EQ(Kit({"upgrade", kMember}), kExitOk);
+  EXPECT_NE(out.str().find("already"), std::string::npos);
+  folders.SetLockBusy(true);
+  host.files.Put("/opt/tlm/bin/DIRLIST", "program DIRLIST, newer");
+  EXPECT_EQ(Kit({"upgrade", kMember}), kExitFail);
+  EXPECT_EQ(host.files.Get("/srv/member/module/DIRLIST"), "program DIRLIST");
+}
+
+}  // namespace
+}  // namespace kit
