@@ -250,11 +250,12 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   }
   const std::string nodes = CompileAll(entries);
 
-  if (listed) {
+  if (listed)
     WriteWhole(context, bbs.Path(kNodeListFile), setup::NodeListText(entries),
                0644);
+  // Also when a run that stopped after the node list left it behind.
+  if (ReadIfPresent(context, bbs.Path(kNodeFile)) != nodes)
     WriteWhole(context, bbs.Path(kNodeFile), nodes, 0644);
-  }
   if (node_line) WriteBinkd(bbs, WithoutNode(league.binkd, address));
   if (route)
     WriteWhole(context, bbs.Path(kPrefsFile),
