@@ -4,13 +4,15 @@
 # benchmark), tmux (the terminal test), crashmail and binkd (the league over
 # real FidoNet software), clang with its sanitizer runtime (fuzzing),
 # clang-format (CI checks the layout of the C++ files), dpkg-dev,
-# lintian, groff and file (the Debian package and its test), and chromium
-# (the standings page checked in a real browser).
+# lintian, groff and file (the Debian package and its test), chromium
+# (the standings page checked in a real browser), and iproute2, nftables,
+# vde2 and faketime (the league across a simulated internet: network
+# namespaces, partitions, links with delay and loss, a wrong clock).
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format
-          dpkg-dev lintian groff file chromium)
+          dpkg-dev lintian groff file chromium iproute2 nftables vde2 faketime)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -1,0 +1,543 @@
+"""A league of BBSes on the simulated internet, run through the kit's command
+line only (init, add-member, serve, send, receive, cycle, fake-game): each
+BBS's folder, server and batch runs live in its own network namespace.
+
+Every simulated league day ("cycle") is compressed into PERIOD seconds:
+each member's game plays and the member sends at its own random moment in
+the first 45% of the day, the co-ordinator's nightly cycle runs at 50%,
+each member receives at its own random moment in the last 40%. A member's
+runs never overlap each other (one timer waits for the one before, as a
+scheduler's oneshot jobs do). After the last day the network heals and one
+more day runs with every member's send before the cycle and every receive
+after it; then the league is checked.
+"""
+
+import glob
+import os
+import re
+import signal
+import statistics
+import struct
+import subprocess
+import threading
+import time
+
+PORT = 24554
+HUB_FIDO = "1:234/1"
+RECORD = 74
+WAIT = 75
+
+
+class Stopped(Exception):
+    pass
+
+
+def fido_addresses(count):
+    """Member addresses whose Node IDs all differ (and differ from the
+    hub's): the Node ID is a sum over the address's characters, so many
+    addresses share one."""
+    def wrap32(v):
+        v &= 0xFFFFFFFF
+        return v - (1 << 32) if v & 0x80000000 else v
+
+    def node_id(address):
+        total = product = 0
+        for c in address.encode():
+            total = wrap32(total + c)
+            product = wrap32(len(address) * c * total)
+        return str(wrap32(999999 - product))[:6]
+
+    seen, found = {node_id(HUB_FIDO)}, []
+    for net in range(100, 1000):
+        for node in range(1, 100):
+            address = "1:%d/%d" % (net, node)
+            ident = node_id(address)
+            if ident not in seen:
+                seen.add(ident)
+                found.append(address)
+                if len(found) == count:
+                    return found
+    raise ValueError("no %d addresses with distinct Node IDs" % count)
+
+
+def process_tree(pid):
+    """pid and all its descendants, parents first."""
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        try:
+            for task in os.listdir("/proc/%d/task" % p):
+                with open("/proc/%d/task/%s/children" % (p, task)) as f:
+                    todo += [int(c) for c in f.read().split()]
+        except OSError:
+            pass
+    return found
+
+
+def waiting_mail(folder):
+    """binkd's queue of one BBS: flow files with something in them and
+    mail packets, as names relative to the BBS."""
+    found = []
+    for name in sorted(os.listdir(folder)):
+        if not name.startswith("outbound"):
+            continue
+        sub = os.path.join(folder, name)
+        for f in sorted(os.listdir(sub)):
+            path = os.path.join(sub, f)
+            if re.match(r"^[0-9a-f]{8}\.(.lo|.ut)$", f, re.I) and os.path.getsize(path) > 0:
+                found.append(name + "/" + f)
+    return found
+
+
+class Bbs:
+    def __init__(self, league, index):
+        self.index = index
+        self.hub = index == 0
+        self.ns = league.net.ns(index)
+        self.ip = league.net.address(index)
+        self.dir = os.path.join(league.world, "h" if self.hub else "m%d" % index)
+        self.fido = HUB_FIDO if self.hub else league.fido[index - 1]
+        self.name = "Hub BBS" if self.hub else "Member %03d BBS" % index
+        self.server = None
+        self.latest = None          # the last scores its game exported
+        self.clock = None           # faketime offset, or None
+        self.lock = threading.Lock()
+
+
+class Run:
+    def __init__(self, bbs, command, start, end, code, err, waiting, when):
+        self.bbs, self.command, self.start, self.end = bbs, command, start, end
+        self.code, self.err, self.waiting, self.when = code, err, waiting, when
+
+
+class League:
+    def __init__(self, net, world, kit, args, rng, say):
+        self.net, self.world, self.kit, self.args, self.rng, self.say = net, world, kit, args, rng, say
+        self.fido = fido_addresses(args.bbses - 1)
+        self.faketime = next((p for p in glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), None)
+        if not self.faketime:
+            raise RuntimeError("no libfaketime.so.1 (apt-get install faketime)")
+        self.bbses = [Bbs(self, i) for i in range(args.bbses)]
+        self.hub = self.bbses[0]
+        self.members = self.bbses[1:]
+        self.runs = []
+        self.runs_lock = threading.Lock()
+        self.stop = threading.Event()
+        self.t0 = time.monotonic()
+        self.outages = []           # (who, start, end): a member's link cut, or "hub-server"
+        self.samples = []           # (t, outgoing calls, incoming sessions) at the hub
+        self.sampling = threading.Event()
+        self.problems = []
+        self.cycle_times = []
+        self.pair = None
+        # Faults: which member is cut off, whose clock is wrong, which two call at once.
+        m = self.members
+        self.cut_member = m[0] if args.partition > 0 and m else None
+        self.clock_member = m[1] if len(m) > 1 else None
+        if self.clock_member:
+            self.clock_member.clock = "-5h"
+        if len(m) > 3:
+            self.pair = (m[2], m[3])
+
+    # ------------------------------------------------------------ running the kit
+    def now(self):
+        return time.monotonic() - self.t0
+
+    def argv(self, bbs, command, *rest):
+        # The preload library itself rather than the faketime wrapper, which
+        # would stay as the parent of the program it runs.
+        clock = ["env", "LD_PRELOAD=" + self.faketime, "FAKETIME=" + bbs.clock] if bbs.clock else []
+        return self.net.enter(bbs.ns) + clock + [self.kit, command, bbs.dir] + list(rest)
+
+    def kit_run(self, bbs, command, *rest, record=True, stdin=None, timeout=900):
+        if self.stop.is_set():
+            raise Stopped()
+        start = self.now()
+        when = self.faults_now()
+        done = subprocess.run(self.argv(bbs, command, *rest), input=stdin, capture_output=True,
+                              text=True, timeout=timeout)
+        end = self.now()
+        waiting = waiting_mail(bbs.dir) if record else []
+        if record:
+            run = Run(bbs, command, start, end, done.returncode, done.stderr.strip(), waiting,
+                      (when, self.faults_now()))
+            with self.runs_lock:
+                self.runs.append(run)
+        elif done.returncode != 0:
+            raise RuntimeError("tlm-kit %s %s exited %d: %s" % (command, bbs.dir, done.returncode,
+                                                               done.stderr.strip()[:600]))
+        return done
+
+    def faults_now(self):
+        t = self.now()
+        return {who for who, start, end in self.outages if start <= t and (end is None or t < end)}
+
+    # ------------------------------------------------------------ set-up
+    def setup(self):
+        hub = self.hub
+        self.kit_run(hub, "init", "--role", "coordinator", "--address", hub.fido, "--name", hub.name,
+                     "--sysop", "Hub Sysop", "--listen", "%s:%d" % (hub.ip, PORT), record=False)
+
+        def init(m):
+            pw = os.path.join(self.world, "pw", "%d" % m.index)
+            with open(os.open(pw, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+                f.write("pw%d-%08x\n" % (m.index, self.rng.getrandbits(32)))
+            m.password_file = pw
+            self.kit_run(m, "init", "--role", "member", "--address", m.fido, "--name", m.name,
+                         "--sysop", "Sysop %d" % m.index, "--listen", "%s:%d" % (m.ip, PORT),
+                         "--hub", hub.fido, "--hub-host", "%s:%d" % (hub.ip, PORT),
+                         "--password-file", pw, record=False)
+        os.makedirs(os.path.join(self.world, "pw"), mode=0o700)
+        self.parallel(init, self.members, 8)
+        for m in self.members:
+            self.kit_run(hub, "add-member", "--address", m.fido, "--name", m.name, "--host",
+                         "%s:%d" % (m.ip, PORT), "--password-file", m.password_file, record=False)
+        called = set()
+        for b in self.bbses:
+            with open(os.path.join(b.dir, "fido", "binkd.cfg")) as f:
+                called |= set(re.findall(r"^node\s+\S+\s+([0-9.]+):", f.read(), re.M))
+        strangers = called - {b.ip for b in self.bbses}
+        if strangers:
+            raise RuntimeError("binkd would call addresses outside the simulated network: %s"
+                               % ", ".join(sorted(strangers)))
+        for b in self.bbses:
+            self.serve(b)
+
+    def parallel(self, work, items, width):
+        errors = []
+        items = list(items)
+        lock = threading.Lock()
+
+        def worker():
+            while True:
+                with lock:
+                    if not items or errors:
+                        return
+                    item = items.pop(0)
+                try:
+                    work(item)
+                except Exception as e:       # reported once all workers are done
+                    with lock:
+                        errors.append(e)
+        threads = [threading.Thread(target=worker) for _ in range(width)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        if errors:
+            raise errors[0]
+
+    def serve(self, bbs):
+        logfile = os.path.join(bbs.dir, "log", "binkd.log")
+        start = os.path.getsize(logfile) if os.path.exists(logfile) else 0
+        out = open(os.path.join(bbs.dir, "log", "serve.out"), "ab")
+        bbs.server = subprocess.Popen(self.argv(bbs, "serve"), stdin=subprocess.DEVNULL, stdout=out,
+                                      stderr=out)
+        out.close()
+        want = "listen on %s:%d" % (bbs.ip, PORT)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if os.path.exists(logfile):
+                with open(logfile, errors="replace") as f:
+                    f.seek(start)
+                    if want in f.read():
+                        return
+            if bbs.server.poll() is not None:
+                break
+            time.sleep(0.05)
+        raise RuntimeError("the server of %s is not listening on %s:%d (log/binkd.log, log/serve.out)"
+                           % (bbs.dir, bbs.ip, PORT))
+
+    def stop_server(self, bbs, sig=signal.SIGTERM):
+        if bbs.server is None:
+            return
+        if sig == signal.SIGKILL:
+            for pid in process_tree(bbs.server.pid):
+                try:
+                    os.kill(pid, sig)
+                except OSError:
+                    pass
+        else:
+            bbs.server.send_signal(sig)
+        try:
+            bbs.server.wait(30)
+        except subprocess.TimeoutExpired:
+            self.problems.append("the server of %s did not stop in 30 s" % bbs.dir)
+            for pid in process_tree(bbs.server.pid):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            bbs.server.wait()
+        bbs.server = None
+
+    # ------------------------------------------------------------ the game
+    def play(self, bbs, day):
+        """New scores from the game: ten players, names unique per BBS and day."""
+        scores = self.rng.sample(range(1000, 10**7), 10)
+        latest = sorted((("b%dd%dp%d" % (bbs.index, day, k), s) for k, s in enumerate(scores)),
+                        key=lambda e: -e[1])
+        self.kit_run(bbs, "fake-game", *["%s:%d" % e for e in latest], record=False)
+        bbs.latest = latest
+
+    # ------------------------------------------------------------ the schedule
+    def at(self, t):
+        while True:
+            left = t - self.now()
+            if self.stop.is_set():
+                raise Stopped()
+            if left <= 0:
+                return
+            self.stop.wait(min(left, 0.5))
+
+    def days(self):
+        period = self.args.period
+        cycles = self.args.cycles
+        start = self.now() + 0.5
+        events = []          # (time, what, detail)
+        cut = self.cut_member
+        if cut:
+            events.append((start + period * min(1, cycles - 1) - 0.01, "cut", cut))
+            heal_day = min(1, cycles - 1) + self.args.partition
+            if heal_day < cycles:
+                events.append((start + period * heal_day - 0.01, "heal", cut))
+        stop_day = min(2, cycles - 1)
+        events.append((start + period * (stop_day + 0.12), "hub-down", None))
+        events.append((start + period * (stop_day + 0.32), "hub-up", None))
+        events.sort(key=lambda e: e[0])
+        pair_day = 0
+        plans = {}
+        for m in self.members:
+            plan = []
+            for day in range(cycles):
+                t = start + period * day
+                send = t + period * self.rng.uniform(0.02, 0.45)
+                if self.pair and m in self.pair and day == pair_day:
+                    send = t + period * 0.40
+                plan.append((send, "send", day))
+                plan.append((t + period * self.rng.uniform(0.6, 0.98), "receive", day))
+            plans[m] = plan
+        hub_plan = [(start + period * (day + 0.5), "cycle", day) for day in range(cycles)]
+        threads = [threading.Thread(target=self.worker, args=(m, plans[m])) for m in self.members]
+        threads.append(threading.Thread(target=self.worker, args=(self.hub, hub_plan)))
+        threads.append(threading.Thread(target=self.faults, args=(events,)))
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        if self.stop.is_set():
+            raise Stopped()
+        self.say("%d days of %.1f s run (%.1f s)" % (cycles, period, self.now() - start))
+
+    def worker(self, bbs, plan):
+        try:
+            for t, what, day in plan:
+                self.at(t)
+                with bbs.lock:
+                    if what == "send":
+                        self.play(bbs, day)
+                        self.kit_run(bbs, "send")
+                    elif what == "receive":
+                        self.kit_run(bbs, "receive")
+                    else:
+                        self.hub_cycle(day)
+        except Stopped:
+            pass
+        except Exception as e:
+            self.problems.append("%s: %s" % (bbs.dir, e))
+            self.stop.set()
+
+    def hub_cycle(self, day):
+        if day is not None:
+            self.play(self.hub, day)
+        self.sampling.set()
+        sampler = threading.Thread(target=self.sample)
+        sampler.start()
+        try:
+            started = self.now()
+            self.kit_run(self.hub, "cycle")
+            self.cycle_times.append(self.now() - started)
+        finally:
+            self.sampling.clear()
+            sampler.join()
+
+    def faults(self, events):
+        try:
+            for t, what, who in events:
+                self.at(t)
+                if what == "cut":
+                    # Only between runs of the member, as a line that goes down
+                    # while the BBS is idle.
+                    with who.lock:
+                        self.net.partition(who.index)
+                        self.outages.append((who, self.now(), None))
+                    self.say("%s cut off" % who.name)
+                elif what == "heal":
+                    self.heal(who)
+                elif what == "hub-down":
+                    self.outages.append(("hub-server", self.now(), None))
+                    self.stop_server(self.hub)
+                    self.say("the hub's server stopped")
+                elif what == "hub-up":
+                    self.serve(self.hub)
+                    self.end_outage("hub-server")
+                    self.say("the hub's server started again")
+        except Stopped:
+            pass
+        except Exception as e:
+            self.problems.append("faults: %s" % e)
+            self.stop.set()
+
+    def heal(self, who):
+        if who.index in self.net.cut:
+            self.net.heal(who.index)
+            self.end_outage(who)
+            self.say("%s healed" % who.name)
+
+    def end_outage(self, who):
+        t = self.now()
+        self.outages = [(w, s, t if w == who and e is None else e) for w, s, e in self.outages]
+
+    def last_day(self):
+        """The network healed, then one more day in order: every member sends,
+        the co-ordinator cycles, every member receives."""
+        if self.cut_member:
+            self.heal(self.cut_member)
+        width = min(32, len(self.members))
+        self.parallel(lambda m: self.kit_run(m, "send"), self.members, width)
+        self.hub_cycle(None)
+        self.parallel(lambda m: self.kit_run(m, "receive"), self.members, width)
+
+    def sample(self):
+        """Counts, every 20 ms, the hub's calls to members (connections to
+        their port) and the members' sessions with the hub's server."""
+        pid = self.hub.server.pid if self.hub.server else None
+        while self.sampling.is_set() and pid:
+            out = inc = 0
+            try:
+                with open("/proc/%d/net/tcp" % pid) as f:
+                    for line in f.readlines()[1:]:
+                        fields = line.split()
+                        local, remote, state = fields[1], fields[2], fields[3]
+                        if state not in ("01", "02"):
+                            continue
+                        if int(remote.split(":")[1], 16) == PORT:
+                            out += 1
+                        elif int(local.split(":")[1], 16) == PORT:
+                            inc += 1
+            except OSError:
+                break
+            self.samples.append((self.now(), out, inc))
+            time.sleep(0.02)
+
+    # ------------------------------------------------------------ checks
+    def check_codes(self):
+        """Every exit code told the truth: 0 only with nothing left waiting,
+        75 only with mail waiting for a peer that could not be reached, 75
+        always while the link was down the whole run, never anything else."""
+        wrong = []
+        for r in self.runs:
+            what = "%s %s at %.1f s" % (r.command, r.bbs.name, r.start)
+            down_start, down_end = r.when
+            if r.bbs.hub:
+                down_all = {w for w in down_start & down_end if w != "hub-server"}
+            else:
+                down_all = {w for w in down_start & down_end if w in (r.bbs, "hub-server")}
+            if r.code not in (0, WAIT):
+                wrong.append("%s exited %d: %s" % (what, r.code, r.err[:300]))
+            elif r.code == 0 and r.waiting:
+                wrong.append("%s exited 0 with mail waiting: %s" % (what, ", ".join(r.waiting)))
+            elif r.code == 0 and down_all:
+                wrong.append("%s exited 0 while its peer could not be reached" % what)
+            elif r.code == WAIT and not re.search(r"wait|reached|busy|retr", r.err):
+                wrong.append("%s exited 75 without saying what waits: %s" % (what, r.err[:300]))
+        return wrong
+
+    def database(self):
+        module = os.path.join(self.hub.dir, "module")
+        names = {}
+        with open(os.path.join(module, "TLM-IBBS.IDX"), "rb") as f:
+            idx = f.read()
+        for k in range(len(idx) // 25):
+            names.setdefault(idx[k * 25:(k + 1) * 25].decode("latin-1").rstrip(), []).append(k + 1)
+        with open(os.path.join(module, "TLM-IBBS.DAT"), "rb") as f:
+            dat = f.read()
+        slots = {}
+        for k in range(1, len(idx) // 25 + 1):
+            records = []
+            for j in range(10):
+                rec = dat[((k - 1) * 10 + j) * RECORD:((k - 1) * 10 + j + 1) * RECORD]
+                if len(rec) == RECORD:
+                    records.append((rec[35:70].decode("latin-1").rstrip(),
+                                    struct.unpack("<i", rec[70:74])[0]))
+            slots[k] = records
+        return names, slots
+
+    def check_league(self):
+        wrong = []
+        # A server's side of a session ends a moment after the caller's, and
+        # holds its busy flag until then.
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline and any(
+                glob.glob(os.path.join(b.dir, "outbound*", "*.[bc]sy")) for b in self.bbses):
+            time.sleep(0.1)
+        names, slots = self.database()
+        for b in self.bbses:
+            found = names.get(b.name.upper(), [])
+            if len(found) != 1:
+                wrong.append("%s has %d slots in the co-ordinator's database" % (b.name, len(found)))
+                continue
+            if slots[found[0]] != b.latest:
+                wrong.append("%s: the co-ordinator's database holds %s, not its latest scores %s"
+                              % (b.name, slots[found[0]][:2], b.latest[:2]))
+            mine = {p for p, _ in b.latest}
+            elsewhere = [k for k, recs in slots.items() if k != found[0] and mine & {p for p, _ in recs}]
+            if elsewhere:
+                wrong.append("%s's scores are also in slots %s" % (b.name, elsewhere))
+        with open(os.path.join(self.hub.dir, "game", "TOP-IBBS.DAT"), "rb") as f:
+            top = f.read()
+        for m in self.members:
+            path = os.path.join(m.dir, "game", "TOP-IBBS.DAT")
+            if not os.path.exists(path) or open(path, "rb").read() != top:
+                wrong.append("%s: TOP-IBBS.DAT is not the co-ordinator's" % m.name)
+        for b in self.bbses:
+            left = []
+            for folder in ("inbound", "fido/bad", "fido/insecure", "fido/attach", "fido/held", "fido/tmp",
+                           "netmail"):
+                path = os.path.join(b.dir, folder)
+                left += [folder + "/" + f for f in sorted(os.listdir(path))] if os.path.isdir(path) else []
+            for name in sorted(os.listdir(b.dir)):
+                if name.startswith("outbound"):
+                    left += [name + "/" + f for f in sorted(os.listdir(os.path.join(b.dir, name)))]
+            if left:
+                wrong.append("%s: mail left behind: %s" % (b.name, ", ".join(left[:8])))
+        return wrong
+
+    # ------------------------------------------------------------ figures
+    def figures(self):
+        fig = {}
+        fig["cycle_s"] = [round(t, 3) for t in self.cycle_times]
+        regular = self.cycle_times[:-1]
+        fig["cycle_last_s"] = round(self.cycle_times[-1], 3) if self.cycle_times else None
+        sends = [r.end - r.start for r in self.runs if r.command == "send" and r.code == 0]
+        recvs = [r.end - r.start for r in self.runs if r.command == "receive" and r.code == 0]
+
+        def spread(values):
+            if not values:
+                return None
+            values = sorted(values)
+            return {"median": round(statistics.median(values), 3),
+                    "p90": round(values[int(0.9 * (len(values) - 1))], 3),
+                    "max": round(values[-1], 3)}
+        fig["send_s"] = spread(sends)
+        fig["receive_s"] = spread(recvs)
+        fig["cycle_regular_s"] = spread(regular)
+        fig["calls_at_once_max"] = max((o for _, o, _ in self.samples), default=0)
+        fig["sessions_in_max"] = max((i for _, _, i in self.samples), default=0)
+        codes = {}
+        for r in self.runs:
+            codes.setdefault(r.command, {}).setdefault(str(r.code), 0)
+            codes[r.command][str(r.code)] += 1
+        fig["exit_codes"] = codes
+        return fig

@@ -1,0 +1,206 @@
+"""The simulated internet: one network namespace per BBS, joined by a bridge
+that lives in a namespace of its own, each BBS's link delayed, jittered and
+lossy through a vde switch and a wirefilter, partitions cut with nftables.
+
+    host i: eth0 (198.18.x.y) --veth-- v<i> in the network namespace
+    v<i> and tap ta<i> on bridge b<i>; vde_switch (hub mode) on ta<i>;
+    wirefilter between that switch and tap tb<i>; tb<i> on the bridge br0.
+
+A frame from one BBS to another passes two wirefilters (the sender's link
+and the receiver's), each delaying it by its link's one-way delay: a round
+trip crosses four, so a link's delay is a quarter of the round trip it
+stands for. The network namespace has no address at all; the hosts know
+only the simulated network's own prefix, so nothing has a way out.
+"""
+
+import ipaddress
+import json
+import os
+import subprocess
+import time
+
+NETWORK = ipaddress.ip_network("198.18.0.0/16")  # set aside for benchmarks: never routed
+NFT_TABLE = "netsim"
+
+
+def run(argv, check=True, **kwargs):
+    if "input" not in kwargs:
+        kwargs["stdin"] = subprocess.DEVNULL
+    done = subprocess.run(argv, capture_output=True, text=True, **kwargs)
+    if check and done.returncode != 0:
+        raise RuntimeError("%s exited %d: %s" % (" ".join(argv[:6]), done.returncode,
+                                                 (done.stderr or done.stdout).strip()[:400]))
+    return done
+
+
+class Net:
+    def __init__(self, prefix, world, hosts, rtt_ms, loss_pct, rng):
+        self.prefix, self.world, self.hosts = prefix, world, hosts
+        self.core = prefix + "-net"
+        self.rtt_ms, self.loss_pct = rtt_ms, loss_pct
+        self.rng = rng
+        self.procs = []      # vde switches and wirefilters, all in the network namespace
+        self.links = {}      # host -> (delay ms, jitter ms, loss %)
+        self.made = []       # namespaces made, in order
+        self.cut = set()
+
+    # ------------------------------------------------------------ names
+    def ns(self, i):
+        return "%s-%d" % (self.prefix, i)
+
+    def address(self, i):
+        return str(NETWORK.network_address + 256 * (1 + i // 200) + 10 + i % 200)
+
+    @staticmethod
+    def mac(i):
+        return "02:4e:53:00:%02x:%02x" % (i >> 8, i & 255)
+
+    def enter(self, ns):
+        return ["nsenter", "--net=/run/netns/" + ns, "--"]
+
+    # ------------------------------------------------------------ building
+    def build(self):
+        names = [self.core] + [self.ns(i) for i in range(self.hosts)]
+        self._batch(None, ["netns add " + n for n in names])
+        self.made = names
+        for n in names:
+            # No IPv6 anywhere: the hosts talk over the simulated IPv4 network only.
+            run(self.enter(n) + ["sh", "-c", "echo 1 >/proc/sys/net/ipv6/conf/all/disable_ipv6 && "
+                                 "echo 1 >/proc/sys/net/ipv6/conf/default/disable_ipv6"])
+        core = ["link set lo up", "link add br0 type bridge", "link set br0 up"]
+        for i in range(self.hosts):
+            core += ["link add v%d type veth peer name eth0 netns %s" % (i, self.ns(i)),
+                     "link add b%d type bridge" % i,
+                     "tuntap add dev ta%d mode tap" % i, "tuntap add dev tb%d mode tap" % i,
+                     "link set v%d master b%d" % (i, i), "link set ta%d master b%d" % (i, i),
+                     "link set tb%d master br0" % i]
+            core += ["link set %s%d up" % (d, i) for d in ("v", "b", "ta", "tb")]
+        self._batch(self.core, core)
+        hub = self.address(0)
+        for i in range(self.hosts):
+            lines = ["link set lo up", "link set eth0 address " + self.mac(i),
+                     "addr add %s/%d dev eth0" % (self.address(i), NETWORK.prefixlen),
+                     "link set eth0 up"]
+            # Static neighbours: with hundreds of hosts, ARP through the
+            # delayed links would only add noise. Members talk to the hub.
+            peers = range(1, self.hosts) if i == 0 else [0]
+            lines += ["neigh replace %s lladdr %s dev eth0 nud permanent"
+                      % (self.address(j), self.mac(j)) for j in peers]
+            self._batch(self.ns(i), lines)
+        for i in range(self.hosts):
+            base = self.rtt_ms / 4.0
+            delay = base * self.rng.uniform(0.8, 1.2) if base > 0 else 0.0
+            jitter = delay * 0.1
+            # A frame between two BBSes crosses two wirefilters.
+            loss = 100.0 * (1 - (1 - self.loss_pct / 100.0) ** 0.5)
+            self.links[i] = (delay, jitter, loss)
+            self._link(i, delay, jitter, loss)
+        run(self.enter(self.core) + ["nft", "-f", "-"], input=(
+            "table bridge %s {\n set cut { type ifname; }\n"
+            " chain forward { type filter hook forward priority 0; policy accept;\n"
+            "  iifname @cut drop\n  oifname @cut drop\n }\n}\n" % NFT_TABLE))
+
+    def _batch(self, ns, lines):
+        argv = ["ip"] + (["-n", ns] if ns else []) + ["-batch", "-"]
+        done = subprocess.run(argv, input="\n".join(lines) + "\n", capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError("ip -batch in %s: %s" % (ns or "the host", done.stderr.strip()[:400]))
+
+    def _link(self, i, delay, jitter, loss):
+        sock = os.path.join(self.world, "vde", str(i))
+        os.makedirs(os.path.dirname(sock), exist_ok=True)
+        logf = open(os.path.join(self.world, "vde", "%d.log" % i), "ab")
+        # Both read commands from standard input and end at its end: a pipe
+        # that is never written keeps them running.
+        switch = subprocess.Popen(self.enter(self.core) + ["vde_switch", "--hub", "--tap", "ta%d" % i,
+                                                           "--sock", sock],
+                                  stdin=subprocess.PIPE, stdout=logf, stderr=logf)
+        self.procs.append(switch)
+        for _ in range(200):
+            if os.path.exists(os.path.join(sock, "ctl")):
+                break
+            if switch.poll() is not None:
+                raise RuntimeError("vde_switch of link %d ended: vde/%d.log" % (i, i))
+            time.sleep(0.01)
+        argv = ["wirefilter", "-v", "%s:tap://tb%d" % (sock, i)]
+        if delay > 0:
+            argv += ["-d", "%d+%d" % (round(delay), round(jitter))]
+        if loss > 0:
+            argv += ["-l", "%.3f" % loss]
+        self.procs.append(subprocess.Popen(self.enter(self.core) + argv, stdin=subprocess.PIPE,
+                                           stdout=logf, stderr=logf))
+        logf.close()
+
+    # ------------------------------------------------------------ faults
+    def partition(self, i):
+        self.cut.add(i)
+        run(self.enter(self.core) + ["nft", "add element bridge %s cut { \"v%d\" }" % (NFT_TABLE, i)])
+
+    def heal(self, i):
+        self.cut.discard(i)
+        run(self.enter(self.core) + ["nft", "delete element bridge %s cut { \"v%d\" }" % (NFT_TABLE, i)])
+
+    # ------------------------------------------------------------ looking
+    def outside_routes(self):
+        """Every route of every namespace made that leads anywhere but the
+        simulated network (or a namespace's own loopback)."""
+        found = []
+        for n in self.made:
+            for family in ("-4", "-6"):
+                done = run(["ip", "-n", n, "-j", family, "route", "show", "table", "all"])
+                for route in json.loads(done.stdout or "[]"):
+                    dst = route.get("dst", "")
+                    if route.get("type") in ("local", "broadcast") and route.get("dev") == "lo":
+                        continue
+                    try:
+                        net = ipaddress.ip_network(dst, strict=False)
+                    except ValueError:
+                        found.append("%s: %s" % (n, route))
+                        continue
+                    if route.get("dev") == "lo" and net.is_loopback:
+                        continue
+                    if net.version == 4 and net.subnet_of(NETWORK):
+                        continue
+                    found.append("%s: %s" % (n, route))
+        return found
+
+    def counters(self):
+        """Bytes each host sent and received on its link: {host: (sent, received)}."""
+        proc = next((p for p in self.procs if p.poll() is None), None)
+        if proc is None:
+            return {}
+        found = {}
+        with open("/proc/%d/net/dev" % proc.pid) as f:
+            for line in f.readlines()[2:]:
+                name, data = line.split(":", 1)
+                name = name.strip()
+                if name.startswith("v") and name[1:].isdigit():
+                    fields = data.split()
+                    # The veth's far side is the host: what it receives the host sent.
+                    found[int(name[1:])] = (int(fields[0]), int(fields[8]))
+        return found
+
+    # ------------------------------------------------------------ teardown
+    def teardown(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.terminate()
+        deadline = time.monotonic() + 5
+        for p in self.procs:
+            try:
+                p.wait(max(0.1, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        left = []
+        for n in reversed(self.made):
+            pids = run(["ip", "netns", "pids", n], check=False).stdout.split()
+            for pid in pids:
+                left.append("pid %s in %s" % (pid, n))
+                try:
+                    os.kill(int(pid), 9)
+                except OSError:
+                    pass
+            run(["ip", "netns", "delete", n], check=False)
+        self.made = []
+        return left
