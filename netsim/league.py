@@ -4,14 +4,19 @@ BBS's folder, server and batch runs live in its own network namespace.
 
 Every simulated league day ("cycle") is compressed into PERIOD seconds:
 each member's game plays and the member sends at its own random moment in
-the first 45% of the day, the co-ordinator's nightly cycle runs at 50%,
-each member receives at its own random moment in the last 40%. A member's
+the first 40% of the day, the co-ordinator's nightly cycle runs at 50%,
+each member receives at its own random moment between 60% and 90%. A send
+that leaves mail waiting (75) is run again an "hour" (8% of the day) later,
+until the cycle, as the hourly send timer does. The
+co-ordinator's server is stopped from 20% to 36% of the third day, in the
+middle of the members' sends. A member's
 runs never overlap each other (one timer waits for the one before, as a
 scheduler's oneshot jobs do). After the last day the network heals and one
 more day runs with every member's send before the cycle and every receive
 after it; then the league is checked.
 """
 
+import contextlib
 import glob
 import os
 import re
@@ -131,6 +136,11 @@ class League:
         self.problems = []
         self.cycle_times = []
         self.pair = None
+        # --apart: the co-ordinator's cycle starts once no member is in a run
+        # (nor in a session with its server), and members wait while it runs.
+        self.quiet = threading.Condition()
+        self.busy_members = set()
+        self.cycling = False
         # Faults: which member is cut off, whose clock is wrong, which two call at once.
         m = self.members
         self.cut_member = m[0] if args.partition > 0 and m else None
@@ -159,6 +169,14 @@ class League:
                               text=True, timeout=timeout)
         end = self.now()
         waiting = waiting_mail(bbs.dir) if record else []
+        if waiting and done.returncode == 0:
+            # The BBS's own server may be handing that mail over in a session
+            # the other side started: what it has not sent once the session
+            # is over was waiting.
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline and glob.glob(os.path.join(bbs.dir, "outbound*", "*.bsy")):
+                time.sleep(0.05)
+            waiting = [w for w in waiting_mail(bbs.dir) if w in waiting]
         if record:
             run = Run(bbs, command, start, end, done.returncode, done.stderr.strip(), waiting,
                       (when, self.faults_now()))
@@ -295,6 +313,7 @@ class League:
         period = self.args.period
         cycles = self.args.cycles
         start = self.now() + 0.5
+        self.day_start = start
         events = []          # (time, what, detail)
         cut = self.cut_member
         if cut:
@@ -303,8 +322,8 @@ class League:
             if heal_day < cycles:
                 events.append((start + period * heal_day - 0.01, "heal", cut))
         stop_day = min(2, cycles - 1)
-        events.append((start + period * (stop_day + 0.12), "hub-down", None))
-        events.append((start + period * (stop_day + 0.32), "hub-up", None))
+        events.append((start + period * (stop_day + 0.2), "hub-down", None))
+        events.append((start + period * (stop_day + 0.36), "hub-up", None))
         events.sort(key=lambda e: e[0])
         pair_day = 0
         plans = {}
@@ -312,11 +331,11 @@ class League:
             plan = []
             for day in range(cycles):
                 t = start + period * day
-                send = t + period * self.rng.uniform(0.02, 0.45)
+                send = t + period * self.rng.uniform(0.02, 0.4)
                 if self.pair and m in self.pair and day == pair_day:
-                    send = t + period * 0.40
+                    send = t + period * 0.3
                 plan.append((send, "send", day))
-                plan.append((t + period * self.rng.uniform(0.6, 0.98), "receive", day))
+                plan.append((t + period * self.rng.uniform(0.6, 0.9), "receive", day))
             plans[m] = plan
         hub_plan = [(start + period * (day + 0.5), "cycle", day) for day in range(cycles)]
         threads = [threading.Thread(target=self.worker, args=(m, plans[m])) for m in self.members]
@@ -334,21 +353,68 @@ class League:
         try:
             for t, what, day in plan:
                 self.at(t)
-                with bbs.lock:
+                with bbs.lock, self.member_run(bbs):
                     if what == "send":
                         self.play(bbs, day)
-                        self.kit_run(bbs, "send")
+                        done = self.kit_run(bbs, "send")
                     elif what == "receive":
                         self.kit_run(bbs, "receive")
                     else:
                         self.hub_cycle(day)
+                # The hourly send timer: mail still waiting goes with the next
+                # hour's send, until the co-ordinator's nightly cycle.
+                retry = self.now() + 0.08 * self.args.period
+                while what == "send" and done.returncode == WAIT and \
+                        retry < self.day_start + self.args.period * (day + 0.45):
+                    self.at(retry)
+                    with bbs.lock, self.member_run(bbs):
+                        done = self.kit_run(bbs, "send")
+                    retry = self.now() + 0.08 * self.args.period
         except Stopped:
             pass
         except Exception as e:
             self.problems.append("%s: %s" % (bbs.dir, e))
             self.stop.set()
 
+    @contextlib.contextmanager
+    def member_run(self, bbs):
+        if not self.args.apart or bbs.hub:
+            yield
+            return
+        with self.quiet:
+            while self.cycling and not self.stop.is_set():
+                self.quiet.wait(0.5)
+            self.busy_members.add(bbs)
+        try:
+            yield
+        finally:
+            with self.quiet:
+                self.busy_members.discard(bbs)
+                self.quiet.notify_all()
+
     def hub_cycle(self, day):
+        if not self.args.apart:
+            return self.cycle_now(day)
+        with self.quiet:
+            self.cycling = True
+            # A member cut off cannot be in a session with anyone.
+            deadline = time.monotonic() + 120
+            while {b for b in self.busy_members if b.index not in self.net.cut} and \
+                    time.monotonic() < deadline and not self.stop.is_set():
+                self.quiet.wait(0.5)
+        try:
+            # The server's side of a session ends a moment after the caller's.
+            deadline = time.monotonic() + 15
+            while glob.glob(os.path.join(self.hub.dir, "outbound*", "*.bsy")) and \
+                    time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.cycle_now(day)
+        finally:
+            with self.quiet:
+                self.cycling = False
+                self.quiet.notify_all()
+
+    def cycle_now(self, day):
         if day is not None:
             self.play(self.hub, day)
         self.sampling.set()
@@ -405,9 +471,15 @@ class League:
         if self.cut_member:
             self.heal(self.cut_member)
         width = min(32, len(self.members))
-        self.parallel(lambda m: self.kit_run(m, "send"), self.members, width)
+
+        def run(command):
+            def one(m):
+                with self.member_run(m):
+                    self.kit_run(m, command)
+            return one
+        self.parallel(run("send"), self.members, width)
         self.hub_cycle(None)
-        self.parallel(lambda m: self.kit_run(m, "receive"), self.members, width)
+        self.parallel(run("receive"), self.members, width)
 
     def sample(self):
         """Counts, every 20 ms, the hub's calls to members (connections to
@@ -434,21 +506,21 @@ class League:
     # ------------------------------------------------------------ checks
     def check_codes(self):
         """Every exit code told the truth: 0 only with nothing left waiting,
-        75 only with mail waiting for a peer that could not be reached, 75
-        always while the link was down the whole run, never anything else."""
+        75 only saying what waits, 75 always while a link the run needed was
+        cut the whole run, never anything else (nothing here needs a sysop)."""
         wrong = []
         for r in self.runs:
             what = "%s %s at %.1f s" % (r.command, r.bbs.name, r.start)
-            down_start, down_end = r.when
-            if r.bbs.hub:
-                down_all = {w for w in down_start & down_end if w != "hub-server"}
-            else:
-                down_all = {w for w in down_start & down_end if w in (r.bbs, "hub-server")}
+            # Only a cut link stops every call: while the hub's server is down
+            # the hub's own calls still reach the members.
+            cut = {w for w in r.when[0] & r.when[1] if w != "hub-server"}
+            if not r.bbs.hub:
+                cut &= {r.bbs}
             if r.code not in (0, WAIT):
                 wrong.append("%s exited %d: %s" % (what, r.code, r.err[:300]))
             elif r.code == 0 and r.waiting:
                 wrong.append("%s exited 0 with mail waiting: %s" % (what, ", ".join(r.waiting)))
-            elif r.code == 0 and down_all:
+            elif r.code == 0 and cut:
                 wrong.append("%s exited 0 while its peer could not be reached" % what)
             elif r.code == WAIT and not re.search(r"wait|reached|busy|retr", r.err):
                 wrong.append("%s exited 75 without saying what waits: %s" % (what, r.err[:300]))

@@ -34,7 +34,7 @@ def run(argv, check=True, **kwargs):
 
 
 class Net:
-    def __init__(self, prefix, world, hosts, rtt_ms, loss_pct, rng):
+    def __init__(self, prefix, world, hosts, rtt_ms, loss_pct, rng, cut="reject"):
         self.prefix, self.world, self.hosts = prefix, world, hosts
         self.core = prefix + "-net"
         self.rtt_ms, self.loss_pct = rtt_ms, loss_pct
@@ -43,6 +43,12 @@ class Net:
         self.links = {}      # host -> (delay ms, jitter ms, loss %)
         self.made = []       # namespaces made, in order
         self.cut = set()
+        # reject: each side hears at once that the other cannot be reached,
+        # as from a router that lost the route (a table in the two hosts);
+        # drop: a black hole on the link (the network's bridge), calls wait
+        # for binkd's connect-timeout.
+        self.cut_mode = cut
+        self.host_tables = set()
 
     # ------------------------------------------------------------ names
     def ns(self, i):
@@ -133,12 +139,32 @@ class Net:
 
     # ------------------------------------------------------------ faults
     def partition(self, i):
+        """Cuts host i off from the hub (host 0)."""
         self.cut.add(i)
-        run(self.enter(self.core) + ["nft", "add element bridge %s cut { \"v%d\" }" % (NFT_TABLE, i)])
+        if self.cut_mode == "drop":
+            self._nft(self.core, "add element bridge %s cut { \"v%d\" }" % (NFT_TABLE, i))
+            return
+        for here, there in ((i, 0), (0, i)):
+            if here not in self.host_tables:
+                run(self.enter(self.ns(here)) + ["nft", "-f", "-"], input=(
+                    "table inet %s {\n set cut { type ipv4_addr; }\n"
+                    " chain out { type filter hook output priority 0; policy accept;\n"
+                    "  ip daddr @cut reject with icmp type host-unreachable\n }\n"
+                    " chain in { type filter hook input priority 0; policy accept;\n"
+                    "  ip saddr @cut drop\n }\n}\n" % NFT_TABLE))
+                self.host_tables.add(here)
+            self._nft(self.ns(here), "add element inet %s cut { %s }" % (NFT_TABLE, self.address(there)))
 
     def heal(self, i):
         self.cut.discard(i)
-        run(self.enter(self.core) + ["nft", "delete element bridge %s cut { \"v%d\" }" % (NFT_TABLE, i)])
+        if self.cut_mode == "drop":
+            self._nft(self.core, "delete element bridge %s cut { \"v%d\" }" % (NFT_TABLE, i))
+            return
+        for here, there in ((i, 0), (0, i)):
+            self._nft(self.ns(here), "delete element inet %s cut { %s }" % (NFT_TABLE, self.address(there)))
+
+    def _nft(self, ns, command):
+        run(self.enter(ns) + ["nft", command])
 
     # ------------------------------------------------------------ looking
     def outside_routes(self):
