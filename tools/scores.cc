@@ -105,18 +105,20 @@ int ShowStandings(platform::Files& files, ScoresFormat format, bool terminal,
     return 1;
   }
   league.updated = updated;
+  // Written as it is made: the BBSes of the database are read slot by slot
+  // meanwhile.
   switch (format) {
     case ScoresFormat::kText:
-      out << scores::RenderText(league, terminal);
+      scores::WriteText(league, terminal, out);
       break;
     case ScoresFormat::kAnsi:
-      out << scores::RenderAnsi(league);
+      scores::WriteAnsi(league, out);
       break;
     case ScoresFormat::kHtml:
-      out << scores::RenderHtml(league);
+      scores::WriteHtml(league, out);
       break;
     case ScoresFormat::kJson:
-      out << scores::RenderJson(league);
+      scores::WriteJson(league, out);
       break;
   }
   out.flush();

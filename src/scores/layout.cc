@@ -33,17 +33,19 @@ std::string Row(std::initializer_list<std::string_view> cells) {
 
 class Writer {
  public:
-  explicit Writer(std::vector<Line>& lines) : lines_(lines) {}
+  explicit Writer(const std::function<void(const Line&)>& emit) : emit_(emit) {}
   void Add(LineStyle style, std::string text = {}) {
-    lines_.push_back(Line{style, std::move(text)});
+    emit_(Line{style, std::move(text)});
+    any_ = true;
   }
   void Section(const std::string& heading) {
-    if (!lines_.empty()) Add(LineStyle::kBlank);
+    if (any_) Add(LineStyle::kBlank);
     Add(LineStyle::kHeading, heading);
   }
 
  private:
-  std::vector<Line>& lines_;
+  const std::function<void(const Line&)>& emit_;
+  bool any_ = false;
 };
 
 constexpr size_t kPlayerWidth = 35;
@@ -133,10 +135,11 @@ void AddConnected(Writer& out, const League& league, Width width) {
   }
 }
 
-void AddDatabase(Writer& out, const League& league) {
+// Gives the note of a database that could not be read to its end, or "".
+std::string AddDatabase(Writer& out, const League& league) {
   out.Section("BBSes of the score database (" +
-              std::to_string(league.bbses.size()) + ")");
-  for (const BbsScores& bbs : league.bbses) {
+              std::to_string(league.bbses.count()) + ")");
+  return league.bbses.ForEach([&out](const BbsScores& bbs) {
     out.Add(LineStyle::kRow,
             "Slot " + std::to_string(bbs.slot) + ": " +
                 (bbs.name.empty() ? std::string("(no name in TLM-IBBS.IDX)")
@@ -144,7 +147,7 @@ void AddDatabase(Writer& out, const League& league) {
     if (bbs.scores.empty()) out.Add(LineStyle::kRow, "    no scores");
     for (const Place& place : bbs.scores)
       out.Add(LineStyle::kRow, "  " + ScoreRow(place, 2));
-  }
+  });
 }
 
 void AddNeverSent(Writer& out, const League& league) {
@@ -174,9 +177,11 @@ std::string Title(const League& league, Width width) {
 
 }  // namespace
 
-std::vector<Line> Layout(const League& league, Width width) {
-  std::vector<Line> lines;
-  Writer out(lines);
+void Layout(const League& league, Width width,
+            const std::function<void(const Line&)>& emit) {
+  Writer out(emit);
+  // The note of a database that could not be read to its end.
+  std::string late_note;
   out.Add(LineStyle::kTitle, Title(league, width));
   if (league.updated)
     out.Add(LineStyle::kText, "Updated " + ShownStamp(*league.updated));
@@ -201,16 +206,16 @@ std::vector<Line> Layout(const League& league, Width width) {
     AddConnected(out, league, width);
     if (width == Width::kTerminal) {
       AddNeverSent(out, league);
-      AddDatabase(out, league);
+      late_note = AddDatabase(out, league);
     }
   }
   // What could not be read is the sysop's to mend, not the callers'.
-  if (terminal && !league.notes.empty()) {
+  if (terminal && !(league.notes.empty() && late_note.empty())) {
     out.Section("Notes");
     for (const std::string& note : league.notes)
       out.Add(LineStyle::kText, note);
+    if (!late_note.empty()) out.Add(LineStyle::kText, late_note);
   }
-  return lines;
 }
 
 }  // namespace scores

@@ -6,8 +6,8 @@
 // Texts from the files stand in the lines as their bytes; each renderer
 // decides how a byte is shown.
 
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "scores/league.h"
 
@@ -33,7 +33,9 @@ enum class Width {
               // in 79 columns and without the sysop's words
 };
 
-std::vector<Line> Layout(const League& league, Width width);
+// The lines one by one, each handed to `emit` as it is made.
+void Layout(const League& league, Width width,
+            const std::function<void(const Line&)>& emit);
 
 }  // namespace scores
 

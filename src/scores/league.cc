@@ -24,23 +24,31 @@ namespace {
 struct FolderBytes {
   std::optional<std::string> configuration;
   std::optional<std::string> top_ten;
-  std::optional<std::string> database;
+  // The score database is read slot by slot as it is shown: its length.
+  std::optional<uint64_t> database_length;
   std::optional<std::string> index;
   std::optional<std::string> status_table;
   std::optional<std::string> all_time_high;
   std::optional<std::string> node_list;
 };
 
-// The whole records of a file, with a note about stray bytes behind them.
-size_t WholeRecords(const std::string& bytes, size_t length,
-                    const std::string& name, std::vector<std::string>& notes) {
-  const size_t whole = bytes.size() / length;
-  if (bytes.size() % length != 0) {
-    notes.push_back(name + " ends in " + std::to_string(bytes.size() % length) +
+// The whole records of a file of `size` bytes, with a note about stray
+// bytes behind them.
+uint64_t WholeRecords(uint64_t size, size_t length, const std::string& name,
+                      std::vector<std::string>& notes) {
+  const uint64_t whole = size / length;
+  if (size % length != 0) {
+    notes.push_back(name + " ends in " + std::to_string(size % length) +
                     " stray bytes after its last whole record; they are "
                     "left out.");
   }
   return whole;
+}
+
+uint64_t WholeRecords(const std::string& bytes, size_t length,
+                      const std::string& name,
+                      std::vector<std::string>& notes) {
+  return WholeRecords(bytes.size(), length, name, notes);
 }
 
 bool IsEmpty(const Place& place) {
@@ -97,12 +105,12 @@ void ReadDatabase(platform::Files& files, const FolderBytes& bytes,
                   bool with_slots, League& league) {
   std::vector<std::string>& notes = league.notes;
   static const std::string kNone;
-  const std::string& database = bytes.database ? *bytes.database : kNone;
-  if (!bytes.database) {
+  if (!bytes.database_length) {
     Missing(exchange::kScoreDatabase, "no scores have been filed yet.", notes);
   }
-  const size_t records = WholeRecords(database, exchange::kScoreRecordLength,
-                                      exchange::kScoreDatabase, notes);
+  const uint64_t records = WholeRecords(bytes.database_length.value_or(0),
+                                        exchange::kScoreRecordLength,
+                                        exchange::kScoreDatabase, notes);
 
   // The next -IBBSOUT's own ranking and all-time high rule, read only.
   exchange::Standings standings;
@@ -134,36 +142,13 @@ void ReadDatabase(platform::Files& files, const FolderBytes& bytes,
   league.next = next;
 
   const std::string& index = bytes.index ? *bytes.index : kNone;
-  if (!bytes.index && bytes.database) {
+  if (!bytes.index && bytes.database_length) {
     Missing(exchange::kBbsIndexFile, "the BBSes are shown without names.",
             notes);
   }
-  const size_t names = WholeRecords(index, exchange::kIndexRecordLength,
-                                    exchange::kBbsIndexFile, notes);
-  if (!with_slots) return;
-  const size_t slots =
-      std::max(names, (records + exchange::kScoresPerSlot - 1) /
-                          exchange::kScoresPerSlot);
-  league.bbses.reserve(slots);
-  for (size_t slot = 1; slot <= slots; ++slot) {
-    BbsScores bbs;
-    bbs.slot = slot;
-    if (slot <= names) {
-      bbs.name =
-          Shown(core::RecordIn(index, slot, exchange::kIndexRecordLength));
-    }
-    for (int j = 1; j <= exchange::kScoresPerSlot; ++j) {
-      const size_t n = (slot - 1) * exchange::kScoresPerSlot + j;
-      if (n > records) break;
-      const std::string_view record =
-          core::RecordIn(database, n, exchange::kScoreRecordLength);
-      // Records of a slot that were never written read as NUL bytes.
-      if (record.find_first_not_of('\0') == std::string_view::npos) continue;
-      bbs.scores.push_back(
-          FromScore(exchange::ScoreRecord::FromBytes(record), j));
-    }
-    league.bbses.push_back(std::move(bbs));
-  }
+  WholeRecords(index, exchange::kIndexRecordLength, exchange::kBbsIndexFile,
+               notes);
+  if (with_slots) league.bbses = BbsSlots(files, records, index);
 }
 
 // The status table joined with the node list by Node ID; node list members
@@ -253,25 +238,52 @@ constexpr uint64_t kMostStatusBytes =
 constexpr uint64_t kMostNodeListBytes =
     exchange::kMostBbses * core::kNodeRecordLength;
 
-std::optional<std::string> ReadWhole(platform::Files& files,
-                                     const std::string& path, uint64_t most,
-                                     std::vector<std::string>& notes) {
+// A file of at most `most` bytes, read whole (`whole`) or only its length
+// taken, for a file read in pieces later. Nothing, with a note, when it is
+// longer or cannot be read; nothing when it is missing.
+struct Bounded {
+  uint64_t length = 0;
+  std::string bytes;
+};
+std::optional<Bounded> ReadBounded(platform::Files& files,
+                                   const std::string& path, uint64_t most,
+                                   bool whole,
+                                   std::vector<std::string>& notes) {
   if (!files.Exists(path)) return std::nullopt;
   try {
     std::unique_ptr<platform::File> file = files.OpenExisting(path);
-    const uint64_t length = file->Length();
-    if (length > most) {
-      notes.push_back(path + " is " + std::to_string(length) +
+    Bounded read;
+    read.length = file->Length();
+    if (read.length > most) {
+      notes.push_back(path + " is " + std::to_string(read.length) +
                       " bytes, more than a league of " +
                       std::to_string(exchange::kMostBbses) +
                       " BBSes holds; it was not read.");
       return std::nullopt;
     }
-    return file->ReadAt(0, static_cast<size_t>(length));
+    if (whole) read.bytes = file->ReadAt(0, static_cast<size_t>(read.length));
+    return read;
   } catch (const platform::Failure& failure) {
     notes.push_back(path + " cannot be read (" + failure.what() + ").");
     return std::nullopt;
   }
+}
+
+std::optional<std::string> ReadWhole(platform::Files& files,
+                                     const std::string& path, uint64_t most,
+                                     std::vector<std::string>& notes) {
+  std::optional<Bounded> read = ReadBounded(files, path, most, true, notes);
+  if (!read) return std::nullopt;
+  return std::move(read->bytes);
+}
+
+// The length of a file that is read in pieces later.
+std::optional<uint64_t> LengthOf(platform::Files& files,
+                                 const std::string& path, uint64_t most,
+                                 std::vector<std::string>& notes) {
+  std::optional<Bounded> read = ReadBounded(files, path, most, false, notes);
+  if (!read) return std::nullopt;
+  return read->length;
 }
 
 // The league from the files' bytes; the kind as the configuration (if
@@ -314,6 +326,74 @@ League ReadLeagueFrom(platform::Files& files, const FolderBytes& bytes,
 
 }  // namespace
 
+BbsSlots::BbsSlots(platform::Files& files, uint64_t records, std::string index)
+    : files_(&files), records_(records), index_(std::move(index)) {
+  index_names_ = index_.size() / exchange::kIndexRecordLength;
+  slots_ = std::max<uint64_t>(
+      index_names_,
+      (records_ + exchange::kScoresPerSlot - 1) / exchange::kScoresPerSlot);
+}
+
+std::string BbsSlots::ForEach(
+    const std::function<void(const BbsScores&)>& visit) const {
+  // Slots read at a time: 64 of 740 bytes.
+  constexpr uint64_t kSlotsAPiece = 64;
+  std::unique_ptr<platform::File> database;
+  uint64_t slot = 1;
+  const auto unread = [&slot](const char* what) {
+    return std::string(exchange::kScoreDatabase) + " could not be read from " +
+           "slot " + std::to_string(slot) + " on (" + what +
+           "); the BBSes from there on are not shown.";
+  };
+  try {
+    if (records_ > 0) database = files_->OpenExisting(exchange::kScoreDatabase);
+  } catch (const platform::Failure& failure) {
+    return unread(failure.what());
+  }
+  std::string piece;
+  for (; slot <= slots_;) {
+    const uint64_t last = std::min(slots_, slot + kSlotsAPiece - 1);
+    // The records of these slots that the database holds.
+    const uint64_t first_record = (slot - 1) * exchange::kScoresPerSlot;
+    const uint64_t end_record =
+        std::min(records_, last * exchange::kScoresPerSlot);
+    piece.clear();
+    if (database && first_record < end_record) {
+      try {
+        piece = database->ReadAt(
+            first_record * exchange::kScoreRecordLength,
+            (end_record - first_record) * exchange::kScoreRecordLength);
+      } catch (const platform::Failure& failure) {
+        return unread(failure.what());
+      }
+    }
+    // A database cut short meanwhile shows the records it still holds.
+    const uint64_t held = piece.size() / exchange::kScoreRecordLength;
+    for (; slot <= last; ++slot) {
+      BbsScores bbs;
+      bbs.slot = slot;
+      if (slot <= index_names_) {
+        bbs.name =
+            Shown(core::RecordIn(index_, slot, exchange::kIndexRecordLength));
+      }
+      const uint64_t base = (slot - 1) * exchange::kScoresPerSlot;
+      for (int j = 1; j <= exchange::kScoresPerSlot; ++j) {
+        const uint64_t n = base + j - first_record;  // within the piece
+        if (n > held) break;
+        const std::string_view record = std::string_view(piece).substr(
+            (n - 1) * exchange::kScoreRecordLength,
+            exchange::kScoreRecordLength);
+        // Records of a slot that were never written read as NUL bytes.
+        if (record.find_first_not_of('\0') == std::string_view::npos) continue;
+        bbs.scores.push_back(
+            FromScore(exchange::ScoreRecord::FromBytes(record), j));
+      }
+      visit(bbs);
+    }
+  }
+  return "";
+}
+
 const Board* League::standings() const {
   if (kind == FolderKind::kCoordinator && next) return &*next;
   return shown ? &*shown : nullptr;
@@ -338,8 +418,8 @@ League ReadLeague(platform::Files& files, bool with_slots) {
         ReadWhole(files, exchange::JoinPath(game, exchange::kTopTenFile),
                   kMostSmallFileBytes, notes);
     if (core::DeriveWorkingValues(config).coordinator_mode) {
-      bytes.database =
-          ReadWhole(files, exchange::kScoreDatabase, kMostDatabaseBytes, notes);
+      bytes.database_length =
+          LengthOf(files, exchange::kScoreDatabase, kMostDatabaseBytes, notes);
       bytes.index =
           ReadWhole(files, exchange::kBbsIndexFile, kMostIndexBytes, notes);
       bytes.status_table =

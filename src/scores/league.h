@@ -7,6 +7,7 @@
 // the status table, the all-time high and the node list beside it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,31 @@ struct BbsScores {
   std::vector<Place> scores;
 };
 
+// The co-ordinator's BBSes with their scores, read from the score database
+// slot by slot while they are shown, so that a league of any size is shown
+// in little memory. It reads through the files ReadLeague was given, which
+// must outlive it.
+class BbsSlots {
+ public:
+  BbsSlots() = default;
+  // The slots of `records` whole score records of the database in `files`
+  // and of the BBS index's bytes.
+  BbsSlots(platform::Files& files, uint64_t records, std::string index);
+
+  // How many slots the database and the BBS index hold.
+  uint64_t count() const { return slots_; }
+  // Each slot in turn, with the records of it ever written. Returns a note
+  // when the database could not be read to its end, else "".
+  std::string ForEach(const std::function<void(const BbsScores&)>& visit) const;
+
+ private:
+  platform::Files* files_ = nullptr;
+  uint64_t slots_ = 0;
+  uint64_t records_ = 0;  // whole score records in the database
+  std::string index_;     // the BBS index's bytes
+  uint64_t index_names_ = 0;
+};
+
 // A member BBS as the node list names it (address "zone:net/node").
 struct Member {
   std::string node_id;
@@ -79,7 +105,7 @@ struct League {
   // Co-ordinator: the top-ten and all-time high that the next -IBBSOUT
   // ranks from the score database as it stands.
   std::optional<Board> next;
-  std::vector<BbsScores> bbses;
+  BbsSlots bbses;
   std::vector<ConnectedGame> connected;
   // Node list members other than the co-ordinator itself that never sent
   // a packet.
@@ -108,7 +134,8 @@ class NotALeagueFolder : public std::runtime_error {
 // that are missing, short or unreadable become notes; only a folder of
 // neither kind throws NotALeagueFolder. Nothing is created or written.
 // Without `with_slots` the co-ordinator's BBSes and their scores are left
-// out (the page and the bulletin do not show them).
+// out (the page and the bulletin do not show them); with it they are read
+// later, as League::bbses is walked, from `files`.
 League ReadLeague(platform::Files& files, bool with_slots = true);
 
 // Trailing blanks and NULs removed.

@@ -38,6 +38,16 @@ class LeagueTest : public ::testing::Test {
   platform::MemoryFiles files_{seam_};
 };
 
+// The BBSes of the database as a walk over them gives them.
+std::vector<BbsScores> Slots(const League& league,
+                             std::string* note = nullptr) {
+  std::vector<BbsScores> slots;
+  const std::string said = league.bbses.ForEach(
+      [&slots](const BbsScores& bbs) { slots.push_back(bbs); });
+  if (note != nullptr) *note = said;
+  return slots;
+}
+
 TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
   seam_.KeepTrace();
   const League league = Read();
@@ -69,12 +79,14 @@ TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
   EXPECT_EQ(league.shown->top_ten[1].player, "Early Bird");
   EXPECT_EQ(league.standings(), &*league.next);
 
-  ASSERT_EQ(league.bbses.size(), 4u);
-  EXPECT_EQ(league.bbses[1].name, "<IMG SRC=X ONERROR=ALERT(");
+  const std::vector<BbsScores> bbses = Slots(league);
+  ASSERT_EQ(league.bbses.count(), 4u);
+  ASSERT_EQ(bbses.size(), 4u);
+  EXPECT_EQ(bbses[1].name, "<IMG SRC=X ONERROR=ALERT(");
   // Never-written records are left out; score 0 and negative ones stay.
-  ASSERT_EQ(league.bbses[0].scores.size(), 4u);
-  EXPECT_EQ(league.bbses[0].scores[3].score, -40);
-  EXPECT_EQ(league.bbses[2].scores[5].rank, 6);
+  ASSERT_EQ(bbses[0].scores.size(), 4u);
+  EXPECT_EQ(bbses[0].scores[3].score, -40);
+  EXPECT_EQ(bbses[2].scores[5].rank, 6);
 
   ASSERT_EQ(league.connected.size(), 3u);
   EXPECT_EQ(league.connected[0].bbs_name, "<img src=x onerror=alert(1)>");
@@ -125,7 +137,7 @@ TEST_F(LeagueTest, MemberFolderShowsItsGamesList) {
   ASSERT_TRUE(league.shown);
   EXPECT_EQ(league.shown->top_ten.size(), 2u);
   EXPECT_FALSE(league.next);
-  EXPECT_TRUE(league.bbses.empty());
+  EXPECT_EQ(league.bbses.count(), 0u);
 }
 
 // Damaged or missing files: what can be read is shown, each loss is said.
@@ -161,6 +173,39 @@ TEST_F(LeagueTest, MissingAndShortFilesBecomeNotes) {
       said = said || note.find(c.note) != std::string::npos;
     EXPECT_TRUE(said);
   }
+}
+
+// The database is read a piece of slots at a time while it is walked: every
+// slot comes once, in order, across the pieces, with the index's names as
+// far as the index goes; a database that cannot be read on says so.
+TEST_F(LeagueTest, SlotsWalkedPieceByPiece) {
+  std::string database;
+  std::string index;
+  for (int slot = 1; slot <= 130; ++slot) {
+    if (slot <= 100) index += core::Fixed("BBS " + std::to_string(slot), 25);
+    database += exchange::Score("P" + std::to_string(slot), slot);
+    database += std::string(9 * 74, '\0');
+  }
+  database.resize(database.size() - 74);  // the last slot's last record
+  files_.Put("TLM-IBBS.DAT", database);
+  files_.Put("TLM-IBBS.IDX", index);
+  League league = Read();
+  const std::vector<BbsScores> slots = Slots(league);
+  ASSERT_EQ(slots.size(), 130u);
+  for (int slot : {1, 64, 65, 100, 101, 128, 129, 130}) {
+    SCOPED_TRACE(slot);
+    const BbsScores& bbs = slots[slot - 1];
+    EXPECT_EQ(bbs.slot, static_cast<uint64_t>(slot));
+    EXPECT_EQ(bbs.name, slot <= 100 ? "BBS " + std::to_string(slot) : "");
+    ASSERT_EQ(bbs.scores.size(), 1u);
+    EXPECT_EQ(bbs.scores[0].player, "P" + std::to_string(slot));
+  }
+  // The second piece's read fails.
+  seam_.FailAt(seam_.operations() + 3);
+  std::string note;
+  EXPECT_EQ(Slots(league, &note).size(), 64u);
+  EXPECT_EQ(note.rfind("TLM-IBBS.DAT could not be read from slot 65 on", 0), 0u)
+      << note;
 }
 
 // Without a node list nobody can be told to have left.

@@ -1,9 +1,11 @@
 // The web page and the JSON document.
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "platform/cp437.h"
+#include "scores/output.h"
 #include "scores/render.h"
 #include "scores/when.h"
 
@@ -160,7 +162,8 @@ void AppendStandings(std::string& out, const Board* board) {
   }
 }
 
-void AppendConnected(std::string& out, const League& league) {
+void AppendConnected(Output& output, const League& league) {
+  std::string& out = output.text();
   out += "<h2>BBSes that have sent scores</h2>";
   if (league.connected.empty()) {
     out += "<p>No BBS has sent scores yet.</p>";
@@ -182,12 +185,14 @@ void AppendConnected(std::string& out, const League& league) {
                  game.last_contact ? ShownStamp(*game.last_contact)
                                    : game.last_date + " " + game.last_time);
       out += "</tr>";
+      output.Gathered();
     }
     out += "</tbody></table></div>";
   }
   if (!league.never_sent.empty()) {
     out += "<p>Not heard from yet: ";
     for (size_t i = 0; i < league.never_sent.size(); ++i) {
+      output.Gathered();
       if (i > 0) out += ", ";
       AppendHtml(out, league.never_sent[i].bbs_name);
       out += " (" + league.never_sent[i].address + ")";
@@ -204,10 +209,12 @@ std::string HtmlText(std::string_view cp437) {
   return out;
 }
 
-std::string RenderHtml(const League& league) {
+void WriteHtml(const League& league, std::ostream& stream) {
   std::string title = "League standings";
   if (!league.bbs_name.empty()) title += " at " + league.bbs_name;
-  std::string out =
+  Output output(stream);
+  std::string& out = output.text();
+  out +=
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
       // Nothing from outside and no script, whatever the page holds.
@@ -224,11 +231,16 @@ std::string RenderHtml(const League& league) {
            ShownStamp(*league.updated) + "</p>";
   }
   AppendStandings(out, league.standings());
-  if (league.kind == FolderKind::kCoordinator) AppendConnected(out, league);
+  if (league.kind == FolderKind::kCoordinator) AppendConnected(output, league);
   // What could not be read is the sysop's to mend (TLM-SCORES --text shows
   // it), not the callers'.
   out += "</main></body></html>\n";
-  return out;
+}
+
+std::string RenderHtml(const League& league) {
+  std::ostringstream out;
+  WriteHtml(league, out);
+  return out.str();
 }
 
 }  // namespace scores

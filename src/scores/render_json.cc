@@ -1,8 +1,10 @@
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "scores/output.h"
 #include "scores/render.h"
 #include "scores/when.h"
 
@@ -24,7 +26,7 @@ void AppendJson(std::string& out, std::string_view cp437) {
 // line, indented two blanks a level.
 class Writer {
  public:
-  std::string& out() { return out_; }
+  explicit Writer(Output& output) : output_(output), out_(output.text()) {}
   void Key(const char* key) {
     Separate();
     out_ += '"';
@@ -84,6 +86,7 @@ class Writer {
       after_key_ = false;
       return;
     }
+    output_.Gathered();
     if (members_.empty()) return;
     if (members_.back()++ > 0) out_ += ',';
     Newline();
@@ -93,7 +96,8 @@ class Writer {
     out_.append(2 * members_.size(), ' ');
   }
 
-  std::string out_;
+  Output& output_;
+  std::string& out_;          // output_'s text
   std::vector<int> members_;  // per open object or list
   bool after_key_ = false;
 };
@@ -146,8 +150,11 @@ std::string JsonText(std::string_view cp437) {
   return out;
 }
 
-std::string RenderJson(const League& league) {
-  Writer json;
+void WriteJson(const League& league, std::ostream& out) {
+  Output output(out);
+  Writer json(output);
+  // The note of a database that could not be read to its end.
+  std::string late_note;
   json.Open('{');
   json.Member("folder", KindName(league.kind));
   json.Moment("updated", league.updated);
@@ -160,7 +167,7 @@ std::string RenderJson(const League& league) {
                league.shown ? &*league.shown : nullptr);
     json.Key("bbses");
     json.Open('[');
-    for (const BbsScores& bbs : league.bbses) {
+    late_note = league.bbses.ForEach([&json](const BbsScores& bbs) {
       json.Open('{');
       json.Member("slot", static_cast<long long>(bbs.slot));
       json.Member("name", bbs.name);
@@ -169,7 +176,7 @@ std::string RenderJson(const League& league) {
       for (const Place& place : bbs.scores) WritePlace(json, place, false);
       json.Close(']');
       json.Close('}');
-    }
+    });
     json.Close(']');
     json.Key("connected");
     json.Open('[');
@@ -201,9 +208,16 @@ std::string RenderJson(const League& league) {
   json.Key("notes");
   json.Open('[');
   for (const std::string& note : league.notes) json.Text(note);
+  if (!late_note.empty()) json.Text(late_note);
   json.Close(']');
   json.Close('}');
-  return json.out() + "\n";
+  output.text() += '\n';
+}
+
+std::string RenderJson(const League& league) {
+  std::ostringstream out;
+  WriteJson(league, out);
+  return out.str();
 }
 
 }  // namespace scores

@@ -1,11 +1,13 @@
 // The two fixed-width forms: the terminal table and the bulletin.
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "scores/layout.h"
+#include "scores/output.h"
 #include "scores/render.h"
 
 namespace scores {
@@ -52,72 +54,101 @@ const char* BulletinColour(LineStyle style) {
   return "0";
 }
 
-}  // namespace
+// Rows grouped into pages of the bulletin, each page written once it is
+// complete. Every page but the last is filled to 24 rows, so a reader
+// that stops at each screenful stops between pages; a table that goes on
+// over a page starts it with its heading and column names.
+class Pager {
+ public:
+  explicit Pager(Output& out) : out_(out) {}
 
-std::string RenderText(const League& league, bool emphasis) {
-  std::string out;
-  for (const Line& line : Layout(league, Width::kTerminal)) {
-    const bool strong = emphasis && (line.style == LineStyle::kTitle ||
-                                     line.style == LineStyle::kHeading);
-    if (strong) out += Sgr("1");
-    for (unsigned char byte : line.text) platform::AppendCp437Utf8(out, byte);
-    if (strong) out += Sgr("0");
-    out += '\n';
-  }
-  return out;
-}
-
-std::string RenderAnsi(const League& league) {
-  // Rows of the bulletin, each with its colour; a long sentence is wrapped.
-  std::vector<Line> rows;
-  for (const Line& line : Layout(league, Width::kBulletin)) {
-    for (const std::string& row : Wrap(line.text, kBulletinColumns))
-      rows.push_back(Line{line.style, row});
-  }
-  // Rows grouped into pages. Every page but the last is filled to 24 rows,
-  // so a reader that stops at each screenful stops between pages; a table
-  // that goes on over a page starts it with its heading and column names.
-  std::vector<std::vector<Line>> pages(1);
-  std::optional<Line> heading;
-  std::optional<Line> columns;
-  for (const Line& row : rows) {
+  void Add(const Line& row) {
     // A heading goes to a new page unless it, its column names and a first
     // row still fit.
     const bool starts_section = row.style == LineStyle::kHeading;
-    if (pages.back().size() == kBulletinRows ||
-        (starts_section && pages.back().size() + 3 > kBulletinRows)) {
-      pages.back().resize(kBulletinRows);
-      pages.emplace_back();
-      if (row.style == LineStyle::kBlank) continue;
-      if (!starts_section && heading) {
-        pages.back().push_back(
-            Line{heading->style, heading->text + " (continued)"});
-        if (columns && row.style == LineStyle::kRow)
-          pages.back().push_back(*columns);
+    if (page_.size() == kBulletinRows ||
+        (starts_section && page_.size() + 3 > kBulletinRows)) {
+      page_.resize(kBulletinRows);
+      WritePage();
+      if (row.style == LineStyle::kBlank) return;
+      if (!starts_section && heading_) {
+        page_.push_back(Line{heading_->style, heading_->text + " (continued)"});
+        if (columns_ && row.style == LineStyle::kRow)
+          page_.push_back(*columns_);
       }
     }
     if (starts_section) {
-      heading = row;
-      columns.reset();
+      heading_ = row;
+      columns_.reset();
     } else if (row.style == LineStyle::kColumns) {
-      columns = row;
+      columns_ = row;
     }
-    pages.back().push_back(row);
+    page_.push_back(row);
   }
 
-  const std::string escape(1, kEscape);
-  std::string out = Sgr("0") + escape + "[2J" + escape + "[H";
-  for (const std::vector<Line>& page : pages) {
-    for (const Line& line : page) {
-      out += Sgr(BulletinColour(line.style));
+  void Finish() { WritePage(); }
+
+ private:
+  void WritePage() {
+    std::string& text = out_.text();
+    for (const Line& line : page_) {
+      text += Sgr(BulletinColour(line.style));
       for (unsigned char byte : line.text) {
         // A control byte would move the reader's cursor or end the row.
-        out += (byte < 32 || byte == 127) ? '?' : static_cast<char>(byte);
+        text += (byte < 32 || byte == 127) ? '?' : static_cast<char>(byte);
       }
-      out += "\r\n";
+      text += "\r\n";
     }
+    page_.clear();
+    out_.Gathered();
   }
-  return out + Sgr("0");
+
+  Output& out_;
+  std::vector<Line> page_;
+  std::optional<Line> heading_;
+  std::optional<Line> columns_;
+};
+
+}  // namespace
+
+void WriteText(const League& league, bool emphasis, std::ostream& out) {
+  Output output(out);
+  std::string& text = output.text();
+  Layout(league, Width::kTerminal, [&](const Line& line) {
+    const bool strong = emphasis && (line.style == LineStyle::kTitle ||
+                                     line.style == LineStyle::kHeading);
+    if (strong) text += Sgr("1");
+    for (unsigned char byte : line.text) platform::AppendCp437Utf8(text, byte);
+    if (strong) text += Sgr("0");
+    text += '\n';
+    output.Gathered();
+  });
+}
+
+void WriteAnsi(const League& league, std::ostream& out) {
+  Output output(out);
+  const std::string escape(1, kEscape);
+  output.text() = Sgr("0") + escape + "[2J" + escape + "[H";
+  Pager pager(output);
+  Layout(league, Width::kBulletin, [&pager](const Line& line) {
+    // A long sentence is wrapped.
+    for (const std::string& row : Wrap(line.text, kBulletinColumns))
+      pager.Add(Line{line.style, row});
+  });
+  pager.Finish();
+  output.text() += Sgr("0");
+}
+
+std::string RenderText(const League& league, bool emphasis) {
+  std::ostringstream out;
+  WriteText(league, emphasis, out);
+  return out.str();
+}
+
+std::string RenderAnsi(const League& league) {
+  std::ostringstream out;
+  WriteAnsi(league, out);
+  return out.str();
 }
 
 }  // namespace scores

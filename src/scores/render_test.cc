@@ -15,9 +15,11 @@
 namespace scores {
 namespace {
 
+// The league's BBSes are read from its files as they are shown, so the
+// files stay for every test.
 League TestLeague() {
-  platform::Seam seam;
-  platform::MemoryFiles files(seam);
+  static platform::Seam seam;
+  static platform::MemoryFiles files(seam);
   for (const auto& [path, bytes] : TestLeagueFiles()) files.Put(path, bytes);
   return ReadLeague(files);
 }
