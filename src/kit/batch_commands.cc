@@ -96,11 +96,19 @@ int RunReceive(Context& context, const Arguments& arguments) {
   std::optional<BinkdLog> sessions = PollBinkd(
       bbs, report,
       hub.empty() ? std::vector<std::string>{} : std::vector<std::string>{hub});
+  if (sessions) JudgeFetch(report, hub, *sessions, queue);
+  const int filed = TakeInbound(bbs, report, LeaguePeers(bbs));
   if (sessions) {
-    JudgeFetch(report, hub, *sessions, queue);
+    // crashmail's TOSS also queues mail that an earlier SCAN kept aside for
+    // a busy node: it goes to the hub now, not at the next send.
+    if (!hub.empty() && ReadOutbound(bbs).For(hub) != nullptr) {
+      if (std::optional<BinkdLog> again = PollBinkd(bbs, report, {})) {
+        for (Session& session : again->sessions)
+          sessions->sessions.push_back(std::move(session));
+      }
+    }
     JudgeQueue(bbs, report, *sessions, LeaguePeers(bbs));
   }
-  const int filed = TakeInbound(bbs, report, LeaguePeers(bbs));
   if (const std::optional<std::string> out = arguments.Get("--ansi-out"))
     WriteStandings(bbs, report, "--ansi", *out);
   if (report.failures().empty() && report.waits().empty())

@@ -63,6 +63,9 @@ TEST_F(BatchTest, EachSessionEndIsItsOwnExitAndCheckNamesItsCause) {
        "showed: its server could not be reached (Connection refused)"},
       {Link::kBusy, kExitWait, "the link was busy",
        "showed: the link was busy"},
+      {Link::kBrokeOff, kExitWait,
+       "mail for 1:234/5 waits in the outbound: the session broke off",
+       "showed: the session broke off"},
       {Link::kNotKnown, kExitFail,
        "the co-ordinator 1:234/5 took this BBS's mail without a session "
        "password: it does not know this BBS, which is no longer a member of "
@@ -147,8 +150,9 @@ TEST_F(BatchTest, ALiveBusyFlagWaitsAndAfterAnHourNeedsTheSysop) {
   league.Play(al);
   EXPECT_EQ(league.Run("send", al), kExitWait);
   EXPECT_TRUE(Has(league.err(),
-                  "the link is busy (outbound/00ea0005.bsy, "
-                  "process 4711, 0 s)"))
+                  "mail for 1:234/5 is kept aside by crashmail "
+                  "(fido/attach/TM863541.001: the link was busy, "
+                  "outbound/00ea0005.bsy, process 4711, 0 s)"))
       << league.err();
   EXPECT_EQ(league.Run("receive", al), kExitWait) << "it fetched nothing";
   EXPECT_TRUE(Has(league.err(), "binkd made no session with the hub 1:234/5"))
@@ -355,6 +359,40 @@ TEST_F(BatchTest, CheckReportsEveryProblemEvenWhenAFileCannotBeRead) {
   EXPECT_TRUE(Has(league.out(), "could not check the messages"))
       << league.out();
   EXPECT_TRUE(Has(league.out(), "fido/partial/TM863541.007")) << league.out();
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, ANodeBusyForAServerSessionIsScannedAndCalledAgain) {
+  // The hub's server is in session with the member when the cycle scans;
+  // the session ends while the cycle calls.
+  league.kit.folders.SetAlive(4711, true);
+  league.disk.Put(hub_flow + ".bsy", "4711\n");
+  league.after_call = [&] {
+    if (league.disk.Has(hub_flow + ".bsy"))
+      league.disk.Remove(hub_flow + ".bsy");
+    league.kit.folders.SetAlive(4711, false);
+  };
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_EQ(league.Names("/al/inbound").size(), 1u);
+  EXPECT_TRUE(league.Names("/hub/fido/attach").empty());
+}
+
+TEST_F(BatchTest, ReceiveSendsWhatTheTossQueuedForTheHub) {
+  // An earlier send met the hub busy: crashmail kept the packet aside, and
+  // the toss of this receive queues it.
+  league.disk.Put("/al/fido/attach/TM863541.004", std::string(888, 'x'));
+  league.disk.Put("/al/fido/attach/TM863541.004.orphan",
+                  "Crash 1:234/5.0 Delete\n");
+  EXPECT_EQ(league.Run("receive", al), kExitOk) << league.err();
+  EXPECT_EQ(league.Names("/hub/inbound"),
+            std::vector<std::string>{"TM863541.004"});
+  EXPECT_TRUE(league.Names("/al/outbound").empty());
 }
 
 }  // namespace

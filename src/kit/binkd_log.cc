@@ -42,6 +42,7 @@ std::string_view Word(std::string_view text) {
 
 // A session under way: its peer and, once something went wrong, how.
 struct Open {
+  bool outgoing = false;
   std::string address;
   std::optional<SessionEnd> failure;
   std::string reason;
@@ -79,8 +80,8 @@ BinkdLog ReadBinkdLog(std::string_view text) {
     if (!session.address.empty()) {
       SessionEnd end = ok ? SessionEnd::kDelivered : SessionEnd::kFailed;
       if (session.failure) end = *session.failure;
-      log.sessions.push_back(
-          {session.address, end, session.reason, std::string(line.stamp)});
+      log.sessions.push_back({session.address, end, session.reason,
+                              std::string(line.stamp), session.outgoing});
     }
     open.erase(it);
   };
@@ -93,7 +94,7 @@ BinkdLog ReadBinkdLog(std::string_view text) {
     const std::string pid(line->pid);
     const std::string_view said = line->text;
     if (StartsWith(said, "call to ")) {
-      open[pid] = Open{PlainAddress(Word(said.substr(8))), {}, {}};
+      open[pid] = Open{true, PlainAddress(Word(said.substr(8))), {}, {}};
     } else if (StartsWith(said, "addr: ")) {
       Open& session = open[pid];
       if (session.address.empty())
@@ -103,9 +104,10 @@ BinkdLog ReadBinkdLog(std::string_view text) {
       // call ends here, without a "done" line.
       const size_t failed = said.find(" failed: ");
       if (failed == said.npos) continue;
-      log.sessions.push_back(
-          {PlainAddress(Word(said.substr(14))), SessionEnd::kUnreachable,
-           std::string(said.substr(failed + 9)), std::string(line->stamp)});
+      log.sessions.push_back({PlainAddress(Word(said.substr(14))),
+                              SessionEnd::kUnreachable,
+                              std::string(said.substr(failed + 9)),
+                              std::string(line->stamp), true});
       open.erase(pid);
     } else if (StartsWith(said, "done (")) {
       finish(pid, *line, Has(said, ", OK,"));
@@ -122,8 +124,10 @@ BinkdLog ReadBinkdLog(std::string_view text) {
       std::string_view path = said.substr(6);
       path = path.substr(0, path.rfind(" ("));
       log.sent.emplace_back(path.substr(path.rfind('/') + 1));
-    } else if (Has(said, "No such file")) {
-      log.missing_files.emplace_back(said);
+    } else if (Has(said, "start_file_transfer") && Has(said, "No such file")) {
+      auto it = open.find(pid);
+      if (it != open.end() && it->second.outgoing)
+        log.missing_files.emplace_back(said);
     } else if (auto it = open.find(pid); it != open.end()) {
       Open& session = it->second;
       if (Has(said, "Bad password") || Has(said, "incorrect password") ||
@@ -146,10 +150,19 @@ BinkdLog ReadBinkdLog(std::string_view text) {
   // had failed already still tells its cause.
   for (auto& [pid, session] : open) {
     if (session.failure && !session.address.empty())
-      log.sessions.push_back(
-          {session.address, *session.failure, session.reason, {}});
+      log.sessions.push_back({session.address,
+                              *session.failure,
+                              session.reason,
+                              {},
+                              session.outgoing});
   }
   return log;
+}
+
+BinkdLog BinkdLog::Calls() const {
+  BinkdLog calls = *this;
+  std::erase_if(calls.sessions, [](const Session& s) { return !s.outgoing; });
+  return calls;
 }
 
 std::string SessionCause(const Session& session) {
@@ -171,7 +184,7 @@ std::string SessionCause(const Session& session) {
     case SessionEnd::kStranger:
       return "it called with a password this BBS does not know it by";
     case SessionEnd::kFailed:
-      return "the session failed" + reason;
+      return "the session broke off" + reason;
   }
   return "the session failed";
 }

@@ -28,8 +28,9 @@ enum class SessionEnd {
 struct Session {
   std::string address;  // ZONE:NET/NODE of the peer, as binkd names it
   SessionEnd end = SessionEnd::kFailed;
-  std::string reason;  // binkd's own words where they add something
-  std::string stamp;   // "25 Dec 11:54:05", when it ended
+  std::string reason;     // binkd's own words where they add something
+  std::string stamp;      // "25 Dec 11:54:05", when it ended
+  bool outgoing = false;  // this side called (binkd -p), not its server
 };
 
 struct ReceivedFile {
@@ -42,8 +43,14 @@ struct BinkdLog {
   std::vector<ReceivedFile> received;
   // The names of the files sent, without their folders.
   std::vector<std::string> sent;
-  // Files binkd was to send and could not find (the text after the PID).
+  // Files a call of this side was to send and could not find (the text
+  // after the PID). A server looking for a partial file to resume says
+  // "No such file" too, and that is not one of them.
   std::vector<std::string> missing_files;
+
+  // The same without the sessions this side's server answered: what one
+  // run of binkd -p did, when the server logs into the same file.
+  BinkdLog Calls() const;
 
   // The last session with `address`, or nullptr when the log has none.
   const Session* LastWith(std::string_view address) const;

@@ -123,12 +123,31 @@ TEST(BinkdLogTest, ASessionCutOffCountsOnlyWhenItHadFailed) {
 + 25 Dec 11:00:00 [11] call to 1:234/7@fidonet
 ? 25 Dec 11:00:00 [11] got M_BSY: Secure AKA 1:234/5@fidonet busy
 garbage without a stamp [
++ 25 Dec 11:00:00 [12] call to 1:234/8@fidonet
 ? 25 Dec 11:00:00 [12] start_file_transfer: /b/fido/attach/TM1.001: No such file or directory
+? 25 Dec 11:00:00 [13] find_tmp_name: e52ef1a7.hr: No such file or directory
 )");
   ASSERT_EQ(log.sessions.size(), 1u);
   EXPECT_EQ(log.sessions[0].address, "1:234/7");
   EXPECT_EQ(log.sessions[0].end, SessionEnd::kBusy);
-  ASSERT_EQ(log.missing_files.size(), 1u);
+  ASSERT_EQ(log.missing_files.size(), 1u) << "the server's resume look-up "
+                                             "is no file missing";
+}
+
+TEST(BinkdLogTest, ARunsCallsAreTheSessionsThisSideBegan) {
+  // The server answered 1:234/6 (its session ended well) while the run's
+  // own call to it failed.
+  const BinkdLog log = ReadBinkdLog(std::string(kRefusedThere) + R"(
++ 25 Dec 11:54:06 [30] call to 1:234/6@fidonet
+? 25 Dec 11:54:06 [30] connection to 1:234/6@fidonet failed: Connection refused
++ 25 Dec 11:54:07 [31] incoming session with 127.0.0.1
++ 25 Dec 11:54:07 [31] addr: 1:234/6@fidonet
++ 25 Dec 11:54:07 [31] done (from 1:234/6@fidonet, OK, S/R: 0/1)
+)");
+  EXPECT_EQ(log.LastWith("1:234/6")->end, SessionEnd::kDelivered);
+  const BinkdLog calls = log.Calls();
+  ASSERT_EQ(calls.sessions.size(), 1u);
+  EXPECT_EQ(calls.LastWith("1:234/6")->end, SessionEnd::kUnreachable);
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
     return std::nullopt;
   }
   const std::string added = bbs.Redact(ReadFrom(context, log, start));
-  BinkdLog sessions = ReadBinkdLog(added);
+  // The BBS's server logs into the same file meanwhile: only this run's
+  // calls count.
+  BinkdLog sessions = ReadBinkdLog(added).Calls();
   for (const std::string& missing : sessions.missing_files)
     report.Fail("binkd could not find a file it was to send: " + missing);
   return sessions;

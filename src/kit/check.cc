@@ -17,9 +17,11 @@
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
 #include "kit/inbound_filing.h"
+#include "kit/installation.h"
 #include "kit/league.h"
 #include "kit/mail_settings.h"
 #include "kit/messages.h"
+#include "kit/node_ids.h"
 #include "kit/outbound_state.h"
 #include "kit/process.h"
 #include "kit/server_pid.h"
@@ -79,6 +81,7 @@ class Check {
   void Queue();
   void CrashmailFiles();
   void Server();
+  void InstalledCopies();
 
   Context& context_;
   const Arguments& arguments_;
@@ -121,6 +124,14 @@ int Check::Run() {
         Problem(*missing);
   });
   Probe("the server", [&] { Server(); });
+  if (bbs_.IsCoordinator())
+    Probe("the node list's Node IDs", [&] {
+      for (const NodeIdPair& pair : SharedNodeIds(bbs_))
+        Problem(NodeIdPairText(pair, bbs_.Address()) +
+                "; give one of them another address (tlm-kit remove-member, "
+                "then add-member)");
+    });
+  Probe("the module's programs", [&] { InstalledCopies(); });
   for (const std::string& line : report_.failures())
     context_.out << line << "\n";
   bbs_.Log("check", std::to_string(report_.failures().size()) + " problem(s)");
@@ -470,6 +481,11 @@ void Check::Queue() {
             AgeText(waiting.oldest) + " in the outbound (" + files +
             "): " + cause + "; the next " + next + " retries");
   }
+  for (const KeptAside& kept : KeptAsideCopies(bbs_))
+    Problem("mail for " + (kept.address.empty() ? "?" : kept.address) +
+            " has been kept aside by crashmail for " + AgeText(kept.age) +
+            " (" + Shown(kept.copy) + ": the link was busy); the next " + next +
+            " queues it");
   // A refused password shows on both sides, also when nothing waits here.
   for (const Peer& peer : peers_) {
     if (queue.For(peer.address)) continue;
@@ -489,6 +505,19 @@ void Check::Server() {
         "this BBS's binkd server is not running, so mail sent to it "
         "waits: start it with tlm-kit serve " +
         bbs_.root() + " (or its unit, tlm-kit units)");
+}
+
+void Check::InstalledCopies() {
+  std::string installed;
+  try {
+    installed = FindPrograms(context_, std::nullopt);
+  } catch (const KitError&) {
+    return;  // a kit without programs beside it: nothing to compare with
+  }
+  for (const std::string& program : DifferingCopies(bbs_, installed))
+    Problem("module/" + program + " is not the installed " + program + " of " +
+            installed + ": tlm-kit upgrade " + bbs_.root() +
+            " puts the installed programs in place");
 }
 
 }  // namespace

@@ -57,6 +57,33 @@ bool IsPacketName(const std::string& name) {
   return exchange::ListsPacket(name);
 }
 
+// "outbound/00ea0005.bsy, process 4711, 30 s".
+std::string BusyText(const BusyFlag& busy) {
+  return busy.file +
+         (busy.pid > 0 ? ", process " + std::to_string(busy.pid)
+                       : std::string()) +
+         ", " + AgeText(busy.age);
+}
+
+// The longest the kit waits for a session of its server to end.
+constexpr auto kSessionWait = std::chrono::seconds(10);
+constexpr auto kSessionPoll = std::chrono::milliseconds(200);
+
+// Waits, a bounded time, until no live process holds a busy flag.
+void WaitForSessionsToEnd(Bbs& bbs) {
+  Context& context = bbs.context();
+  for (auto waited = std::chrono::milliseconds(0); waited < kSessionWait;
+       waited += kSessionPoll) {
+    const Queue queue = ReadOutbound(bbs);
+    const bool busy = std::any_of(
+        queue.busy.begin(), queue.busy.end(), [&](const BusyFlag& flag) {
+          return flag.pid > 0 && context.folders.ProcessAlive(flag.pid);
+        });
+    if (!busy) return;
+    context.folders.Pause(kSessionPoll);
+  }
+}
+
 }  // namespace
 
 std::string RouteAdvice(Bbs& bbs, const std::string& address) {
@@ -137,7 +164,8 @@ std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue) {
                        bbs.Path(kAttachFolder), queue.named);
 }
 
-bool Scan(Bbs& bbs, Report& report) {
+Scanned Scan(Bbs& bbs, Report& report) {
+  Scanned scanned;
   Context& context = bbs.context();
   const std::string netmail = bbs.Path("netmail");
   const std::set<std::string> bad_before = [&] {
@@ -148,13 +176,13 @@ bool Scan(Bbs& bbs, Report& report) {
   // The packets whose messages crashmail is about to take.
   const std::set<std::string> offered = PacketsNamed(context, netmail);
   const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
-  if (!said) return false;
+  if (!said) return scanned;
+  scanned.ran = true;
+  scanned.busy = said->busy;
   for (const std::string& address : said->lost)
     report.Fail("crashmail: no routing configured for " + address +
                 ", message lost (it is in fido/bad; its packet stays in "
                 "data/)");
-  for (const std::string& busy : said->busy)
-    report.Wait("crashmail: " + busy + " (it retries on the next run)");
   size_t new_bad = 0;
   for (const std::string& name : MessageFiles(context, bbs.Path("fido/bad")))
     new_bad += bad_before.count(name) ? 0 : 1;
@@ -193,12 +221,39 @@ bool Scan(Bbs& bbs, Report& report) {
   for (const std::string& name : MessageFiles(context, netmail))
     report.Fail("crashmail did not export netmail/" + name +
                 " (log/crashmail.log)");
-  return true;
+  return scanned;
+}
+
+std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) {
+  Context& context = bbs.context();
+  std::vector<KeptAside> kept;
+  const std::string folder = bbs.Path(kAttachFolder);
+  if (!context.folders.Status(folder)) return kept;
+  const int64_t now = context.folders.Now().seconds;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    if (!entry.name.ends_with(".orphan")) continue;
+    const std::string copy = entry.name.substr(0, entry.name.size() - 7);
+    const std::optional<std::string> record =
+        ReadIfPresent(context, platform::JoinPath(folder, entry.name));
+    const int64_t at = entry.status.modified.seconds;
+    kept.push_back({std::string(kAttachFolder) + "/" + copy,
+                    OrphanAddress(record.value_or("")),
+                    now > at ? static_cast<uint64_t>(now - at) : 0});
+  }
+  return kept;
 }
 
 void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
                 const std::vector<Peer>& peers) {
   const Queue queue = ReadOutbound(bbs);
+  for (const KeptAside& kept : KeptAsideCopies(bbs)) {
+    const BusyFlag* busy = BusyFlagOf(queue, kept.address);
+    report.Wait("mail for " + (kept.address.empty() ? "?" : kept.address) +
+                " is kept aside by crashmail (" + Shown(kept.copy) +
+                ": the link was busy" +
+                (busy ? ", " + BusyText(*busy) : std::string()) +
+                "); the next run queues it");
+  }
   for (const Waiting& waiting : queue.waiting) {
     const std::string& address = waiting.address;
     const std::string files = Joined(waiting.files);
@@ -218,10 +273,7 @@ void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
                   SessionCause(*session) + "; the next run retries");
     } else if (busy) {
       report.Wait("mail for " + address + " waits: the link is busy (" +
-                  busy->file +
-                  (busy->pid > 0 ? ", process " + std::to_string(busy->pid)
-                                 : std::string()) +
-                  ", " + AgeText(busy->age) + "); the next run retries");
+                  BusyText(*busy) + "); the next run retries");
     } else if (waiting.hold_only) {
       report.Wait("mail for " + address +
                   " is on hold until it calls (the Attach Flag is HOLD)");
@@ -255,15 +307,24 @@ Delivered Deliver(Bbs& bbs, Report& report,
                   const std::vector<std::string>& fetch_from) {
   Delivered delivered;
   RouteMessages(bbs, report);
-  Scan(bbs, report);
-  Queue queue = ReadOutbound(bbs);
-  ClearBusyFlags(bbs, report, queue);
-  std::optional<BinkdLog> sessions = PollBinkd(bbs, report, fetch_from);
-  if (!sessions) return delivered;
-  delivered.called = true;
-  delivered.sessions = std::move(*sessions);
-  for (const std::string& name : delivered.sessions.sent)
-    delivered.packets_sent += IsPacketName(name) ? 1 : 0;
+  Scanned scanned = Scan(bbs, report);
+  for (int round = 0; round < 2; ++round) {
+    Queue queue = ReadOutbound(bbs);
+    ClearBusyFlags(bbs, report, queue);
+    std::optional<BinkdLog> sessions = PollBinkd(bbs, report, fetch_from);
+    if (!sessions) return delivered;
+    delivered.called = true;
+    for (const std::string& name : sessions->sent)
+      delivered.packets_sent += IsPacketName(name) ? 1 : 0;
+    for (Session& session : sessions->sessions)
+      delivered.sessions.sessions.push_back(std::move(session));
+    if (scanned.busy.empty() || round == 1) break;
+    WaitForSessionsToEnd(bbs);
+    scanned = Scan(bbs, report);
+    if (scanned.busy.empty() && ReadOutbound(bbs).waiting.empty()) break;
+  }
+  for (const std::string& busy : scanned.busy)
+    report.Wait("crashmail: " + busy + " (it retries on the next run)");
   JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));
   return delivered;
 }

@@ -35,11 +35,27 @@ std::string StrangerAdvice(Bbs& bbs, const std::string& address);
 // data/), each a problem.
 void RouteMessages(Bbs& bbs, Report& report);
 
-// crashmail SCAN and the checks after it. Gives whether crashmail ran.
-bool Scan(Bbs& bbs, Report& report);
+struct Scanned {
+  bool ran = false;  // crashmail ran to a good end
+  // What crashmail could not add to the outbound because binkd held the
+  // node busy: it keeps that mail aside and retries on its next run.
+  std::vector<std::string> busy;
+};
+
+// crashmail SCAN and the checks after it.
+Scanned Scan(Bbs& bbs, Report& report);
 
 // Copies in fido/attach that no flow file names (nor crashmail's retry).
 std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue);
+
+struct KeptAside {
+  std::string copy;  // "fido/attach/TM863541.004"
+  std::string address;
+  uint64_t age = 0;
+};
+// The packet copies crashmail keeps aside for a node that was busy (each
+// with its retry record); crashmail queues them on a later run.
+std::vector<KeptAside> KeptAsideCopies(Bbs& bbs);
 
 // After binkd's calls: the mail still waiting for each peer judged by the
 // session binkd had with it.
@@ -53,7 +69,10 @@ struct Delivered {
 };
 
 // RouteMessages, Scan, the busy flags, one binkd run (fetching from
-// `fetch_from` too) and JudgeQueue.
+// `fetch_from` too) and JudgeQueue. When crashmail met a node busy (a
+// session of this BBS's server with it was under way), the kit waits a
+// little for the session to end, scans and calls once more, and only
+// then says the mail waits.
 Delivered Deliver(Bbs& bbs, Report& report,
                   const std::vector<std::string>& fetch_from = {});
 

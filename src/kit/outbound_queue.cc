@@ -186,6 +186,18 @@ std::vector<std::string> UnnamedCopies(const std::vector<std::string>& listed,
   return unnamed;
 }
 
+std::string OrphanAddress(std::string_view contents) {
+  const size_t blank = contents.find(' ');
+  if (blank == contents.npos) return "";
+  std::string_view address = contents.substr(blank + 1);
+  address = address.substr(0, address.find_first_of(" \r\n"));
+  if (address.size() > 2 && address.substr(address.size() - 2) == ".0")
+    address.remove_suffix(2);
+  if (address.find(':') == address.npos || address.find('/') == address.npos)
+    return "";
+  return std::string(address);
+}
+
 std::string OutboundStem(int net, int node) {
   char stem[16];
   std::snprintf(stem, sizeof stem, "%04x%04x", net & 0xffff, node & 0xffff);

@@ -81,6 +81,10 @@ std::vector<std::string> UnnamedCopies(const std::vector<std::string>& listed,
                                        std::string_view attach,
                                        const std::vector<std::string>& named);
 
+// The address a crashmail retry record ("<copy>.orphan", as "Crash
+// 1:234/5.0 Delete") keeps the copy for, "" when it names none.
+std::string OrphanAddress(std::string_view contents);
+
 // The outbound entry stem "00ea0006" of a node, and the folder name its
 // zone's mail lies in.
 std::string OutboundStem(int net, int node);

@@ -88,6 +88,8 @@ TEST(OutboundQueueTest, NamesOfEntriesAndFolders) {
   EXPECT_EQ(OutboundZone("outbound.000", 1), -1);
   EXPECT_TRUE(NeedsContents("00ea0006.CLO"));
   EXPECT_FALSE(NeedsContents("00ea0006.cut"));
+  EXPECT_EQ(OrphanAddress("Crash 1:234/5.0 Delete\n"), "1:234/5");
+  EXPECT_EQ(OrphanAddress("garbage"), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 // wants; the co-ordinator's module keeps a list of every packet it filed.
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +32,14 @@
 
 namespace test_support {
 
-enum class Link { kOk, kPasswordRefused, kUnreachable, kBusy, kNotKnown };
+enum class Link {
+  kOk,
+  kPasswordRefused,
+  kUnreachable,
+  kBusy,
+  kNotKnown,
+  kBrokeOff
+};
 // How full the disk is when crashmail SCAN runs: room for everything, for
 // the packet's copy but no flow file, or for nothing.
 enum class Full { kNo, kNoFlowFile, kNothing };
@@ -53,6 +61,8 @@ struct KitLeague {
   std::map<std::string, Link> links;  // by caller address: its next calls
   Full full = Full::kNo;
   std::vector<std::string> filed;  // "NAME:CONTENT" the hub's module filed
+  // Called after every run of binkd -p (a session of a server ending...).
+  std::function<void()> after_call = [] {};
 
   KitLeague() {
     hub.node_id = core::Trim(core::DeriveNodeId(hub.address));
@@ -172,6 +182,17 @@ struct KitLeague {
   platform::ProgramResult Crashmail(const platform::ProgramRun& run) {
     if (run.args.at(0) == "SETTINGS") return {};
     const std::string root = RootOf(run.args.at(2), "/fido/crashmail.prefs");
+    // Mail kept aside for a busy node is retried by every run.
+    for (const std::string& name : Names(root + "/fido/attach")) {
+      if (!name.ends_with(".orphan")) continue;
+      const std::string flow =
+          root + "/outbound/" +
+          Stem(kit::OrphanAddress(disk.Get(root + "/fido/attach/" + name)));
+      if (disk.Has(flow + ".bsy")) continue;
+      Append(flow + ".clo", "^" + root + "/fido/attach/" +
+                                name.substr(0, name.size() - 7) + "\n");
+      disk.Remove(root + "/fido/attach/" + name);
+    }
     if (run.args[0] == "TOSS") {
       for (const std::string& name : Names(root + "/inbound")) {
         if (core::Upper(name).ends_with(".PKT"))
@@ -187,9 +208,15 @@ struct KitLeague {
       if (disk.Has(packet) && full != Full::kNothing) {
         const std::string copy = root + "/fido/attach/" + message->packet;
         disk.Put(copy, disk.Get(packet));
-        if (full == Full::kNo) {
-          const std::string flow =
-              root + "/outbound/" + Stem(message->Destination());
+        const std::string stem = Stem(message->Destination());
+        const std::string flow = root + "/outbound/" + stem;
+        if (disk.Has(flow + ".bsy")) {
+          disk.Put(copy + ".orphan",
+                   "Crash " + message->Destination() + ".0 Delete\n");
+          Append(root + "/log/crashmail.log",
+                 "= 25-Dec-26 11:54:09 Cannot add to " + stem +
+                     ", node is busy...\n");
+        } else if (full == Full::kNo) {
           Append(flow + ".clo", "^" + copy + "\n");
           disk.Put(flow + ".cut", "netmail packet");
         }
@@ -216,10 +243,14 @@ struct KitLeague {
       return;
     }
     Append(log, "+ 25 Dec 11:54:01 [7] addr: " + who + "\n");
-    if (link == Link::kPasswordRefused || link == Link::kBusy) {
-      Append(log, link == Link::kBusy
-                      ? "? 25 Dec 11:54:01 [7] got M_BSY: Secure AKA busy\n"
-                      : "? 25 Dec 11:54:01 [7] rerror: Bad password\n");
+    if (link == Link::kPasswordRefused || link == Link::kBusy ||
+        link == Link::kBrokeOff) {
+      if (link == Link::kBusy)
+        Append(log, "? 25 Dec 11:54:01 [7] got M_BSY: Secure AKA busy\n");
+      if (link == Link::kPasswordRefused)
+        Append(log, "? 25 Dec 11:54:01 [7] rerror: Bad password\n");
+      if (link == Link::kBrokeOff)
+        Append(log, "? 25 Dec 11:54:01 [7] recv: Connection reset by peer\n");
       Append(log, "+ 25 Dec 11:54:01 [7] done (to " + who + ", failed)\n");
       return;
     }
@@ -257,6 +288,10 @@ struct KitLeague {
     const std::string flow = caller.root + "/outbound/" + Stem(peer.address);
     const bool asked =
         std::find(run.args.begin(), run.args.end(), "-P") != run.args.end();
+    struct After {
+      std::function<void()>& hook;
+      ~After() { hook(); }
+    } after{after_call};
     if (disk.Has(flow + ".bsy")) return {};
     if (!disk.Has(flow + ".clo") && !disk.Has(flow + ".cut") && !asked)
       return {};
