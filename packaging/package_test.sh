@@ -82,7 +82,7 @@ diff -u "$W/expected" "$W/files" >"$W/files.diff" || {
   cat "$W/files.diff"
   fail "the package's file list differs from the expected one (- expected, + in the package)"
 }
-field Depends | grep -Eq '(^|, )python3(,|$| )' || fail "Depends lacks python3 for tlm-kit: $(field Depends)"
+! field Depends | grep -Eq '(^|, )python3' || fail "Depends names python3, which no program needs: $(field Depends)"
 
 # ---------------------------------------------------------------- lintian
 step "lintian"
@@ -99,7 +99,6 @@ root="$W/root"
 dpkg-deb -x "$deb" "$root"
 bin="$root/usr/bin"
 for program in "${programs[@]}"; do
-  [ "$program" = tlm-kit ] && continue
   file -b "$bin/$program" | grep -q ', stripped' || fail "$program is not stripped: $(file -b "$bin/$program")"
 done
 

@@ -115,8 +115,8 @@ void WriteBinkd(Bbs& bbs, const std::string& text) {
   ReloadServer(bbs, before ? before->modified : platform::FileTime{});
 }
 
-// The files binkd's queue holds for `address`, and the copies in
-// fido/attach that its flow files name, all as host paths.
+// The files binkd's queue holds for `address`, each flow file followed by
+// the copies in fido/attach that it names, all as host paths.
 std::vector<std::string> WaitingMail(Bbs& bbs, const Fido& address) {
   Context& context = bbs.context();
   const auto own = ParseFido(bbs.Address());
@@ -138,6 +138,7 @@ std::vector<std::string> WaitingMail(Bbs& bbs, const Fido& address) {
                         ext == "hut" || ext == "iut";
     if (!flow && !packet) continue;
     const std::string path = platform::JoinPath(folder, entry.name);
+    found.push_back(path);
     if (flow) {
       for (const std::string& target : FlowTargets(ReadWhole(context, path))) {
         if (target.rfind(attach + "/", 0) == 0 &&
@@ -145,7 +146,6 @@ std::vector<std::string> WaitingMail(Bbs& bbs, const Fido& address) {
           found.push_back(target);
       }
     }
-    found.push_back(path);
   }
   return found;
 }
@@ -269,11 +269,14 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   }
   // Mail still waiting for it would never be sent (binkd no longer knows
   // the address) and would keep every later run waiting.
-  std::string removed;
-  for (const std::string& path : waiting) {
-    if (context.folders.Status(path)) context.folders.RemoveEntry(path);
-    removed += (removed.empty() ? "" : ", ") + Relative(bbs, path);
+  // The copies a flow file names go before it, so a run stopped between
+  // them leaves the flow file to be found by the next.
+  for (auto path = waiting.rbegin(); path != waiting.rend(); ++path) {
+    if (context.folders.Status(*path)) context.folders.RemoveEntry(*path);
   }
+  std::string removed;
+  for (const std::string& path : waiting)
+    removed += (removed.empty() ? "" : ", ") + Relative(bbs, path);
   if (!removed.empty()) {
     bbs.Log("remove-member",
             "mail waiting for " + address + " removed: " + removed);

@@ -65,14 +65,20 @@ fi
 # Short: packet paths go into the 71-byte subject of a message.
 W=$(mktemp -d /tmp/tk.XXXXXX) || fail "mktemp failed"
 
-read -r -a PORTS < <(python3 - <<'PY'
-import socket
-socks = []
-for _ in range(5):
-    s = socket.socket(); s.bind(("127.0.0.1", 0)); socks.append(s)
-print(*[s.getsockname()[1] for s in socks])
-PY
-) || fail "could not pick free ports"
+# Free ports of loopback: random ones that no socket holds (listening or
+# not), each tried once.
+free_ports() {   # free_ports COUNT
+  local taken picked=() port tries=0
+  taken=" $(ss -Htan 2>/dev/null | awk '{n = split($4, a, ":"); print a[n]}' | tr '\n' ' ') "
+  while [ ${#picked[@]} -lt "$1" ] && [ $tries -lt 1000 ]; do
+    tries=$((tries + 1))
+    port=$((20000 + RANDOM % 40000))
+    [[ $taken == *" $port "* || " ${picked[*]} " == *" $port "* ]] && continue
+    picked+=("$port")
+  done
+  [ ${#picked[@]} = "$1" ] && echo "${picked[*]}"
+}
+read -r -a PORTS < <(free_ports 7) && [ ${#PORTS[@]} = 7 ] || fail "could not pick free ports"
 
 declare -A ADDRESS=([hub]=1:234/5 [alpha]=1:234/6 [beta]=1:234/7 [gamma]=2:345/6 [delta]=1:234/8)
 declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]} [gamma]=${PORTS[3]} [delta]=${PORTS[4]})
@@ -127,11 +133,9 @@ no_secret() {   # no session password in any log or in the output
       fail "the session password of $name is written in a log or the output"
   done
 }
-top_scores() { python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-print(" ".join(str(struct.unpack_from("<i", data, i * 74 + 70)[0]) for i in range(11)))
-PY
+top_scores() {   # the eleven scores of a TOP-IBBS.DAT (a 32-bit number at byte 70 of each record)
+  local i
+  for i in $(seq 0 10); do od -An -t d4 -j $((i * 74 + 70)) -N 4 "$1" | tr -d ' '; done | tr '\n' ' '
 }
 
 # ---------------------------------------------------------------- a league of four
@@ -280,7 +284,7 @@ expect 0 hub fake-game "Hank:1234"
 expect 1 hub cycle
 grep -q "no route for 1:234/7 in fido/crashmail.prefs" "$W/hub.err" ||
   fail "the cycle did not name the missing route: $(cat "$W/hub.err")"
-beta_id=$(python3 -c 'import sys; print(open(sys.argv[1],"rb").read()[510:516].decode().strip())' "$W/beta/module/TLM-IBBS.CFG")
+beta_id=$(dd if="$W/beta/module/TLM-IBBS.CFG" bs=1 skip=510 count=6 2>/dev/null | tr -d ' ')
 kept=$(ls "$W/hub/data" | grep "^TM$beta_id\.") || fail "beta's packet was not kept in data/"
 [ -z "$(ls -A "$W/hub/fido/bad")" ] || fail "a message went to crashmail's bad area"
 for name in alpha gamma delta; do expect 0 "$name" receive; done
@@ -294,14 +298,26 @@ same_top alpha beta gamma delta
 for name in hub alpha beta gamma delta; do expect 0 "$name" check; done
 
 # ---------------------------------------------------------------- a member that shares a Node ID
-# 1:243/6 has the digits of alpha's 1:234/6: the same Node ID.
+# 1:243/6 has the digits of alpha's 1:234/6: the same Node ID. add-member
+# refuses it and changes nothing; one put into the node list by hand is
+# named by check.
 echo pw-epsilon >"$W/epsilon.pw"
-"$KIT" add-member "$W/hub" --address 1:243/6 --name "Epsilon BBS" --host 127.0.0.1:1 \
-  --password-file "$W/epsilon.pw" >"$W/hub.out" 2>"$W/hub.err" || fail "add-member epsilon: $(cat "$W/hub.err")"
-grep -q "node list: Warning: entries 1 and 5 share Node ID" "$W/hub.err" ||
-  fail "the Node ID collision did not reach the sysop: $(cat "$W/hub.err")"
+for file in fido/crashmail.prefs fido/binkd.cfg module/TLM-NODE.LST module/TLM-NODE.DAT; do
+  cp "$W/hub/$file" "$W/before.${file##*/}"
+done
+expect 1 hub add-member --address 1:243/6 --name "Epsilon BBS" --host 127.0.0.1:1 --password-file "$W/epsilon.pw"
+grep -q "the member 1:234/6 and the member 1:243/6 share the Node ID [0-9]*: .*nothing was changed" "$W/hub.err" ||
+  fail "add-member did not refuse the shared Node ID: $(cat "$W/hub.err")"
+expect 1 hub add-member --address 1:243/5 --name "Epsilon BBS" --host 127.0.0.1:1 --password-file "$W/epsilon.pw"
+grep -q "the co-ordinator 1:234/5 and the member 1:243/5 share the Node ID 866439" "$W/hub.err" ||
+  fail "add-member did not refuse the co-ordinator's Node ID: $(cat "$W/hub.err")"
+for file in fido/crashmail.prefs fido/binkd.cfg module/TLM-NODE.LST module/TLM-NODE.DAT; do
+  cmp -s "$W/hub/$file" "$W/before.${file##*/}" || fail "a refused add-member changed $file"
+done
+printf '1:243/6\r\nEpsilon BBS\r\n' >>"$W/hub/module/TLM-NODE.LST"
 expect 1 hub check
-grep -q "members 1:234/6 and 1:243/6 share the Node ID" "$W/hub.out" || fail "check did not name the shared Node ID: $(cat "$W/hub.out")"
+grep -q "the member 1:234/6 and the member 1:243/6 share the Node ID" "$W/hub.out" ||
+  fail "check did not name the shared Node ID: $(cat "$W/hub.out")"
 # Mail waiting for a member that is removed: remove-member takes it away
 # (the flow file and the packet copy it names); mail for an address that is
 # no longer a member is a problem of its own, not a peer to wait for.
@@ -316,11 +332,12 @@ grep -q "Mail that waited for 1:243/6 removed: outbound/00f30006.clo, fido/attac
 [ ! -e "$W/hub/outbound/00f30006.clo" ] && [ ! -e "$W/hub/fido/attach/TM999999.001" ] ||
   fail "remove-member left the waiting mail of 1:243/6"
 [ "$(stat -c %s "$W/hub/module/TLM-NODE.DAT")" = 188 ] || fail "TLM-NODE.DAT is not 4 records after remove-member"
+cmp -s "$W/hub/module/TLM-NODE.LST" "$W/before.TLM-NODE.LST" || fail "remove-member did not take 1:243/6 out of the node list"
 ! grep -q "1:243/6" "$W/hub/fido/crashmail.prefs" "$W/hub/fido/binkd.cfg" "$W/hub/module/TLM-NODE.LST" ||
   fail "remove-member left a line of 1:243/6"
 waiting
 expect 1 hub check
-grep -q "mail for 1:243/6 waits in the outbound (00f30006.clo) and is never sent: 1:243/6 is no longer a member" "$W/hub.out" ||
+grep -q "mail for 1:243/6 waits in the outbound (.*00f30006.clo) and is never sent: 1:243/6 is no longer a member" "$W/hub.out" ||
   fail "check took a removed member's mail for a peer to retry: $(cat "$W/hub.out")"
 expect 1 hub cycle
 grep -q "mail for 1:243/6 .* is no longer a member" "$W/hub.err" || fail "cycle took a removed member's mail for a peer to retry: $(cat "$W/hub.err")"
@@ -328,4 +345,108 @@ expect 0 hub remove-member --address 1:243/6
 expect 0 hub check
 no_secret epsilon
 no_secret alpha beta gamma delta
-log "PASS: a route removed by hand: check and cycle exit 1, the packet is kept and sent once the route is back"
+log "a route removed by hand: check and cycle exit 1, the packet is kept and sent once the route is back"
+
+# ---------------------------------------------------------------- hostile values and files
+# Values that would add a line to a settings file, or be read as a marker,
+# or mean "no password", are refused before anything is written.
+hostile() {   # hostile OPTION VALUE: an init of "omega" with that value
+  local -a args=(--role member --address 1:234/11 --name "Omega BBS" --sysop "O" --listen "127.0.0.1:${PORT[hub]}"
+    --hub 1:234/5 --hub-host "127.0.0.1:${PORT[hub]}")
+  local i
+  [ "$1" = --password ] || args+=(--password-file "$W/alpha.pw")
+  for i in "${!args[@]}"; do [ "${args[$i]}" = "$1" ] && args[$((i + 1))]=$2 && set -- "" ""; done
+  [ -n "$1" ] && args+=("$1" "$2")
+  kit omega init "${args[@]}"
+  [ "$RC" = 1 ] || fail "init with a hostile value exited $RC: $(cat "$W/omega.err")"
+  [ ! -e "$W/omega" ] || fail "init with a hostile value left $W/omega behind"
+}
+hostile --hub-host $'127.0.0.1:29998\n'
+hostile --name "@NODES@"
+hostile --sysop "@NODES@"
+hostile --location $'x\nnode 1:1/1@fidonet h:1 leaked'
+hostile --password -
+timeout 10 "$KIT" init "$W/omega" --role member --address 1:234/11 --name O --sysop O --listen 127.0.0.1:1 \
+  --hub 1:234/5 --hub-host 127.0.0.1:1 --password-file /dev/zero >"$W/omega.out" 2>"$W/omega.err"
+RC=$?
+[ "$RC" = 1 ] && [ ! -e "$W/omega" ] || fail "--password-file /dev/zero: exit $RC: $(cat "$W/omega.err")"
+(cd "$W" && mkdir empty && cd empty && "$KIT" init "" --role coordinator --address 1:9/9 --name E --sysop E \
+  --listen 127.0.0.1:1 >/dev/null 2>&1; echo $? >../empty.rc)
+[ "$(cat "$W/empty.rc")" = 2 ] && [ -z "$(ls -A "$W/empty")" ] || fail "init \"\" exited $(cat "$W/empty.rc") or wrote into the current folder"
+for name in hub alpha; do
+  [ "$(stat -c %a "$W/$name/log/tlm-kit.log")" = 600 ] || fail "$name's log/tlm-kit.log is not mode 600"
+done
+# A node list with one bad entry: add-member refuses before it writes.
+cp "$W/hub/module/TLM-NODE.LST" "$W/good.lst"
+printf 'not an address\r\nBad BBS\r\n' >>"$W/hub/module/TLM-NODE.LST"
+for file in fido/crashmail.prefs fido/binkd.cfg module/TLM-NODE.LST; do cp "$W/hub/$file" "$W/before.${file##*/}"; done
+expect 1 hub add-member --address 1:234/12 --name "Twelve BBS" --host 127.0.0.1:1 --password-file "$W/epsilon.pw"
+grep -q "entry 5 of the node list, \"not an address\"" "$W/hub.err" || fail "add-member did not name the bad entry: $(cat "$W/hub.err")"
+for file in fido/crashmail.prefs fido/binkd.cfg module/TLM-NODE.LST; do
+  cmp -s "$W/hub/$file" "$W/before.${file##*/}" || fail "add-member with a bad node list changed $file"
+done
+cp "$W/good.lst" "$W/hub/module/TLM-NODE.LST"
+# A player's name holding a terminal's control sequences reaches the
+# terminal as glyphs.
+cp "$W/alpha/game/TOP-IBBS.DAT" "$W/top.keep"
+printf '\033]0;owned\a\033[2J' | dd of="$W/alpha/game/TOP-IBBS.DAT" bs=1 seek=35 conv=notrunc 2>/dev/null
+expect 0 alpha top
+! grep -q $'\033\|\a' "$W/alpha.out" || fail "top wrote control bytes to the terminal"
+grep -q "owned" "$W/alpha.out" || fail "top did not show the hostile name as glyphs: $(cat "$W/alpha.out")"
+cp "$W/top.keep" "$W/alpha/game/TOP-IBBS.DAT"
+log "hostile values, a bad node list and a hostile player's name: refused or shown as glyphs, nothing written"
+
+# ---------------------------------------------------------------- the admin commands
+expect 0 hub status
+grep -q "^  1:234/6  Node ID 863541  Alpha BBS  host 127.0.0.1:${PORT[alpha]}  last packet " "$W/hub.out" ||
+  fail "status did not show alpha: $(cat "$W/hub.out")"
+expect 0 alpha status
+grep -q "last send:    .* (exit 0)" "$W/alpha.out" || fail "a member's status: $(cat "$W/alpha.out")"
+expect 0 hub config "bbs-name=Hub BBS II"
+grep -q "^bbs-name=Hub BBS II$" "$W/hub.out" || fail "config did not set the name: $(cat "$W/hub.out")"
+expect 1 hub config bbs-name=a,b
+expect 2 hub config no-such-setting=1
+expect 0 hub upgrade
+echo "a changed copy" >>"$W/alpha/module/DIRLIST"
+expect 0 alpha upgrade
+grep -q "module/DIRLIST: now the installed" "$W/alpha.out" || fail "upgrade did not replace the changed copy: $(cat "$W/alpha.out")"
+cmp -s "$W/alpha/module/DIRLIST" "$BIN/DIRLIST" || fail "upgrade left another DIRLIST"
+expect 0 hub units "$W/units"
+ls "$W"/units/tlm-kit-cycle@.timer "$W"/units/tlm-kit-cycle@*.service.d/user.conf >/dev/null ||
+  fail "units wrote no template and instance: $(ls "$W/units")"
+grep -q '^RandomizedDelaySec=' "$W/units/tlm-kit-cycle@.timer" || fail "the cycle's timer has no RandomizedDelaySec"
+for name in hub alpha beta gamma delta; do expect 0 "$name" check; done
+log "status, config, upgrade and units on the running league"
+
+# ---------------------------------------------------------------- a league made by the kit of before
+# tests/fidonet/legacy-kit holds the files the kit of an earlier release
+# wrote for a co-ordinator (1:234/5) and its member (1:234/7) in
+# /tmp/tlm-legacy: moved to this run's folder and ports, given the
+# programs (upgrade), they run a round with this kit.
+here=$(cd "$(dirname "$0")" && pwd)
+cp -r "$here/legacy-kit" "$W/old"
+for file in "$W"/old/*/fido/* "$W"/old/*/log/tlm-kit.log; do
+  sed -i -e "s|/tmp/tlm-legacy|$W/old|g" -e "s|:24701|:${PORTS[5]}|g" -e "s|:24702|:${PORTS[6]}|g" "$file"
+done
+chmod 600 "$W"/old/*/fido/binkd.cfg
+for name in hub mem; do
+  mkdir -p "$W/old/$name"/{game,data,netmail,inbound,outbound,log} "$W/old/$name"/fido/{tmp,attach,bad,insecure,partial,held}
+  folder=$(echo "$W/old/$name" | tr a-z A-Z)
+  expect 0 "old/$name" config game-path="$folder/GAME" ibbs-path="$folder/MODULE" data-path="$folder/DATA" \
+    msg-path="$folder/NETMAIL" inbound-path="$folder/INBOUND" logs-path="$folder/LOG"
+  "$KIT" upgrade "$W/old/$name" --programs "$BIN" >"$W/old-$name.out" 2>&1 || fail "upgrade of the old $name: $(cat "$W/old-$name.out")"
+done
+PORT[old/hub]=${PORTS[5]}
+PORT[old/mem]=${PORTS[6]}
+serve old/hub
+serve old/mem
+expect 0 old/mem fake-game "Old Ann:321"
+expect 0 old/mem send
+expect 0 old/hub fake-game "Old Hank:123"
+expect 0 old/hub cycle
+expect 0 old/mem receive
+cmp -s "$W/old/mem/game/TOP-IBBS.DAT" "$W/old/hub/game/TOP-IBBS.DAT" || fail "the old member's top-ten is not its hub's"
+grep -q "Old Ann" "$W/old/hub/game/TOP-IBBS.DAT" || fail "the old member's score did not reach its hub"
+expect 0 old/hub check
+expect 0 old/mem check
+log "PASS: a league set up by the kit of before runs a round with this one"
