@@ -289,10 +289,6 @@ void Check::Peers() {
       Problem("TLM-NODE.DAT holds " + std::to_string(compiled / 47) +
               " member(s), TLM-NODE.LST " + std::to_string(peers_.size()) +
               ": compile it (key N in TLM-IBBS -SETUP)");
-    for (const NodeIdPair& pair : SharedNodeIds(bbs_))
-      Problem(NodeIdPairText(pair, bbs_.Address()) +
-              ": give one of them another address (tlm-kit remove-member, "
-              "then add-member)");
   }
   for (const Peer& peer : peers_) {
     const std::string name = peer.address + " (" + Shown(peer.name) + ")";
