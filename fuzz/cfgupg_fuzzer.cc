@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string old_file = fuzz::Input(data, size);
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   host.files.Put("TLM-IBBS.CFG", old_file);
   std::ostringstream err;
   const int code = ConfigUpgradeMain(host.platform, err);

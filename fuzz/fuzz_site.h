@@ -58,15 +58,15 @@ inline std::string Input(const uint8_t* data, size_t size,
                      size < limit ? size : limit);
 }
 
-using exchange::Score;
-using exchange::Status;
+using test_support::Score;
+using test_support::Status;
 
 // Ten scores with the export version text of game 1.5.0 in their BBS name.
 inline std::string GameExport() {
   std::string bytes;
   for (int i = 1; i <= 10; ++i) {
-    bytes +=
-        Score("Player " + std::to_string(i), 1000 * (11 - i), "TOLMV 1.5.0");
+    bytes += test_support::Score("Player " + std::to_string(i), 1000 * (11 - i),
+                                 "TOLMV 1.5.0");
   }
   return bytes;
 }
@@ -77,8 +77,8 @@ inline std::string NodePacket(const std::string& node_id,
                               const std::string& bbs) {
   std::string bytes;
   for (int i = 1; i <= 10; ++i)
-    bytes += Score("Member " + std::to_string(i), 500 * i, bbs);
-  return bytes + exchange::BlankRecord() + Status(node_id, bbs);
+    bytes += test_support::Score("Member " + std::to_string(i), 500 * i, bbs);
+  return bytes + exchange::BlankRecord() + test_support::Status(node_id, bbs);
 }
 
 class Site {
@@ -165,7 +165,7 @@ class Site {
   }
 
   test_support::Installation board;
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Configuration config;
   std::optional<std::string> scan_in;
   std::optional<std::string> scan_out;
@@ -176,7 +176,7 @@ class Site {
         "TLM-IBBS.CFG", "TLM-IBBS.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS",
         "TLM-IBBS.GHS", "TLM-IBBS.TMP", "TLM-NODE.DAT", "PACKET.CTL",
         "SCANIN.DAT",   "SCANOUT.DAT"};
-    const std::string key = platform::MemoryFiles::Key(path);
+    const std::string key = test_support::MemoryFiles::Key(path);
     size_t separator = key.find('\\');
     if (separator == std::string::npos) {
       Expect(kOwnFiles.count(key) == 1, "own file " + what);

@@ -29,13 +29,13 @@ constexpr char kUserBackup[] = "TOLMDAT.OLD";
 constexpr char kOldBackup[] = "old";
 
 // The bytes of a file, or nothing when it is not there.
-std::optional<std::string> Bytes(const platform::TestPlatform& host,
+std::optional<std::string> Bytes(const test_support::TestPlatform& host,
                                  const char* name) {
   if (!host.files.Has(name)) return std::nullopt;
   return host.files.Get(name);
 }
 
-void CheckKept(const platform::TestPlatform& host, const std::string& bytes,
+void CheckKept(const test_support::TestPlatform& host, const std::string& bytes,
                const char* name, const char* backup) {
   fuzz::Expect(Bytes(host, name) == bytes || Bytes(host, backup) == bytes,
                std::string(name) + " lost");
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool has_users = (lying & 16) == 0;
   const std::string scratch(lying & 32 ? 92 : 200, 'n');
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   if (has_global) host.files.Put(kGlobal, global);
   if (has_users) host.files.Put(kUsers, users);
   if (lying & 1) host.files.Put(kScratch, scratch);

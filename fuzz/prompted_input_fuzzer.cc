@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "unquoted reply keeps a trailing blank");
   }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\0' && i + 1 < bytes.size()) {
       host.keys.Extended(static_cast<unsigned char>(bytes[++i]));

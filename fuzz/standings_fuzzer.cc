@@ -162,7 +162,7 @@ void CheckJson(const std::string& json) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = fuzz::Input(data, size);
   platform::Seam seam;
-  platform::MemoryFiles files(seam);
+  test_support::MemoryFiles files(seam);
   files.AddDirectory("GAME");
   for (size_t at = 0; at + 3 <= input.size();) {
     const size_t tag = static_cast<unsigned char>(input[at]) %

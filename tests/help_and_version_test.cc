@@ -66,7 +66,7 @@ class ConverterInputs {
     std::ofstream(folder_ / name, std::ios::binary) << bytes;
   }
 
-  platform::ScopedTempDir temp_;
+  test_support::ScopedTempDir temp_;
   fs::path folder_;
 };
 

@@ -40,7 +40,7 @@
 
 namespace {
 
-using exchange::CoordinatorSite;
+using test_support::CoordinatorSite;
 
 const char kHub[] = "1:234/5";
 const char kMember[] = "1:234/6";
@@ -66,7 +66,7 @@ std::string MemberPacket(int scores = 10, const std::string& address = kMember,
   std::string packet;
   for (int i = 0; i < 10; ++i) {
     packet += i < scores
-                  ? exchange::Score("P" + std::to_string(i), 100 + i, bbs)
+                  ? test_support::Score("P" + std::to_string(i), 100 + i, bbs)
                   : std::string(70, ' ') + std::string(4, '\0');
   }
   return packet + std::string(74, ' ') + StatusFrom(address, bbs);
@@ -74,10 +74,11 @@ std::string MemberPacket(int scores = 10, const std::string& address = kMember,
 
 // One installation on the fakes: the co-ordinator 1:234/5 with the members
 // 1:234/6 and 1:567/8 in its node list, or the member 1:234/6.
-struct Site : CoordinatorSite {
+struct Site : test_support::CoordinatorSite {
   explicit Site(bool coordinator)
-      : CoordinatorSite(coordinator ? test_support::Installation::Coordinator()
-                                    : test_support::Installation::Member()) {
+      : test_support::CoordinatorSite(
+            coordinator ? test_support::Installation::Coordinator()
+                        : test_support::Installation::Member()) {
     PutNodes({kHub, kMember, kRival});
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
   }
@@ -188,9 +189,9 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
   cases.push_back({"co-ordinator, score records naming two BBSes", [=] {
                      Site site(true);
                      std::string packet = MemberPacket();
-                     packet.replace(
-                         5 * 74, 74,
-                         exchange::Score("Rival Player", 99999, "Rival BBS"));
+                     packet.replace(5 * 74, 74,
+                                    test_support::Score("Rival Player", 99999,
+                                                        "Rival BBS"));
                      site.host.files.Put(from_member, packet);
                      RefusedAndKept(site, from_member, packet);
                    }});
@@ -238,7 +239,7 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
                Site site(coordinator);
                site.host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
                site.host.files.Put("GAME\\TOLM.IBT",
-                                   exchange::Score("Player", 100));
+                                   test_support::Score("Player", 100));
                site.host.files.Put(from_member, MemberPacket());
                site.host.files.Put("MAIL\\5.MSG", std::string(190, '\0'));
                site.host.runner.SetProgram(
@@ -275,7 +276,7 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
            site.host.files.Put("TLM-IBBS.CFG", site.config.ToBytes());
            site.host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
            site.host.files.Put("GAME\\TOLM.IBT",
-                               exchange::Score("Player", 100));
+                               test_support::Score("Player", 100));
            const auto before = Snapshot(site);
            EXPECT_EQ(site.Run("-IBBSOUT"), 1);
            EXPECT_EQ(site.Row1(), "ERROR:004" + std::string(kInvalid));
@@ -288,15 +289,16 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
     cases.push_back(
         {"co-ordinator, a member's Node ID " + exchange::ShownNodeId(id), [=] {
            Site site(true);
-           core::NodeRecord bad = CoordinatorSite::Node(kRival);
+           core::NodeRecord bad = test_support::CoordinatorSite::Node(kRival);
            bad.node_id = id;
-           site.host.files.Put("TLM-NODE.DAT",
-                               CoordinatorSite::Node(kHub).ToBytes() +
-                                   CoordinatorSite::Node(kMember).ToBytes() +
-                                   bad.ToBytes());
+           site.host.files.Put(
+               "TLM-NODE.DAT",
+               test_support::CoordinatorSite::Node(kHub).ToBytes() +
+                   test_support::CoordinatorSite::Node(kMember).ToBytes() +
+                   bad.ToBytes());
            site.host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
            site.host.files.Put("GAME\\TOLM.IBT",
-                               exchange::Score("Player", 100));
+                               test_support::Score("Player", 100));
            EXPECT_EQ(site.Run("-IBBSOUT"), 1);
            EXPECT_EQ(site.Row1(), "ERROR:022" + std::string(kInvalid));
            EXPECT_TRUE(site.Names("DATA").empty());
@@ -381,7 +383,7 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
        }});
   cases.push_back(
       {"full disk, GAMEUPG", [=] {
-         platform::TestPlatform host;
+         test_support::TestPlatform host;
          host.files.Put("TOLM.GBL", std::string(88, 'g'));
          host.files.Put("TOLM.DAT", std::string(59 * 40, 'u'));
          host.files.SetCapacity(88 + 59 * 40 + 92 + 1000);
@@ -397,7 +399,7 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
        }});
   cases.push_back(
       {"full disk, CFGUPG", [=] {
-         platform::TestPlatform host;
+         test_support::TestPlatform host;
          std::string old(510, ' ');
          core::SetField(old, 0, 35, "1:234/56");
          host.files.Put("TLM-IBBS.CFG", old);

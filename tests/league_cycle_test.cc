@@ -48,11 +48,11 @@ TEST_F(LeagueCycleTest, EveryMemberGetsTheLeaguesTopTenAndAllTimeHigh) {
   ASSERT_EQ(top.size(), 11u * 74);
   for (int place = 1; place <= 10; ++place) {
     SCOPED_TRACE(place);
-    EXPECT_EQ(exchange::ScoreAt(top, place), expected[place - 1].first);
-    EXPECT_EQ(exchange::BbsAt(top, place), expected[place - 1].second);
+    EXPECT_EQ(test_support::ScoreAt(top, place), expected[place - 1].first);
+    EXPECT_EQ(test_support::BbsAt(top, place), expected[place - 1].second);
   }
   // The all-time high under the number one's game_data.
-  const exchange::ScoreRecord eleventh = exchange::ScoreRecordAt(top, 11);
+  const exchange::ScoreRecord eleventh = test_support::ScoreRecordAt(top, 11);
   EXPECT_EQ(eleventh.game_data, "GD-A5     ");
   EXPECT_EQ(core::TrimRight(eleventh.bbs_name), "Alpha BBS");
   EXPECT_EQ(core::TrimRight(eleventh.player_name), "A5");

@@ -30,7 +30,7 @@ namespace league {
 // A score record of a game export, with the export version text.
 inline std::string Score(const std::string& player, int32_t points,
                          const std::string& game_data) {
-  return exchange::Score(player, points, "TOLM v1.5.0", game_data);
+  return test_support::Score(player, points, "TOLM v1.5.0", game_data);
 }
 
 struct Bbs {
@@ -38,7 +38,7 @@ struct Bbs {
   std::string name;
   bool coordinator = false;
   test_support::Installation installation;
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
 
   Bbs(std::string address_text, std::string bbs_name, bool is_coordinator,
       const std::string& route_to)

@@ -139,7 +139,7 @@ std::map<std::string, std::string> LeagueState(const League& league,
                                                int* unsent = nullptr) {
   std::map<std::string, std::string> state;
   for (const auto& bbs : league.all) {
-    const platform::MemoryFiles& files = bbs->host.files;
+    const test_support::MemoryFiles& files = bbs->host.files;
     const std::string& name = bbs->name;
     state[name + " GAME\\TOP-IBBS.DAT"] = files.Get("GAME\\TOP-IBBS.DAT");
     for (const char* directory : {"IN", "MAIL"}) {
@@ -164,7 +164,7 @@ std::map<std::string, std::string> LeagueState(const League& league,
   // record of each Node ID, each exactly once. Which slot number a BBS got
   // depends on the order its first packet arrived in, which a broken run
   // may change.
-  const platform::MemoryFiles& hub = league.hub->host.files;
+  const test_support::MemoryFiles& hub = league.hub->host.files;
   const std::string index = hub.Get("TLM-IBBS.IDX");
   const std::string scores = hub.Get("TLM-IBBS.DAT");
   EXPECT_EQ(index.size() % 25, 0u);
@@ -408,8 +408,8 @@ TEST(LeagueSweepTest, TheSecondCycleKeepsTheAllTimeHighOfTheFirst) {
   EXPECT_EQ(unsent, 0);
   const std::string top = state.at("Hub Board GAME\\TOP-IBBS.DAT");
   ASSERT_EQ(top.size(), 11u * 74);
-  EXPECT_EQ(exchange::ScoreAt(top, 1), 905);
-  const exchange::ScoreRecord eleventh = exchange::ScoreRecordAt(top, 11);
+  EXPECT_EQ(test_support::ScoreAt(top, 1), 905);
+  const exchange::ScoreRecord eleventh = test_support::ScoreRecordAt(top, 11);
   EXPECT_EQ(eleventh.game_data, "GD-A9     ");  // the number one's game_data
   EXPECT_EQ(core::TrimRight(eleventh.player_name), "A5");
   EXPECT_EQ(eleventh.score, 960);

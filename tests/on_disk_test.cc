@@ -57,11 +57,11 @@ class Installation {
     // What a league in full swing has lying around.
     std::string nodes;
     for (const char* address : {kHub, kMember})
-      nodes += exchange::CoordinatorSite::Node(address).ToBytes();
+      nodes += test_support::CoordinatorSite::Node(address).ToBytes();
     Spit(root_ / "ibbs" / "TLM-NODE.DAT", nodes);
     std::string scores;
     for (int i = 0; i < 10; ++i)
-      scores += exchange::Score("Player " + std::to_string(i), 100 + i);
+      scores += test_support::Score("Player " + std::to_string(i), 100 + i);
     test_support::PlayGameOnDisk(board, scores);
     Spit(root_ / "mail" / "5.msg", std::string(190, '\0'));
   }
@@ -143,7 +143,7 @@ class Installation {
   }
 
  private:
-  platform::ScopedTempDir temp_;
+  test_support::ScopedTempDir temp_;
   fs::path root_;
   core::Configuration config_;
   std::string module_ = "ibbs";
@@ -155,10 +155,11 @@ class Installation {
 std::string MemberPacket() {
   std::string packet;
   for (int i = 0; i < 10; ++i)
-    packet += exchange::Score("P" + std::to_string(i), 100 + i, "Member BBS");
+    packet +=
+        test_support::Score("P" + std::to_string(i), 100 + i, "Member BBS");
   return packet + std::string(74, ' ') +
-         exchange::Status(core::Fixed(core::DeriveNodeId(kMember), 6),
-                          "Member BBS");
+         test_support::Status(core::Fixed(core::DeriveNodeId(kMember), 6),
+                              "Member BBS");
 }
 
 struct Case {
@@ -358,7 +359,7 @@ TEST(OnDiskTest, AMemberListedTwiceIsFiledOnceAndLeavesNoEmptyFile) {
   Installation bbs(true);
   std::string nodes;
   for (const char* address : {kHub, kMember, kMember})
-    nodes += exchange::CoordinatorSite::Node(address).ToBytes();
+    nodes += test_support::CoordinatorSite::Node(address).ToBytes();
   Spit(bbs.Path("ibbs/TLM-NODE.DAT"), nodes);
   Spit(bbs.Path("in/" +
                 exchange::PacketName(core::DeriveNodeId(kMember), "001")),

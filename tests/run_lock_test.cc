@@ -31,14 +31,14 @@ using std::chrono::milliseconds;
 using Outcome = platform::RunLock::Outcome;
 
 std::map<std::string, std::string> Contents(
-    const platform::MemoryFiles& files) {
+    const test_support::MemoryFiles& files) {
   std::map<std::string, std::string> contents;
   for (const auto& [key, bytes] : files.all()) contents[key] = *bytes;
   return contents;
 }
 
 TEST(RunLockTest, OneHolderAtATimeAndFreeOnceReleased) {
-  platform::ScopedTempDir dir;
+  test_support::ScopedTempDir dir;
   platform::RunLock first(dir.path());
   platform::RunLock second(dir.path());
   EXPECT_EQ(first.Try(), Outcome::kHeld);
@@ -74,8 +74,8 @@ class ExclusiveRunTest : public ::testing::Test {
                              diagnostics);
   }
 
-  platform::ScopedTempDir dir;
-  platform::TestPlatform host;
+  test_support::ScopedTempDir dir;
+  test_support::TestPlatform host;
   std::ostringstream diagnostics;
 };
 
@@ -200,7 +200,7 @@ class TwoProcessesTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  platform::ScopedTempDir temp;
+  test_support::ScopedTempDir temp;
   fs::path root;
   pid_t first = -1;
   pid_t second = -1;

@@ -25,7 +25,7 @@ namespace {
 using test_support::Disturbance;
 using FileMap = std::map<std::string, std::string>;
 
-FileMap Contents(const platform::MemoryFiles& files) {
+FileMap Contents(const test_support::MemoryFiles& files) {
   FileMap contents;
   for (const auto& [key, bytes] : files.all()) contents[key] = *bytes;
   return contents;
@@ -47,7 +47,7 @@ struct Scenario {
   // The files before the run.
   FileMap before;
   // Types the keys and calls the program's entry; gives its exit code.
-  std::function<int(platform::TestPlatform&, std::ostream&)> run;
+  std::function<int(test_support::TestPlatform&, std::ostream&)> run;
   // A file left out when a rerun is compared with the undisturbed run: the
   // activity log grows with every run.
   std::string growing;
@@ -55,7 +55,7 @@ struct Scenario {
 
 Outcome RunOnce(const Scenario& scenario, const FileMap& files,
                 Disturbance disturbance = Disturbance::kNone, long k = 0) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   for (const std::string& dir : scenario.directories)
     host.files.AddDirectory(dir);
   for (const auto& [name, bytes] : files) host.files.Put(name, bytes);
@@ -74,7 +74,7 @@ Outcome RunOnce(const Scenario& scenario, const FileMap& files,
 }
 
 FileMap Without(FileMap files, const std::string& name) {
-  if (!name.empty()) files.erase(platform::MemoryFiles::Key(name));
+  if (!name.empty()) files.erase(test_support::MemoryFiles::Key(name));
   return files;
 }
 
@@ -101,7 +101,7 @@ void Sweep(
 
   FileMap stopped_before;  // the files before operation k
   for (const auto& [name, bytes] : scenario.before) {
-    stopped_before[platform::MemoryFiles::Key(name)] = bytes;
+    stopped_before[test_support::MemoryFiles::Key(name)] = bytes;
   }
   for (long k = 1; k <= n; ++k) {
     SCOPED_TRACE("operation " + std::to_string(k) + ": " +
@@ -135,9 +135,9 @@ void ErrorExitShows(const Outcome& outcome, const std::string& marker) {
       << outcome.err;
 }
 
-std::function<int(platform::TestPlatform&, std::ostream&)> Ibbs(
+std::function<int(test_support::TestPlatform&, std::ostream&)> Ibbs(
     std::string command, std::string keys) {
-  return [command, keys](platform::TestPlatform& host, std::ostream& err) {
+  return [command, keys](test_support::TestPlatform& host, std::ostream& err) {
     host.keys.Type(keys);
     return IbbsMain(host.platform, {command}, err);
   };
@@ -259,7 +259,7 @@ TEST(StepSweepTest, GameUpgrade) {
       {"TOLM.DAT", std::string(2 * 59, 'u')},
       {"TOLM.NEW", "left over"},
   };
-  scenario.run = [](platform::TestPlatform& host, std::ostream& err) {
+  scenario.run = [](test_support::TestPlatform& host, std::ostream& err) {
     return GameUpgradeMain(host.platform, err);
   };
   Sweep(scenario,
@@ -293,7 +293,7 @@ TEST(StepSweepTest, GameUpgrade) {
 TEST(StepSweepTest, ConfigUpgrade) {
   Scenario scenario;
   scenario.before = {{"TLM-IBBS.CFG", std::string(510, ' ') + "tail beyond"}};
-  scenario.run = [](platform::TestPlatform& host, std::ostream& err) {
+  scenario.run = [](test_support::TestPlatform& host, std::ostream& err) {
     return ConfigUpgradeMain(host.platform, err);
   };
   Sweep(scenario,

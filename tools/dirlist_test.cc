@@ -53,7 +53,7 @@ class DirlistTest : public ::testing::Test {
     return core::GetInt32(Answer("SCANOUT.DAT"), 0);
   }
 
-  platform::ScopedTempDir temp;
+  test_support::ScopedTempDir temp;
   std::string cwd;
   std::string dir;
   fs::path old_cwd;

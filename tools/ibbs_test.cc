@@ -24,7 +24,7 @@ class IbbsTest : public ::testing::Test {
     host.files.AddDirectory("LOGS");
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
   }
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
 };
 
 TEST_F(IbbsTest, CommandText) {
@@ -40,7 +40,7 @@ TEST_F(IbbsTest, UsageForNothingOrAnythingElse) {
                                         {"IBBSIN"},
                                         {"-HELP"}}) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
-    platform::TestPlatform fresh;
+    test_support::TestPlatform fresh;
     std::ostringstream diagnostics;
     EXPECT_EQ(IbbsMain(fresh.platform, args, diagnostics), 0);
     EXPECT_EQ(fresh.Row(4).substr(0, 7), "<Usage>");

@@ -45,7 +45,7 @@ TEST(ScoresArgumentsTest, FormatFolderAndMistakes) {
 
 TEST(ShowStandingsTest, ExitCodesAndMessages) {
   platform::Seam seam;
-  platform::MemoryFiles files(seam);
+  test_support::MemoryFiles files(seam);
   std::ostringstream out, err;
   EXPECT_EQ(
       ShowStandings(files, ScoresFormat::kText, false, "/srv/x", out, err), 1);
@@ -55,7 +55,7 @@ TEST(ShowStandingsTest, ExitCodesAndMessages) {
             "(with module/TLM-IBBS.CFG)\n");
   EXPECT_TRUE(out.str().empty());
 
-  for (const auto& [path, bytes] : scores::TestLeagueFiles())
+  for (const auto& [path, bytes] : test_support::TestLeagueFiles())
     files.Put(path, bytes);
   std::ostringstream page, none;
   EXPECT_EQ(ShowStandings(files, ScoresFormat::kHtml, false, "x", page, none),

@@ -12,7 +12,7 @@
 namespace {
 
 // The screen's rows 1 to n, trimmed.
-std::vector<std::string> Rows(const platform::TestPlatform& host, int n) {
+std::vector<std::string> Rows(const test_support::TestPlatform& host, int n) {
   std::vector<std::string> rows;
   for (int row = 1; row <= n; ++row)
     rows.push_back(core::TrimRight(host.Row(row)));
@@ -20,7 +20,7 @@ std::vector<std::string> Rows(const platform::TestPlatform& host, int n) {
 }
 
 TEST(GameUpgradeMainTest, CompletedRun) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   host.files.Put("TOLM.GBL", std::string(88, 'g'));
   host.files.Put("TOLM.DAT", std::string(59, 'u'));
   std::ostringstream err;
@@ -59,7 +59,7 @@ TEST(GameUpgradeMainTest, FailureReports) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    platform::TestPlatform host;
+    test_support::TestPlatform host;
     host.files.Put("TOLM.GBL", std::string(row.global, 'g'));
     host.files.Put("TOLM.DAT", std::string(59, 'u'));
     if (!row.backup.empty()) host.files.Put(row.backup, "earlier");
@@ -74,7 +74,7 @@ TEST(GameUpgradeMainTest, FailureReports) {
 }
 
 TEST(ConfigUpgradeMainTest, CompletedRunInWhite) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   host.files.Put("TLM-IBBS.CFG", std::string(510, ' '));
   std::ostringstream err;
   EXPECT_EQ(ConfigUpgradeMain(host.platform, err), 0);
@@ -95,7 +95,7 @@ TEST(ConfigUpgradeMainTest, CompletedRunInWhite) {
 }
 
 TEST(ConfigUpgradeMainTest, MissingFileIsReportedAndNotCreated) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   std::ostringstream err;
   EXPECT_EQ(ConfigUpgradeMain(host.platform, err), 1);
   const std::string report =

@@ -21,7 +21,7 @@ class ActivityLogTest : public ::testing::Test {
     log.WriteStatus("Starting IBBS in INBOUND Mode");
     log.Close();
   }
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
 };
 
 TEST_F(ActivityLogTest, NewLogGetsHeaderThenEmptyLineThenStatus) {

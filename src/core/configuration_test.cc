@@ -37,7 +37,7 @@ TEST(ConfigurationTest, FieldOffsets) {
 }
 
 TEST(ConfigurationTest, OldShortFileReadsNulTail) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   host.files.Put("TLM-IBBS.CFG", std::string(510, 'A'));
   Configuration config = ReadConfiguration(host.files);
   EXPECT_EQ(config.node_id, std::string(6, '\0'));
@@ -58,7 +58,7 @@ TEST(ConfigurationTest, WorkingValues) {
 }
 
 TEST(ConfigurationTest, WriteKeepsBytesBeyondTheRecord) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   host.files.Put("TLM-IBBS.CFG", std::string(520, 'x'));
   WriteConfiguration(host.files, Configuration{});
   std::string bytes = host.files.Get("TLM-IBBS.CFG");

@@ -34,7 +34,7 @@ TEST(ParseReplyTest, RefusedReplies) {
 }
 
 TEST(PromptedInputTest, RedoFromStartThenAccepts) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   host.keys.Type("a,b\r\"a,b\"\r");
   host.console.Locate(5, 10);
   EXPECT_EQ(PromptedInput(host.platform), "a,b");
@@ -45,7 +45,7 @@ TEST(PromptedInputTest, RedoFromStartThenAccepts) {
 }
 
 TEST(PromptedInputTest, LineEditorBackspaceAndExtendedKeys) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   host.keys.Type("abx\b").Extended(59).Type("c\x01\r");
   EXPECT_EQ(PromptedInput(host.platform), "abc");
   EXPECT_EQ(host.Row(1).substr(0, 6), "? abc ");

@@ -14,8 +14,8 @@ namespace {
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  platform::TestPlatform host;
-  platform::MemoryFiles& files = host.files;
+  test_support::TestPlatform host;
+  test_support::MemoryFiles& files = host.files;
 };
 
 TEST_F(RecordFileTest, ReadsPastTheEndAsNul) {

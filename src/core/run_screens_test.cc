@@ -9,7 +9,7 @@ namespace core {
 namespace {
 
 TEST(RunScreensTest, BannerFrameAndStatusBox) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   DrawBanner(host.console);
   const platform::Screen& s = host.console.screen();
   for (int row = 2; row <= 5; ++row) {
@@ -37,7 +37,7 @@ TEST(RunScreensTest, BannerFrameAndStatusBox) {
 }
 
 TEST(RunScreensTest, ProgressMarkWipesTheEarlierWord) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   DrawBanner(host.console);
   PaintProgressMark(host.console, kLocalRow, 10, "Processing");
   PaintProgressMark(host.console, kLocalRow, 14, "Complete");
@@ -49,7 +49,7 @@ TEST(RunScreensTest, ProgressMarkWipesTheEarlierWord) {
 }
 
 TEST(RunScreensTest, ErrorExitShowsStageMarkerOnClearedScreen) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Run run(host.platform);
   DrawBanner(host.console);
   run.SetStage(Stage::kWriteMessageBody);

@@ -12,8 +12,8 @@ namespace {
 
 class BbsIndexTest : public ::testing::Test {
  protected:
-  platform::TestPlatform host;
-  platform::MemoryFiles& files = host.files;
+  test_support::TestPlatform host;
+  test_support::MemoryFiles& files = host.files;
 };
 
 // A lookup of its own each time: the index as the file holds it.

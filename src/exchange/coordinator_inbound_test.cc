@@ -25,10 +25,10 @@ std::string IdOf(const std::string& address) {
 
 // A member's status record, recognisable by its date.
 std::string MemberStatus(const std::string& address, const std::string& date) {
-  return Status(IdOf(address), "Board " + address, date);
+  return test_support::Status(IdOf(address), "Board " + address, date);
 }
 
-class InboundSite : public CoordinatorSite {
+class InboundSite : public test_support::CoordinatorSite {
  public:
   InboundSite() { PutNodes({"1:234/5", kMember, kOther}); }
 
@@ -39,7 +39,7 @@ class InboundSite : public CoordinatorSite {
                             const std::string& date = "01-02-2004") {
     std::string packet;
     for (int i = 0; i < 10; ++i)
-      packet += Score("P" + std::to_string(i), points + i, bbs);
+      packet += test_support::Score("P" + std::to_string(i), points + i, bbs);
     return packet + BlankRecord() + MemberStatus(address, date);
   }
   // Puts the packet in the inbound under the name; gives its path.
@@ -109,7 +109,7 @@ TEST_F(CoordinatorInboundTest, SenderInOtherLetterCaseKeepsItsSlot) {
   Receive(NameFor(kMember), Packet("far away Bbs", 100, kMember));
   ASSERT_EQ(RunInbound(), "");
   EXPECT_EQ(Get("TLM-IBBS.IDX").size(), 50u);
-  EXPECT_EQ(ScoreAt(Slot(2), 1), 100);
+  EXPECT_EQ(test_support::ScoreAt(Slot(2), 1), 100);
   EXPECT_EQ(Get("TLM-IBBS.PKS").size(), 74u);
 }
 
@@ -123,8 +123,8 @@ TEST_F(CoordinatorInboundTest, TwoPacketsOfOneNodeAreFiledOldestFirst) {
   Receive(NameFor(kOther, "XYZ"),
           Packet("Other BBS", 300, kOther));  // any extension
   ASSERT_EQ(RunInbound(), "");
-  EXPECT_EQ(ScoreAt(Slot(SlotOf("FAR AWAY BBS")), 1), 200);
-  EXPECT_EQ(ScoreAt(Slot(SlotOf("OTHER BBS")), 1), 300);
+  EXPECT_EQ(test_support::ScoreAt(Slot(SlotOf("FAR AWAY BBS")), 1), 200);
+  EXPECT_EQ(test_support::ScoreAt(Slot(SlotOf("OTHER BBS")), 1), 300);
   std::string pks = Get("TLM-IBBS.PKS");
   ASSERT_EQ(pks.size(), 2u * 74);
   EXPECT_NE(pks.find("later-date"), std::string::npos);

@@ -19,11 +19,11 @@
 namespace exchange {
 namespace {
 
-class OutboundSite : public CoordinatorSite {
+class OutboundSite : public test_support::CoordinatorSite {
  public:
   OutboundSite() {
     host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
-    PutExport({Score("Own Player", 0)});
+    PutExport({test_support::Score("Own Player", 0)});
     PutNodes({"1:234/5"});
   }
 
@@ -49,7 +49,8 @@ class OutboundSite : public CoordinatorSite {
   std::string TopTenFile() const { return Get("GAME\\TOP-IBBS.DAT"); }
   std::vector<int32_t> TopScores() const {
     std::vector<int32_t> scores;
-    for (int n = 1; n <= 10; ++n) scores.push_back(ScoreAt(TopTenFile(), n));
+    for (int n = 1; n <= 10; ++n)
+      scores.push_back(test_support::ScoreAt(TopTenFile(), n));
     return scores;
   }
 };
@@ -63,14 +64,15 @@ TEST_F(CoordinatorOutboundTest, RanksByTheInsertStepsEqualScoresIncluded) {
     std::vector<std::string> players;  // places 1 to 4
   } cases[] = {
       {"500 first keeps the 300s in database order",
-       {{Score("Five", 500), Score("ThreeA", 300)},
-        {Score("ThreeB", 300), Score("One", 100)}},
+       {{test_support::Score("Five", 500), test_support::Score("ThreeA", 300)},
+        {test_support::Score("ThreeB", 300), test_support::Score("One", 100)}},
        {"Five", "ThreeA", "ThreeB", "One"}},
       // 500 displaces the first 300, which moves down and cannot pass the
       // second 300 of equal score.
       {"300 300 500 puts the second 300 first",
-       {{Score("ThreeA", 300), Score("ThreeB", 300)},
-        {Score("Five", 500), Score("One", 100)}},
+       {{test_support::Score("ThreeA", 300),
+         test_support::Score("ThreeB", 300)},
+        {test_support::Score("Five", 500), test_support::Score("One", 100)}},
        {"Five", "ThreeB", "ThreeA", "One"}},
   };
   for (const Case& c : cases) {
@@ -81,7 +83,7 @@ TEST_F(CoordinatorOutboundTest, RanksByTheInsertStepsEqualScoresIncluded) {
     std::string top = fresh.TopTenFile();
     ASSERT_EQ(top.size(), 814u);
     for (int place = 1; place <= 4; ++place) {
-      EXPECT_EQ(PlayerAt(top, place), c.players[place - 1])
+      EXPECT_EQ(test_support::PlayerAt(top, place), c.players[place - 1])
           << "place " << place;
     }
     // Unfilled places are blank records with a zero score.
@@ -93,17 +95,21 @@ TEST_F(CoordinatorOutboundTest, RanksByTheInsertStepsEqualScoresIncluded) {
 TEST_F(CoordinatorOutboundTest, OnlyPositiveScoresEnterAndTheTenHighestStay) {
   std::vector<std::string> many;
   for (int i = 1; i <= 10; ++i)
-    many.push_back(Score("P" + std::to_string(i), i * 10));
+    many.push_back(test_support::Score("P" + std::to_string(i), i * 10));
   // Slot 2 holds zero, negative and never-written records; slot 3 two more
   // positive scores, so twelve compete.
-  PutDatabase({many,
-               {Score("Zero", 0), Score("Minus", -5)},
-               {Score("Big", 1000), Score("Low", 15)}});
+  PutDatabase(
+      {many,
+       {test_support::Score("Zero", 0), test_support::Score("Minus", -5)},
+       {test_support::Score("Big", 1000), test_support::Score("Low", 15)}});
   ASSERT_EQ(RunOutbound(), "");
   EXPECT_EQ(TopScores(),
             (std::vector<int32_t>{1000, 100, 90, 80, 70, 60, 50, 40, 30, 20}));
 
-  PutDatabase({{Score("Zero", 0), Score("Minus", -5)}, {}, {Score("Only", 7)}});
+  PutDatabase(
+      {{test_support::Score("Zero", 0), test_support::Score("Minus", -5)},
+       {},
+       {test_support::Score("Only", 7)}});
   host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
   ASSERT_EQ(RunOutbound(), "");
   EXPECT_EQ(TopScores(), (std::vector<int32_t>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -124,9 +130,9 @@ TEST_F(CoordinatorOutboundTest, AllTimeHighAndRecordEleven) {
     OutboundSite fresh;
     fresh.host.files.Put("TLM-IBBS.GHS",
                          AllTimeHigh{"Old Board", "Old Champ", 900}.ToBytes());
-    fresh.PutDatabase(
-        {{Score("New One", c.number_one, "New Board", "FIRSTGAME!"),
-          Score("Two", 5)}});
+    fresh.PutDatabase({{test_support::Score("New One", c.number_one,
+                                            "New Board", "FIRSTGAME!"),
+                        test_support::Score("Two", 5)}});
     ASSERT_EQ(fresh.RunOutbound(), "");
 
     std::string stored = fresh.Get("TLM-IBBS.GHS");
@@ -144,22 +150,24 @@ TEST_F(CoordinatorOutboundTest, OwnScoresGoIntoOwnSlotUnderItsNameCutTo25) {
   config.bbs_name = "The Very Long Name Of The Hub Board";
   // The own slot already holds ten older scores; an export of three
   // replaces the slot whole: the other seven places are empty.
-  PutDatabase({{Score("Member", 50)}});
+  PutDatabase({{test_support::Score("Member", 50)}});
   std::string old_slot;
-  for (int i = 1; i <= 10; ++i) old_slot += Score("Old" + std::to_string(i), i);
+  for (int i = 1; i <= 10; ++i)
+    old_slot += test_support::Score("Old" + std::to_string(i), i);
   host.files.Put(
       "TLM-IBBS.IDX",
       Get("TLM-IBBS.IDX") + core::Fixed("THE VERY LONG NAME OF THE", 25));
   host.files.Put("TLM-IBBS.DAT", Get("TLM-IBBS.DAT") + old_slot);
-  PutExport({Score("Mine", 400, "TOLM v1.5.0"),
-             Score("Mine2", 300, "TOLM v1.5.0"),
-             Score("Mine3", 200, "TOLM v1.5.0")});
+  PutExport({test_support::Score("Mine", 400, "TOLM v1.5.0"),
+             test_support::Score("Mine2", 300, "TOLM v1.5.0"),
+             test_support::Score("Mine3", 200, "TOLM v1.5.0")});
   ASSERT_EQ(RunOutbound(), "");
 
   EXPECT_EQ(Get("TLM-IBBS.IDX").size(), 50u);  // the slot was found, not added
   std::string database = Get("TLM-IBBS.DAT");
-  EXPECT_EQ(PlayerAt(database, 11), "Mine");
-  EXPECT_EQ(ScoreRecordAt(database, 11).bbs_name, "The Very Long Name Of The");
+  EXPECT_EQ(test_support::PlayerAt(database, 11), "Mine");
+  EXPECT_EQ(test_support::ScoreRecordAt(database, 11).bbs_name,
+            "The Very Long Name Of The");
   ASSERT_EQ(database.size(), 20u * 74);
   for (int n = 14; n <= 20; ++n)
     EXPECT_EQ(std::string(core::RecordIn(database, n, kScoreRecordLength)),
@@ -167,7 +175,7 @@ TEST_F(CoordinatorOutboundTest, OwnScoresGoIntoOwnSlotUnderItsNameCutTo25) {
         << n;
   EXPECT_EQ(TopScores(),
             (std::vector<int32_t>{400, 300, 200, 50, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(ScoreRecordAt(TopTenFile(), 1).bbs_name,
+  EXPECT_EQ(test_support::ScoreRecordAt(TopTenFile(), 1).bbs_name,
             "The Very Long Name Of The");
   EXPECT_FALSE(Has("TLM-IBBS.TMP"));
 }
@@ -176,13 +184,14 @@ TEST_F(CoordinatorOutboundTest, ALongerExportFilesTenAndGivesItsLastVersion) {
   PutNodes({"1:234/5", "1:234/6"});
   std::vector<std::string> records;
   for (int i = 1; i <= 12; ++i) {
-    records.push_back(Score("Mine" + std::to_string(i), 100 + i,
+    records.push_back(
+        test_support::Score("Mine" + std::to_string(i), 100 + i,
                             i == 12 ? "TOLM v1.8.3" : "TOLM v1.5.0"));
   }
   PutExport(records);
   ASSERT_EQ(RunOutbound(), "");
   EXPECT_EQ(Get("TLM-IBBS.DAT").size(), 10u * 74);
-  EXPECT_EQ(PlayerAt(Get("TLM-IBBS.DAT"), 10), "Mine10");
+  EXPECT_EQ(test_support::PlayerAt(Get("TLM-IBBS.DAT"), 10), "Mine10");
   const std::vector<std::string> sent = Names("DATA");
   ASSERT_EQ(sent.size(), 1u);
   const std::string packet = Get("DATA\\" + sent[0]);
@@ -195,7 +204,7 @@ TEST_F(CoordinatorOutboundTest, ALongerExportFilesTenAndGivesItsLastVersion) {
 TEST_F(CoordinatorOutboundTest, SkipsOnlyTheCoordinatorsOwnFullAddress) {
   PutNodes({"1:234/5", "1:234/6", "1:567/5", "2:234/5"});
   host.files.Put("PACKET.CTL", std::string("\x05\x00", 2));
-  PutDatabase({{Score("Member", 50)}});
+  PutDatabase({{test_support::Score("Member", 50)}});
   ASSERT_EQ(RunOutbound(), "");
 
   // Three packets, each with its own sequence number.
@@ -227,7 +236,7 @@ TEST_F(CoordinatorOutboundTest, SkipsOnlyTheCoordinatorsOwnFullAddress) {
 // 1.MSG.
 TEST_F(CoordinatorOutboundTest, MessagesAreNumberedAboveTheHighWaterMark) {
   PutNodes({"1:234/5", "1:234/6"});
-  PutDatabase({{Score("Member", 50)}});
+  PutDatabase({{test_support::Score("Member", 50)}});
   std::string high_water(190, '\0');
   core::PutInt16(high_water, 184, 40);
   host.files.Put("MAIL\\1.MSG", high_water);
@@ -262,7 +271,7 @@ TEST_F(CoordinatorOutboundTest, MessagesAreNumberedWithin32Bits) {
     SCOPED_TRACE(c.name);
     OutboundSite fresh;
     fresh.PutNodes({"1:234/5", "1:234/6", "1:234/7"});
-    fresh.PutDatabase({{Score("Member", 50)}});
+    fresh.PutDatabase({{test_support::Score("Member", 50)}});
     fresh.host.files.Put(std::string("MAIL\\") + c.in_folder, "old");
     EXPECT_EQ(fresh.RunOutbound(), c.marker);
     EXPECT_EQ(fresh.Names("MAIL"), c.folder_after);
@@ -275,12 +284,12 @@ TEST_F(CoordinatorOutboundTest,
        AloneInTheNodeListRefreshesOwnTopTenAndClearsTheFlag) {
   host.files.Put("GAME\\TOP-IBBS.DAT",
                  std::string(888, 'x'));  // an old, longer file
-  PutDatabase({{Score("Member", 50)}});
+  PutDatabase({{test_support::Score("Member", 50)}});
   ASSERT_EQ(RunOutbound(), "");
   EXPECT_TRUE(Names("DATA").empty());
   EXPECT_TRUE(Names("MAIL").empty());
   ASSERT_EQ(TopTenFile().size(), 814u);
-  EXPECT_EQ(PlayerAt(TopTenFile(), 1), "Member");
+  EXPECT_EQ(test_support::PlayerAt(TopTenFile(), 1), "Member");
   EXPECT_FALSE(Has("GAME\\TOLM.PLK"));
   EXPECT_FALSE(Has("TLM-IBBS.TMP"));
   EXPECT_TRUE(Has("GAME\\TOLM.IBT"));
@@ -320,7 +329,7 @@ TEST_F(CoordinatorOutboundTest, NothingToSendWithoutFlagOrExport) {
 // so the next run repeats the whole flow.
 TEST_F(CoordinatorOutboundTest, StageMarkerOfTheFailingStep) {
   PutNodes({"1:234/5", "1:234/6", "1:234/7"});
-  PutDatabase({{Score("Member", 50)}});
+  PutDatabase({{test_support::Score("Member", 50)}});
   host.seam.KeepTrace();
   ASSERT_EQ(RunOutbound(), "");
   const std::vector<std::string> trace = host.seam.trace();
@@ -353,7 +362,7 @@ TEST_F(CoordinatorOutboundTest, StageMarkerOfTheFailingStep) {
     ASSERT_TRUE(k > 0 && trace[k - 1].rfind(c.operation, 0) == 0);
     OutboundSite fresh;
     fresh.PutNodes({"1:234/5", "1:234/6", "1:234/7"});
-    fresh.PutDatabase({{Score("Member", 50)}});
+    fresh.PutDatabase({{test_support::Score("Member", 50)}});
     fresh.host.seam.FailAt(k);
     EXPECT_EQ(fresh.RunOutbound(), c.marker);
     EXPECT_TRUE(fresh.Has("GAME\\TOLM.PLK"));
@@ -374,8 +383,9 @@ TEST_F(CoordinatorOutboundTest, ReadStandingsRanksAsTheRunDoesAndOnlyReads) {
   }
   host.files.Put("TLM-IBBS.GHS",
                  AllTimeHigh{"Old Board", "Old Champ", 900}.ToBytes());
-  PutDatabase({{Score("New One", 950, "New Board"), Score("Two", 5)},
-               {Score("Three", 70)}});
+  PutDatabase({{test_support::Score("New One", 950, "New Board"),
+                test_support::Score("Two", 5)},
+               {test_support::Score("Three", 70)}});
   const std::string database = Get("TLM-IBBS.DAT");
   const Standings before = ReadStandings(host.files);
   EXPECT_EQ(Get("TLM-IBBS.DAT"), database);
@@ -391,11 +401,12 @@ TEST_F(CoordinatorOutboundTest, ReadStandingsRanksAsTheRunDoesAndOnlyReads) {
 
 TEST(TopTenTest, EntryRecordsAreBlankPaddedAndClearedEntriesBlank) {
   TopTen top_ten;
-  top_ten.Insert(
-      TopTenEntry::FromScoreRecord(Score("Ann   ", 42, "Board", "0123456789")));
+  top_ten.Insert(TopTenEntry::FromScoreRecord(
+      test_support::Score("Ann   ", 42, "Board", "0123456789")));
   std::string records = top_ten.ToRecords();
   ASSERT_EQ(records.size(), 740u);
-  EXPECT_EQ(records.substr(0, 74), Score("Ann", 42, "Board", "0123456789"));
+  EXPECT_EQ(records.substr(0, 74),
+            test_support::Score("Ann", 42, "Board", "0123456789"));
   EXPECT_EQ(records.substr(74, 74),
             std::string(70, ' ') + std::string(4, '\0'));
 }

@@ -28,7 +28,7 @@ class DirScanTest : public ::testing::Test {
     return names;
   }
 
-  NodeSite site;
+  test_support::NodeSite site;
 };
 
 TEST_F(DirScanTest, InboundListingRunsTheToolOnTheInboundDirectory) {
@@ -50,7 +50,7 @@ TEST_F(DirScanTest, HandsOnTmLinesTrimmedAndDeletesTheListing) {
 TEST_F(DirScanTest, NoListingGivesNoNamesAndLeavesNoFile) {
   for (const char* listing : {"", "\r"}) {
     SCOPED_TRACE(testing::PrintToString(listing));
-    NodeSite fresh;
+    test_support::NodeSite fresh;
     if (*listing != '\0') fresh.listing = listing;
     std::vector<std::string> names;
     EXPECT_EQ(fresh.RunFlow([&](core::Run& run) {
@@ -117,7 +117,7 @@ TEST_F(DirScanTest, AFailingToolOrAMissingAnswerEndsTheRun) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    NodeSite fresh;
+    test_support::NodeSite fresh;
     fresh.first_free.reset();
     fresh.List({"TM767844.001"});
     fresh.exit_status = row.exit_status;
@@ -128,13 +128,13 @@ TEST_F(DirScanTest, AFailingToolOrAMissingAnswerEndsTheRun) {
 
 TEST_F(DirScanTest, MessageNumberQueryMarksEachStep) {
   // Operations after the configuration load: run, open, read, then delete.
-  NodeSite probe;
+  test_support::NodeSite probe;
   probe.RunFlow([](core::Run&) {});
   const long loaded = probe.host.seam.operations();
   const char* expected[] = {"ERROR:032", "ERROR:033", "ERROR:033", "ERROR:033"};
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
-    NodeSite fresh;
+    test_support::NodeSite fresh;
     fresh.host.seam.FailAt(loaded + k);
     EXPECT_EQ(fresh.RunFlow(MessageNumberQuery), expected[k - 1]);
   }

@@ -47,7 +47,7 @@ struct Packet {
     return "DATA\\TM" + site.config.node_id + ".001";
   }
 
-  NodeSite site;
+  test_support::NodeSite site;
   PacketOrder order;
   std::string body;
   std::optional<NetmailWriter> writer;
@@ -65,15 +65,19 @@ TEST_F(NetmailTest, MessageHeaderAndBodyByteForByte) {
       std::string(72 - subject.size(), '\0')  // subject: the host path
       + "05 Mar 04  "                         // date
       + "14:05:09" + std::string(1, '\0')     // time
-      + Int16Bytes(1)                         // times read
-      + Int16Bytes(5) + Int16Bytes(6)         // dest node, orig node
-      + Int16Bytes(0)                         // cost
-      + Int16Bytes(234) + Int16Bytes(234)     // orig net, dest net
-      + Int16Bytes(1) + Int16Bytes(1)         // dest zone, orig zone
-      + Int16Bytes(0) + Int16Bytes(0)         // dest point, orig point
-      + Int16Bytes(0)                         // reply to
-      + Int16Bytes(0x0193)                    // attribute
-      + Int16Bytes(0);                        // next reply
+      + test_support::Int16Bytes(1)           // times read
+      + test_support::Int16Bytes(5) +
+      test_support::Int16Bytes(6)    // dest node, orig node
+      + test_support::Int16Bytes(0)  // cost
+      + test_support::Int16Bytes(234) +
+      test_support::Int16Bytes(234)  // orig net, dest net
+      + test_support::Int16Bytes(1) +
+      test_support::Int16Bytes(1)  // dest zone, orig zone
+      + test_support::Int16Bytes(0) +
+      test_support::Int16Bytes(0)         // dest point, orig point
+      + test_support::Int16Bytes(0)       // reply to
+      + test_support::Int16Bytes(0x0193)  // attribute
+      + test_support::Int16Bytes(0);      // next reply
   ASSERT_EQ(expected.size(), 190u);
   expected +=
       "\x01IBBS: 1:234/5 1:234/6\n\r"
@@ -121,11 +125,13 @@ TEST_F(NetmailTest, PacketIsTheScratchPacketAndTheStatusRecord) {
   ASSERT_EQ(packet.size(), 12 * kScoreRecordLength);
   EXPECT_EQ(packet.substr(0, 11 * kScoreRecordLength), body);
   const std::string expected_status =
-      core::Fixed(site.config.node_id, 6)              // node_id
-      + core::Fixed("Tolm Board", 34) + " "            // bbs_name + blank
-      + Int16Bytes(1) + Int16Bytes(5) + Int16Bytes(2)  // door version
-      + Int16Bytes(3) + Int16Bytes(0) + Int16Bytes(0)  // module version
-      + "03-05-2004" + "14:05:09" + "   ";             // date, time, filler
+      core::Fixed(site.config.node_id, 6)    // node_id
+      + core::Fixed("Tolm Board", 34) + " "  // bbs_name + blank
+      + test_support::Int16Bytes(1) + test_support::Int16Bytes(5) +
+      test_support::Int16Bytes(2)  // door version
+      + test_support::Int16Bytes(3) + test_support::Int16Bytes(0) +
+      test_support::Int16Bytes(0)           // module version
+      + "03-05-2004" + "14:05:09" + "   ";  // date, time, filler
   EXPECT_EQ(packet.substr(11 * kScoreRecordLength), expected_status);
   EXPECT_EQ(site.Get("MAIL\\57.MSG").size(), 190u + 84u);
 }

@@ -33,7 +33,7 @@ struct Member {
   std::string Receive() { return site.RunFlow(Inbound); }
   std::string TopTen() const { return site.Get("GAME\\TOP-IBBS.DAT"); }
 
-  NodeSite site;
+  test_support::NodeSite site;
 };
 
 class NodeInboundTest : public ::testing::Test, public Member {};

@@ -20,7 +20,7 @@ namespace {
 // goes in a packet.
 std::string ExportRecord(const std::string& player, int32_t points,
                          const std::string& version = "Tolm  1.5.0") {
-  return Score(player, points, version);
+  return test_support::Score(player, points, version);
 }
 
 std::string Export(int records) {
@@ -47,7 +47,7 @@ struct Member {
     return site.Has("DATA\\" + PacketName(site.config.node_id, "001"));
   }
 
-  NodeSite site;
+  test_support::NodeSite site;
 };
 
 class NodeOutboundTest : public ::testing::Test, public Member {};
@@ -134,7 +134,8 @@ TEST_F(NodeOutboundTest, OtherExportSizesStillSendTenScores) {
       if (n > row.copied)
         EXPECT_EQ(RecordAt(packet, n), empty_place) << n;
       else
-        EXPECT_EQ(PlayerAt(packet, n), "Player " + std::to_string(n));
+        EXPECT_EQ(test_support::PlayerAt(packet, n),
+                  "Player " + std::to_string(n));
     }
     EXPECT_EQ(RecordAt(packet, 11), BlankRecord());
     EXPECT_EQ(StatusRecord::FromBytes(RecordAt(packet, 12)).door_version[1],

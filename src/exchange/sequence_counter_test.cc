@@ -12,8 +12,8 @@ namespace {
 
 class SequenceCounterTest : public ::testing::Test {
  protected:
-  platform::TestPlatform host;
-  platform::MemoryFiles& files = host.files;
+  test_support::TestPlatform host;
+  test_support::MemoryFiles& files = host.files;
 };
 
 TEST_F(SequenceCounterTest, FirstNumber) {
@@ -27,31 +27,33 @@ TEST_F(SequenceCounterTest, FirstNumber) {
       {"missing", "-", "001", 1},
       {"empty", "", "001", 1},
       {"one byte, its high byte NUL", "\x07", "008", 8},
-      {"zero", Int16Bytes(0), "001", 1},
-      {"negative", Int16Bytes(-4), "001", 1},
-      {"five", Int16Bytes(5), "006", 6},
-      {"ninety-nine", Int16Bytes(99), "100", 100},
-      {"wraps after 999", Int16Bytes(999), "001", 1},
+      {"zero", test_support::Int16Bytes(0), "001", 1},
+      {"negative", test_support::Int16Bytes(-4), "001", 1},
+      {"five", test_support::Int16Bytes(5), "006", 6},
+      {"ninety-nine", test_support::Int16Bytes(99), "100", 100},
+      {"wraps after 999", test_support::Int16Bytes(999), "001", 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    platform::TestPlatform fresh;
+    test_support::TestPlatform fresh;
     if (row.stored != "-") fresh.files.Put("PACKET.CTL", row.stored);
     EXPECT_EQ(SequenceCounter(fresh.files).Next(), row.expected);
-    EXPECT_EQ(fresh.files.Get("PACKET.CTL"), Int16Bytes(row.written));
+    EXPECT_EQ(fresh.files.Get("PACKET.CTL"),
+              test_support::Int16Bytes(row.written));
   }
 }
 
 TEST_F(SequenceCounterTest, KeepsTheCounterOpenAcrossNumbers) {
-  files.Put("PACKET.CTL", Int16Bytes(998));
+  files.Put("PACKET.CTL", test_support::Int16Bytes(998));
   SequenceCounter counter(files);
   EXPECT_EQ(counter.Next(), "999");
   const long after_first = host.seam.operations();
   // Every later number is one write, and the file always holds the last.
   for (const char* expected : {"001", "002"}) {
     EXPECT_EQ(counter.Next(), expected);
-    EXPECT_EQ(files.Get("PACKET.CTL"),
-              Int16Bytes(static_cast<int16_t>(std::stoi(expected))));
+    EXPECT_EQ(
+        files.Get("PACKET.CTL"),
+        test_support::Int16Bytes(static_cast<int16_t>(std::stoi(expected))));
   }
   EXPECT_EQ(host.seam.operations(), after_first + 2);
 }

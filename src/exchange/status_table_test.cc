@@ -16,13 +16,15 @@ TEST(StatusRecordTest, LayoutByteForByte) {
   status.last_date = "03-05-2004";
   status.last_time = "14:05:09";
   const std::string expected =
-      std::string("767844")                            // node_id, 6
-      + "Tolm BBS" + std::string(27, ' ')              // bbs_name, 35
-      + Int16Bytes(1) + Int16Bytes(5) + Int16Bytes(0)  // door_version
-      + Int16Bytes(3) + Int16Bytes(0) + Int16Bytes(0)  // ibbs_version
-      + "03-05-2004"                                   // last_date
-      + "14:05:09"                                     // last_time
-      + "   ";                                         // filler
+      std::string("767844")                // node_id, 6
+      + "Tolm BBS" + std::string(27, ' ')  // bbs_name, 35
+      + test_support::Int16Bytes(1) + test_support::Int16Bytes(5) +
+      test_support::Int16Bytes(0)  // door_version
+      + test_support::Int16Bytes(3) + test_support::Int16Bytes(0) +
+      test_support::Int16Bytes(0)  // ibbs_version
+      + "03-05-2004"               // last_date
+      + "14:05:09"                 // last_time
+      + "   ";                     // filler
   ASSERT_EQ(expected.size(), kStatusRecordLength);
   EXPECT_EQ(status.ToBytes(), expected);
   StatusRecord back = StatusRecord::FromBytes(expected);

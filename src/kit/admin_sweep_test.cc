@@ -34,7 +34,7 @@ struct Flow {
 // loses its last lines, which is all a log may lose).
 std::map<std::string, std::string> State(KitBbs& kit) {
   std::map<std::string, std::string> state = kit.Snapshot("/srv");
-  state.erase(platform::MemoryFiles::Key("/srv/hub/log/tlm-kit.log"));
+  state.erase(test_support::MemoryFiles::Key("/srv/hub/log/tlm-kit.log"));
   for (auto& [key, bytes] : state) {
     if (key.find("BINKD.CFG") != std::string::npos)
       bytes += "\nmode " + std::to_string(kit.folders.ModeOf(key));

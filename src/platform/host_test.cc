@@ -24,7 +24,7 @@ bool OnDisk(const std::string& path) {
 }
 
 TEST(SpawnRunnerTest, RunsAProgramFromPathWithItsArgumentsAsGiven) {
-  ScopedTempDir temp;
+  test_support::ScopedTempDir temp;
   ASSERT_FALSE(temp.path().empty());
   Seam seam;
   SpawnRunner runner(seam);

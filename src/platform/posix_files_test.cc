@@ -48,7 +48,7 @@ class PosixFilesTest : public testing::Test {
     return file->ReadAt(0, static_cast<size_t>(file->Length()));
   }
 
-  ScopedTempDir temp_;
+  test_support::ScopedTempDir temp_;
   Seam seam_;
   PosixFiles files_{seam_};
 };

@@ -16,7 +16,8 @@ namespace {
 class LeagueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& [path, bytes] : TestLeagueFiles()) files_.Put(path, bytes);
+    for (const auto& [path, bytes] : test_support::TestLeagueFiles())
+      files_.Put(path, bytes);
   }
 
   // Reads the league and checks that no file was made, changed or removed.
@@ -35,7 +36,7 @@ class LeagueTest : public ::testing::Test {
   }
 
   platform::Seam seam_;
-  platform::MemoryFiles files_{seam_};
+  test_support::MemoryFiles files_{seam_};
 };
 
 // The BBSes of the database as a walk over them gives them.
@@ -57,7 +58,8 @@ TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
 
   ASSERT_TRUE(league.next);
   std::vector<std::string> bbs_names;
-  const std::vector<TestScore> expected = TestLeagueTopTen(&bbs_names);
+  const std::vector<test_support::TestScore> expected =
+      test_support::TestLeagueTopTen(&bbs_names);
   ASSERT_EQ(league.next->top_ten.size(), 10u);
   for (size_t i = 0; i < expected.size(); ++i) {
     const Place& place = league.next->top_ten[i];
@@ -109,7 +111,7 @@ TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
 
 TEST_F(LeagueTest, GameFolderGivesTheGamesList) {
   platform::Seam seam;
-  platform::MemoryFiles game(seam);
+  test_support::MemoryFiles game(seam);
   game.Put("TOP-IBBS.DAT", files_.Get("GAME\\TOP-IBBS.DAT"));
   const League league = ReadLeague(game);
   EXPECT_EQ(league.kind, FolderKind::kGame);
@@ -122,7 +124,7 @@ TEST_F(LeagueTest, GameFolderGivesTheGamesList) {
 
 TEST_F(LeagueTest, FolderOfNeitherKindIsRefused) {
   platform::Seam seam;
-  platform::MemoryFiles empty(seam);
+  test_support::MemoryFiles empty(seam);
   empty.Put("TOLM.IBT", "x");
   EXPECT_THROW(ReadLeague(empty), NotALeagueFolder);
 }
@@ -158,7 +160,8 @@ TEST_F(LeagueTest, MissingAndShortFilesBecomeNotes) {
       {"GAME\\TOP-IBBS.DAT", "-", "TOP-IBBS.DAT is missing"},
       {"TLM-IBBS.CFG", "short", "holds 5 of its 516 bytes"},
   };
-  const std::map<std::string, std::string> league = TestLeagueFiles();
+  const std::map<std::string, std::string> league =
+      test_support::TestLeagueFiles();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.note);
     for (const auto& [path, bytes] : league) files_.Put(path, bytes);
@@ -183,7 +186,7 @@ TEST_F(LeagueTest, SlotsWalkedPieceByPiece) {
   std::string index;
   for (int slot = 1; slot <= 130; ++slot) {
     if (slot <= 100) index += core::Fixed("BBS " + std::to_string(slot), 25);
-    database += exchange::Score("P" + std::to_string(slot), slot);
+    database += test_support::Score("P" + std::to_string(slot), slot);
     database += std::string(9 * 74, '\0');
   }
   database.resize(database.size() - 74);  // the last slot's last record

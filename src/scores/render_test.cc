@@ -19,8 +19,9 @@ namespace {
 // files stay for every test.
 League TestLeague() {
   static platform::Seam seam;
-  static platform::MemoryFiles files(seam);
-  for (const auto& [path, bytes] : TestLeagueFiles()) files.Put(path, bytes);
+  static test_support::MemoryFiles files(seam);
+  for (const auto& [path, bytes] : test_support::TestLeagueFiles())
+    files.Put(path, bytes);
   return ReadLeague(files);
 }
 
@@ -53,7 +54,8 @@ TEST(RenderTest, TextIsUtf8TableInRankOrderWithoutEscapes) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   for (unsigned char c : text) EXPECT_TRUE(c >= 32 || c == '\n') << int(c);
   const std::vector<std::string> rows = RankRows(Split(text, "\n"));
-  const std::vector<TestScore> expected = TestLeagueTopTen();
+  const std::vector<test_support::TestScore> expected =
+      test_support::TestLeagueTopTen();
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_NE(rows[0].find("<img src=x onerror=alert(1)>"), std::string::npos);
   EXPECT_NE(rows[1].find("Caf\u00e9 Ren\u00e9"), std::string::npos);

@@ -23,17 +23,18 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder / "GAME");
-  for (const auto& [path, bytes] :
-       plain ? scores::PlainLeagueFiles() : scores::TestLeagueFiles()) {
+  for (const auto& [path, bytes] : plain ? test_support::PlainLeagueFiles()
+                                         : test_support::TestLeagueFiles()) {
     std::string host_path = path;
     for (char& c : host_path)
       if (c == '\\') c = '/';
     std::ofstream(folder / host_path, std::ios::binary) << bytes;
   }
   std::vector<std::string> bbs_names;
-  const std::vector<scores::TestScore> top =
-      scores::TestLeagueTopTen(&bbs_names, plain ? scores::PlainLeagueBbses()
-                                                 : scores::TestLeagueBbses());
+  const std::vector<test_support::TestScore> top =
+      test_support::TestLeagueTopTen(&bbs_names,
+                                     plain ? test_support::PlainLeagueBbses()
+                                           : test_support::TestLeagueBbses());
   std::ofstream expected(argv[2], std::ios::binary);
   expected << "{\"top_ten\": [";
   for (size_t i = 0; i < top.size(); ++i) {

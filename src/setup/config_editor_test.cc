@@ -37,7 +37,7 @@ class ConfigEditorTest : public ::testing::Test {
     return host.console.screen().ColourAt(column, row);
   }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Run run{host.platform};
 };
 

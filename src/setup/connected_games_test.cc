@@ -51,7 +51,7 @@ class ConnectedGamesTest : public ::testing::Test {
   }
   std::string Text(int row) { return core::TrimRight(host.Row(row)); }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Run run{host.platform};
 };
 

@@ -37,7 +37,7 @@ class NodelistCompilerTest : public ::testing::Test {
   }
   std::string Text(int row) { return core::TrimRight(host.Row(row)); }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Run run{host.platform};
 };
 
@@ -95,7 +95,7 @@ TEST_F(NodelistCompilerTest, NoUsableListSaysFileNotFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::TestPlatform fresh;
+    test_support::TestPlatform fresh;
     core::Run fresh_run(fresh.platform);
     if (c.config)
       fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
@@ -131,7 +131,7 @@ TEST_F(NodelistCompilerTest, ALineTooLongToReadWholeIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::TestPlatform fresh;
+    test_support::TestPlatform fresh;
     core::Run fresh_run(fresh.platform);
     fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
     fresh.files.Put(kNodes, std::string(470, 'o'));
@@ -167,7 +167,7 @@ TEST_F(NodelistCompilerTest, BadListEndsWithStage37KeepingEarlierRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::TestPlatform fresh;
+    test_support::TestPlatform fresh;
     fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
     fresh.files.Put(kNodes, std::string(470, 'o'));
     fresh.files.Put(kList, c.list);

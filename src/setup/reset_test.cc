@@ -40,7 +40,7 @@ class ResetTest : public ::testing::Test {
     host.files.Put("PACKET.CTL", std::string("\x11\x00", 2));
   }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Run run{host.platform};
 };
 
@@ -101,7 +101,7 @@ TEST_F(ResetTest, EmptyOrMissingFilesGoWithoutAReport) {
 }
 
 TEST(ResetCommandTest, EndsOnAClearedScreen) {
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Configuration config = DefaultConfiguration();
   config.coordinator_flag = 5;
   config.logs_path = "LOGS";

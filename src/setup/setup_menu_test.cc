@@ -25,7 +25,7 @@ class SetupMenuTest : public ::testing::Test {
     return host.console.screen().ColourAt(column, row);
   }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Run run{host.platform};
 };
 

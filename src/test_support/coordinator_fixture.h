@@ -19,7 +19,7 @@
 #include "test_support/test_platform.h"
 #include "test_support/test_records.h"
 
-namespace exchange {
+namespace test_support {
 
 class CoordinatorSite {
  public:
@@ -76,10 +76,10 @@ class CoordinatorSite {
     return names;
   }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Configuration config;
 };
 
-}  // namespace exchange
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_COORDINATOR_FIXTURE_H_

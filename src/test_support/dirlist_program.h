@@ -14,10 +14,10 @@ namespace test_support {
 // starts: its operations go through a seam of its own, as another process's
 // would, so they are not counted among the run's. Gives its exit code,
 // which the runner looks at; its message is not kept.
-inline int RunDirlist(platform::MemoryFiles& files,
+inline int RunDirlist(test_support::MemoryFiles& files,
                       const std::vector<std::string>& args) {
   platform::Seam seam;
-  platform::MemoryFiles same_disk(seam, files);
+  test_support::MemoryFiles same_disk(seam, files);
   std::string notes;
   return exchange::Dirlist(same_disk, args, notes);
 }

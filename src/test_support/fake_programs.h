@@ -8,7 +8,7 @@
 
 #include "platform/programs.h"
 
-namespace platform {
+namespace test_support {
 
 // Records every program run and hands it to the test's stand-in for that
 // program (by the name or path it was run as, or by its last path part),
@@ -16,10 +16,11 @@ namespace platform {
 // gives the result. A program without a stand-in exits 0 with no output.
 // Find knows the programs given stand-ins (as "/usr/bin/NAME") and those
 // named by SetInstalled.
-class FakePrograms : public Programs {
+class FakePrograms : public platform::Programs {
  public:
-  using Standin = std::function<ProgramResult(const ProgramRun&)>;
-  explicit FakePrograms(Seam& seam) : Programs(seam) {}
+  using Standin =
+      std::function<platform::ProgramResult(const platform::ProgramRun&)>;
+  explicit FakePrograms(platform::Seam& seam) : platform::Programs(seam) {}
 
   void SetProgram(const std::string& name, Standin standin) {
     standins_[name] = std::move(standin);
@@ -27,7 +28,7 @@ class FakePrograms : public Programs {
   void SetInstalled(const std::string& name, const std::string& path) {
     installed_[name] = path;
   }
-  const std::vector<ProgramRun>& runs() const { return runs_; }
+  const std::vector<platform::ProgramRun>& runs() const { return runs_; }
 
   std::string Find(const std::string& name) override {
     if (name.find('/') != std::string::npos) return name;
@@ -37,7 +38,7 @@ class FakePrograms : public Programs {
   }
 
  protected:
-  ProgramResult DoRun(const ProgramRun& run) override {
+  platform::ProgramResult DoRun(const platform::ProgramRun& run) override {
     runs_.push_back(run);
     auto found = standins_.find(run.program);
     if (found == standins_.end()) {
@@ -52,9 +53,9 @@ class FakePrograms : public Programs {
  private:
   std::map<std::string, Standin> standins_;
   std::map<std::string, std::string> installed_;
-  std::vector<ProgramRun> runs_;
+  std::vector<platform::ProgramRun> runs_;
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_FAKE_PROGRAMS_H_

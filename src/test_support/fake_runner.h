@@ -9,16 +9,16 @@
 
 #include "platform/runner.h"
 
-namespace platform {
+namespace test_support {
 
 // Records every program run and hands it to a test's stand-in, which
 // usually writes the helper's answer files into MemoryFiles. A stand-in
 // gives the program's exit status, or nothing for 0.
-class FakeRunner : public Runner {
+class FakeRunner : public platform::Runner {
  public:
   using Program = std::function<int(const std::string& program,
                                     const std::vector<std::string>& args)>;
-  explicit FakeRunner(Seam& seam) : Runner(seam) {}
+  explicit FakeRunner(platform::Seam& seam) : platform::Runner(seam) {}
 
   template <typename Standin>
   void SetProgram(Standin standin) {
@@ -51,6 +51,6 @@ class FakeRunner : public Runner {
   std::vector<std::vector<std::string>> runs_;
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_FAKE_RUNNER_H_

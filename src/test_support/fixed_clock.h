@@ -3,19 +3,19 @@
 
 #include "platform/clock.h"
 
-namespace platform {
+namespace test_support {
 
 // A clock that always tells the same moment, for tests.
-class FixedClock : public Clock {
+class FixedClock : public platform::Clock {
  public:
   FixedClock() { now_ = {2004, 3, 5, 14, 5, 9, 0.25}; }
-  DateTime Now() override { return now_; }
-  void Set(const DateTime& now) { now_ = now; }
+  platform::DateTime Now() override { return now_; }
+  void Set(const platform::DateTime& now) { now_ = now; }
 
  private:
-  DateTime now_;
+  platform::DateTime now_;
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_FIXED_CLOCK_H_

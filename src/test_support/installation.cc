@@ -82,7 +82,7 @@ core::NodeRecord Installation::Node() const {
   return node;
 }
 
-void Installation::SetUp(platform::MemoryFiles& files) const {
+void Installation::SetUp(test_support::MemoryFiles& files) const {
   for (const std::string& folder : folders.All()) files.AddDirectory(folder);
   files.Put(In(folders.ibbs, core::kConfigurationFile),
             Configuration().ToBytes());
@@ -101,7 +101,7 @@ std::string NodeList(const std::vector<Installation>& boards) {
   return bytes;
 }
 
-void PlayGame(platform::MemoryFiles& files, const Installation& board,
+void PlayGame(test_support::MemoryFiles& files, const Installation& board,
               const std::string& export_bytes) {
   files.Put(In(board.folders.game, exchange::kExportFile), export_bytes);
   files.Put(In(board.folders.game, exchange::kSendFlagFile),

@@ -57,7 +57,7 @@ struct Installation {
 
   // Lays it out on in-memory files, without counting operations: the
   // folders, and TLM-IBBS.CFG in the module's folder.
-  void SetUp(platform::MemoryFiles& files) const;
+  void SetUp(test_support::MemoryFiles& files) const;
   // The same in the host folders it names (made as needed).
   void SetUpOnDisk() const;
 };
@@ -67,7 +67,7 @@ std::string NodeList(const std::vector<Installation>& boards);
 
 // The game's part: the export of its local scores (score records) and the
 // send flag, as the game leaves them for -IBBSOUT.
-void PlayGame(platform::MemoryFiles& files, const Installation& board,
+void PlayGame(test_support::MemoryFiles& files, const Installation& board,
               const std::string& export_bytes);
 void PlayGameOnDisk(const Installation& board, const std::string& export_bytes);
 

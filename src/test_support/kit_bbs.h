@@ -81,7 +81,7 @@ struct KitBbs : KitFixture {
   // Every file under a folder, by key, with its bytes.
   std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
-    const std::string prefix = platform::MemoryFiles::Key(folder) + "\\";
+    const std::string prefix = test_support::MemoryFiles::Key(folder) + "\\";
     for (const auto& [key, bytes] : host.files.all()) {
       if (key.rfind(prefix, 0) == 0) files[key] = *bytes;
     }

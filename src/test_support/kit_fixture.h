@@ -17,9 +17,9 @@
 namespace test_support {
 
 struct KitFixture {
-  platform::TestPlatform host;
-  platform::MemoryFolders folders{host.seam, host.files};
-  platform::FakePrograms programs{host.seam};
+  test_support::TestPlatform host;
+  test_support::MemoryFolders folders{host.seam, host.files};
+  test_support::FakePrograms programs{host.seam};
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;

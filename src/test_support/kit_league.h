@@ -55,7 +55,7 @@ struct KitLeague {
 
   KitFixture kit;
   platform::Seam own_seam;
-  platform::MemoryFiles disk{own_seam, kit.host.files};
+  test_support::MemoryFiles disk{own_seam, kit.host.files};
   Site hub{"/hub", "1:234/5", "Hub BBS", "", true};
   Site al{"/al", "1:234/6", "Al BBS", "", false};
   std::map<std::string, Link> links;  // by caller address: its next calls
@@ -264,7 +264,7 @@ struct KitLeague {
       for (const std::string& target :
            kit::FlowTargets(disk.Get(flow + ".clo"))) {
         if (!disk.Has(target)) continue;
-        const std::string name = platform::MemoryFiles::BaseName(target);
+        const std::string name = test_support::MemoryFiles::BaseName(target);
         disk.Put(into + name, disk.Get(target));
         disk.Remove(target);
         Append(log, "+ 25 Dec 11:54:01 [7] sent: " + target +
@@ -307,7 +307,7 @@ struct KitLeague {
              kit::FlowTargets(disk.Get(back + ".clo"))) {
           if (!disk.Has(target)) continue;
           disk.Put(caller.root + "/inbound/" +
-                       platform::MemoryFiles::BaseName(target),
+                       test_support::MemoryFiles::BaseName(target),
                    disk.Get(target));
           disk.Remove(target);
         }

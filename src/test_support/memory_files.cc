@@ -4,7 +4,7 @@
 
 #include "platform/failure.h"
 
-namespace platform {
+namespace test_support {
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string MemoryFiles::BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-class MemoryFile : public FileImpl {
+class MemoryFile : public platform::FileImpl {
  public:
   MemoryFile(MemoryFiles& owner, std::shared_ptr<std::string> bytes)
       : owner_(owner), bytes_(std::move(bytes)) {}
@@ -63,7 +63,7 @@ class MemoryFile : public FileImpl {
       if (offset + fits > bytes_->size()) bytes_->resize(offset + fits, '\0');
       std::copy(bytes.begin(), bytes.begin() + fits, bytes_->begin() + offset);
       owner_.disk_->Stamp(bytes_.get());
-      throw Failure("write: disk full");
+      throw platform::Failure("write: disk full");
     }
     if (end > bytes_->size()) bytes_->resize(end, '\0');
     std::copy(bytes.begin(), bytes.end(), bytes_->begin() + offset);
@@ -91,9 +91,9 @@ class UnnamedMemoryFile : public MemoryFile {
     const std::string key = MemoryFiles::Key(path_);
     MemoryFiles::Disk& disk = *owner_.disk_;
     if (disk.files.count(key) != 0)
-      throw Failure("publish " + path_ + ": file exists");
+      throw platform::Failure("publish " + path_ + ": file exists");
     if (!owner_.DirectoryExists(Parent(key)))
-      throw Failure("publish " + path_ + ": path not found");
+      throw platform::Failure("publish " + path_ + ": path not found");
     disk.files[key] = bytes();
     disk.names[key] = BaseName(path_);
     disk.Stamp(bytes().get());
@@ -187,14 +187,14 @@ size_t MemoryFiles::used() const {
   return total;
 }
 
-std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path,
-                                              bool create) {
+std::unique_ptr<platform::FileImpl> MemoryFiles::DoOpen(const std::string& path,
+                                                        bool create) {
   std::string key = Key(path);
   auto it = disk_->files.find(key);
   if (it == disk_->files.end()) {
-    if (!create) throw Failure("open " + path + ": no such file");
+    if (!create) throw platform::Failure("open " + path + ": no such file");
     if (!DirectoryExists(Parent(key)))
-      throw Failure("open " + path + ": path not found");
+      throw platform::Failure("open " + path + ": path not found");
     it = disk_->files.emplace(key, std::make_shared<std::string>()).first;
     disk_->Stamp(it->second.get());
     disk_->names.emplace(key, BaseName(path));
@@ -202,9 +202,10 @@ std::unique_ptr<FileImpl> MemoryFiles::DoOpen(const std::string& path,
   return std::make_unique<MemoryFile>(*this, it->second);
 }
 
-std::unique_ptr<FileImpl> MemoryFiles::DoOpenUnnamed(const std::string& path) {
+std::unique_ptr<platform::FileImpl> MemoryFiles::DoOpenUnnamed(
+    const std::string& path) {
   if (!DirectoryExists(Parent(Key(path))))
-    throw Failure("open " + path + ": path not found");
+    throw platform::Failure("open " + path + ": path not found");
   auto file = std::make_unique<UnnamedMemoryFile>(*this, path);
   disk_->unnamed.push_back(file->bytes());
   return file;
@@ -215,7 +216,7 @@ bool MemoryFiles::DoExists(const std::string& path) { return Has(path); }
 void MemoryFiles::DoRemove(const std::string& path) {
   std::string key = Key(path);
   if (disk_->files.count(key) == 0)
-    throw Failure("delete " + path + ": no such file");
+    throw platform::Failure("delete " + path + ": no such file");
   Forget(key);
 }
 
@@ -224,11 +225,12 @@ void MemoryFiles::DoRename(const std::string& from, const std::string& to) {
   std::string new_key = Key(to);
   auto& files = disk_->files;
   auto it = files.find(old_key);
-  if (it == files.end()) throw Failure("rename " + from + ": no such file");
+  if (it == files.end())
+    throw platform::Failure("rename " + from + ": no such file");
   if (files.count(new_key) != 0)
-    throw Failure("rename " + to + ": file exists");
+    throw platform::Failure("rename " + to + ": file exists");
   if (!DirectoryExists(Parent(new_key)))
-    throw Failure("rename " + to + ": path not found");
+    throw platform::Failure("rename " + to + ": path not found");
   auto bytes = it->second;
   files.erase(it);
   disk_->names.erase(old_key);
@@ -239,7 +241,7 @@ void MemoryFiles::DoRename(const std::string& from, const std::string& to) {
 std::vector<std::string> MemoryFiles::DoList(const std::string& directory) {
   std::string dir = Key(directory);
   if (!DirectoryExists(dir))
-    throw Failure("list " + directory + ": path not found");
+    throw platform::Failure("list " + directory + ": path not found");
   std::vector<std::string> names;
   for (const auto& [key, bytes] : disk_->files) {
     if (Parent(key) == dir) names.push_back(disk_->names[key]);
@@ -247,12 +249,12 @@ std::vector<std::string> MemoryFiles::DoList(const std::string& directory) {
   return names;
 }
 
-std::vector<ListedFile> MemoryFiles::DoListWithTimes(
+std::vector<platform::ListedFile> MemoryFiles::DoListWithTimes(
     const std::string& directory) {
   std::string dir = Key(directory);
   if (!DirectoryExists(dir))
-    throw Failure("list " + directory + ": path not found");
-  std::vector<ListedFile> listed;
+    throw platform::Failure("list " + directory + ": path not found");
+  std::vector<platform::ListedFile> listed;
   for (const auto& [key, bytes] : disk_->files) {
     if (Parent(key) != dir) continue;
     // The tick stands for the nanoseconds: files written in one second
@@ -268,4 +270,4 @@ std::string MemoryFiles::DoHostPath(const std::string& path) {
   return host;
 }
 
-}  // namespace platform
+}  // namespace test_support

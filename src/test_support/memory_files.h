@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 
-namespace platform {
+namespace test_support {
 
 // Files held in memory, for tests. Paths are keyed by their DOS form
 // upper-cased with "/" turned into "\", so letter case never matters.
@@ -20,14 +20,14 @@ namespace platform {
 // the next of its ticks: a file just written is 0 seconds old, and files
 // list their modification times in the order they were last written. A
 // rename keeps the stamp.
-class MemoryFiles : public Files {
+class MemoryFiles : public platform::Files {
  public:
-  explicit MemoryFiles(Seam& seam)
-      : Files(seam), disk_(std::make_shared<Disk>()) {}
+  explicit MemoryFiles(platform::Seam& seam)
+      : platform::Files(seam), disk_(std::make_shared<Disk>()) {}
   // The same files seen by another program, whose operations go through a
   // seam of its own: what one writes, the other finds.
-  MemoryFiles(Seam& seam, const MemoryFiles& same_disk)
-      : Files(seam), disk_(same_disk.disk_) {}
+  MemoryFiles(platform::Seam& seam, const MemoryFiles& same_disk)
+      : platform::Files(seam), disk_(same_disk.disk_) {}
 
   // Test vocabulary: put, get and inspect files without counting steps.
   void Put(const std::string& path, const std::string& bytes);
@@ -52,14 +52,15 @@ class MemoryFiles : public Files {
   static std::string BaseName(const std::string& path);
 
  protected:
-  std::unique_ptr<FileImpl> DoOpen(const std::string& path,
-                                   bool create) override;
-  std::unique_ptr<FileImpl> DoOpenUnnamed(const std::string& path) override;
+  std::unique_ptr<platform::FileImpl> DoOpen(const std::string& path,
+                                             bool create) override;
+  std::unique_ptr<platform::FileImpl> DoOpenUnnamed(
+      const std::string& path) override;
   bool DoExists(const std::string& path) override;
   void DoRemove(const std::string& path) override;
   void DoRename(const std::string& from, const std::string& to) override;
   std::vector<std::string> DoList(const std::string& directory) override;
-  std::vector<ListedFile> DoListWithTimes(
+  std::vector<platform::ListedFile> DoListWithTimes(
       const std::string& directory) override;
   std::string DoHostPath(const std::string& path) override;
 
@@ -77,7 +78,7 @@ class MemoryFiles : public Files {
     size_t capacity = static_cast<size_t>(-1);
     // The second and tick of each file's last write, by its bytes (which
     // a rename carries along); the clock's second and its last tick.
-    std::map<const std::string*, FileTime> written;
+    std::map<const std::string*, platform::FileTime> written;
     int64_t now = 0;
     int64_t tick = 0;
 
@@ -91,6 +92,6 @@ class MemoryFiles : public Files {
   std::shared_ptr<Disk> disk_;
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_MEMORY_FILES_H_

@@ -6,7 +6,7 @@
 
 #include "platform/failure.h"
 
-namespace platform {
+namespace test_support {
 namespace {
 
 class MemoryFilesTest : public testing::Test {
@@ -16,7 +16,7 @@ class MemoryFilesTest : public testing::Test {
     return file->ReadAt(0, static_cast<size_t>(file->Length()));
   }
 
-  Seam seam_;
+  platform::Seam seam_;
   MemoryFiles files_{seam_};
 };
 
@@ -41,14 +41,14 @@ TEST_F(MemoryFilesTest, ReadsPastTheEndAreShort) {
 TEST_F(MemoryFilesTest, RefusesWhatADiskRefuses) {
   files_.Put("OLD.DAT", "old");
   files_.Put("NEW.DAT", "new");
-  EXPECT_THROW(files_.Rename("old.dat", "New.Dat"), Failure);
+  EXPECT_THROW(files_.Rename("old.dat", "New.Dat"), platform::Failure);
   EXPECT_EQ(files_.Get("OLD.DAT"), "old");
   EXPECT_EQ(files_.Get("NEW.DAT"), "new");
-  EXPECT_THROW(files_.Rename("MISSING.DAT", "OTHER.DAT"), Failure);
-  EXPECT_THROW(files_.Rename("OLD.DAT", "NODIR\\OLD.DAT"), Failure);
-  EXPECT_THROW(files_.Remove("MISSING.DAT"), Failure);
-  EXPECT_THROW(files_.OpenExisting("MISSING.DAT"), Failure);
-  EXPECT_THROW(files_.Open("NODIR\\X.DAT"), Failure);
+  EXPECT_THROW(files_.Rename("MISSING.DAT", "OTHER.DAT"), platform::Failure);
+  EXPECT_THROW(files_.Rename("OLD.DAT", "NODIR\\OLD.DAT"), platform::Failure);
+  EXPECT_THROW(files_.Remove("MISSING.DAT"), platform::Failure);
+  EXPECT_THROW(files_.OpenExisting("MISSING.DAT"), platform::Failure);
+  EXPECT_THROW(files_.Open("NODIR\\X.DAT"), platform::Failure);
   files_.AddDirectory("NODIR");
   EXPECT_NO_THROW(files_.Open("NODIR\\X.DAT"));
 
@@ -60,9 +60,9 @@ TEST_F(MemoryFilesTest, RefusesWhatADiskRefuses) {
 TEST_F(MemoryFilesTest, FailAtMakesOnlyTheChosenOperationThrow) {
   files_.Put("A.DAT", "a");
   seam_.FailAt(2);
-  auto file = files_.OpenExisting("A.DAT");   // 1
-  EXPECT_THROW(file->ReadAt(0, 1), Failure);  // 2
-  EXPECT_EQ(file->ReadAt(0, 1), "a");         // 3
+  auto file = files_.OpenExisting("A.DAT");             // 1
+  EXPECT_THROW(file->ReadAt(0, 1), platform::Failure);  // 2
+  EXPECT_EQ(file->ReadAt(0, 1), "a");                   // 3
   EXPECT_EQ(seam_.operations(), 3);
 }
 
@@ -71,7 +71,7 @@ TEST_F(MemoryFilesTest, CrashAfterStopsTheRunWithWhatWasWrittenKept) {
   seam_.KeepTrace();
   auto file = files_.Open("LOG.TXT");  // 1
   file->WriteAt(0, "kept");            // 2
-  EXPECT_THROW(file->WriteAt(4, "lost"), Crash);
+  EXPECT_THROW(file->WriteAt(4, "lost"), platform::Crash);
   EXPECT_EQ(files_.Get("LOG.TXT"), "kept");
   EXPECT_EQ(seam_.operations(), 2);
   EXPECT_EQ(seam_.trace(),
@@ -87,20 +87,20 @@ TEST_F(MemoryFilesTest, AnUnnamedFileAppearsOnlyWhenPublished) {
   message->Publish();
   EXPECT_EQ(files_.Get("MAIL\\57.MSG"), "whole");
   auto clash = files_.OpenUnnamed("mail\\taken.msg");
-  EXPECT_THROW(clash->Publish(), Failure);
+  EXPECT_THROW(clash->Publish(), platform::Failure);
   EXPECT_EQ(files_.Get("MAIL\\TAKEN.MSG"), "taken");
-  EXPECT_THROW(files_.OpenUnnamed("NOWHERE\\1.msg"), Failure);
+  EXPECT_THROW(files_.OpenUnnamed("NOWHERE\\1.msg"), platform::Failure);
   // Its bytes take room on a full disk before it has a name.
   files_.SetCapacity(files_.Get("MAIL\\57.MSG").size() + 5 + 3);
   auto full = files_.OpenUnnamed("MAIL\\58.msg");
-  EXPECT_THROW(full->WriteAt(0, "12345"), Failure);
+  EXPECT_THROW(full->WriteAt(0, "12345"), platform::Failure);
 }
 
 TEST_F(MemoryFilesTest, AFullDiskTakesWhatFitsThenFails) {
   files_.SetCapacity(10);
   auto file = files_.Open("A.DAT");
   file->WriteAt(0, "123456");
-  EXPECT_THROW(file->WriteAt(6, "abcdef"), Failure);
+  EXPECT_THROW(file->WriteAt(6, "abcdef"), platform::Failure);
   EXPECT_EQ(files_.Get("A.DAT"), "123456abcd");
   // Overwriting in place needs no room.
   EXPECT_NO_THROW(file->WriteAt(0, "XY"));
@@ -116,15 +116,15 @@ TEST_F(MemoryFilesTest, ListingGivesTheOrderOfLastWritesToEveryView) {
   files_.Put("IN\\C.TMP", "third");
   files_.Rename("IN\\C.TMP", "IN\\C.001");
   files_.OpenExisting("IN\\B.001")->WriteAt(5, " and fourth");
-  Seam other_seam;
+  platform::Seam other_seam;
   MemoryFiles other(other_seam, files_);
-  std::vector<ListedFile> listed = other.ListWithTimes("in");
+  std::vector<platform::ListedFile> listed = other.ListWithTimes("in");
   std::sort(listed.begin(), listed.end(),
-            [](const ListedFile& a, const ListedFile& b) {
+            [](const platform::ListedFile& a, const platform::ListedFile& b) {
               return a.modified < b.modified;
             });
   std::vector<std::string> names;
-  for (const ListedFile& file : listed) names.push_back(file.name);
+  for (const platform::ListedFile& file : listed) names.push_back(file.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A.001", "C.001", "B.001"}));
   other.Remove("IN\\A.001");
   EXPECT_FALSE(files_.Has("IN\\A.001"));
@@ -149,9 +149,10 @@ TEST_F(MemoryFilesTest, AgesComeFromTheDisksClock) {
   files_.SetSecondsSinceWritten("IN\\NEW.001", 5000);
   EXPECT_EQ(files_.Open("IN\\NEW.001")->SecondsSinceWritten(), 5000u);
   // The oldest file lists first, whatever the order of writes.
-  std::vector<ListedFile> listed = files_.ListWithTimes("IN");
+  std::vector<platform::ListedFile> listed = files_.ListWithTimes("IN");
   EXPECT_EQ(std::min_element(listed.begin(), listed.end(),
-                             [](const ListedFile& a, const ListedFile& b) {
+                             [](const platform::ListedFile& a,
+                                const platform::ListedFile& b) {
                                return a.modified < b.modified;
                              })
                 ->name,
@@ -159,4 +160,4 @@ TEST_F(MemoryFilesTest, AgesComeFromTheDisksClock) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace test_support

@@ -4,7 +4,7 @@
 
 #include "platform/failure.h"
 
-namespace platform {
+namespace test_support {
 
 namespace {
 
@@ -17,7 +17,8 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-void MemoryFolders::AddSpecial(const std::string& path, EntryKind kind,
+void MemoryFolders::AddSpecial(const std::string& path,
+                               platform::EntryKind kind,
                                const std::string& link_target) {
   specials_[MemoryFiles::Key(path)] = {BaseName(path), kind, link_target};
 }
@@ -38,13 +39,15 @@ unsigned MemoryFolders::ModeOf(const std::string& path) const {
 }
 
 std::string MemoryFolders::Absolute(const std::string& path) {
-  return NormalPath(!path.empty() && path[0] == '/' ? path : "/" + path);
+  return platform::NormalPath(!path.empty() && path[0] == '/' ? path
+                                                              : "/" + path);
 }
 
-std::optional<EntryStatus> MemoryFolders::DoStatus(const std::string& path) {
+std::optional<platform::EntryStatus> MemoryFolders::DoStatus(
+    const std::string& path) {
   const std::string key = MemoryFiles::Key(path);
   auto& disk = *files_.disk_;
-  EntryStatus status;
+  platform::EntryStatus status;
   status.mode = ModeOf(path);
   status.owner = 1000;
   const auto special = specials_.find(key);
@@ -55,25 +58,26 @@ std::optional<EntryStatus> MemoryFolders::DoStatus(const std::string& path) {
   }
   const auto file = disk.files.find(key);
   if (file != disk.files.end()) {
-    status.kind = EntryKind::kRegular;
+    status.kind = platform::EntryKind::kRegular;
     status.size = file->second->size();
     status.modified = disk.written[file->second.get()];
     return status;
   }
   if (files_.DirectoryExists(key)) {
-    status.kind = EntryKind::kDirectory;
+    status.kind = platform::EntryKind::kDirectory;
     status.modified = Now();
     return status;
   }
   return std::nullopt;
 }
 
-std::vector<Entry> MemoryFolders::DoListAll(const std::string& folder) {
+std::vector<platform::Entry> MemoryFolders::DoListAll(
+    const std::string& folder) {
   const std::string dir = MemoryFiles::Key(folder);
   auto& disk = *files_.disk_;
   if (!files_.DirectoryExists(dir))
-    throw Failure("list " + folder + ": path not found");
-  std::vector<Entry> entries;
+    throw platform::Failure("list " + folder + ": path not found");
+  std::vector<platform::Entry> entries;
   const std::string prefix =
       folder.empty() || folder.back() == '/' ? folder : folder + "/";
   for (const auto& [key, bytes] : disk.files) {
@@ -93,25 +97,30 @@ std::vector<Entry> MemoryFolders::DoListAll(const std::string& folder) {
     entries.push_back({special.name, *DoStatus(prefix + special.name)});
   }
   std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+            [](const platform::Entry& a, const platform::Entry& b) {
+              return a.name < b.name;
+            });
   return entries;
 }
 
 void MemoryFolders::DoMakeDirectories(const std::string& folder) {
-  if (files_.Has(folder)) throw Failure("mkdir " + folder + ": not a folder");
+  if (files_.Has(folder))
+    throw platform::Failure("mkdir " + folder + ": not a folder");
   files_.AddDirectory(folder);
 }
 
 void MemoryFolders::DoSetMode(const std::string& path, unsigned mode) {
-  if (!DoStatus(path)) throw Failure("chmod " + path + ": no such file");
+  if (!DoStatus(path))
+    throw platform::Failure("chmod " + path + ": no such file");
   modes_[MemoryFiles::Key(path)] = mode;
 }
 
-void MemoryFolders::DoSetModified(const std::string& path, FileTime when) {
+void MemoryFolders::DoSetModified(const std::string& path,
+                                  platform::FileTime when) {
   auto& disk = *files_.disk_;
   const auto file = disk.files.find(MemoryFiles::Key(path));
   if (file == disk.files.end())
-    throw Failure("touch " + path + ": no such file");
+    throw platform::Failure("touch " + path + ": no such file");
   disk.written[file->second.get()] = when;
 }
 
@@ -123,7 +132,7 @@ void MemoryFolders::DoRenameOver(const std::string& from,
   // A symlink or FIFO moves as the entry it is.
   if (auto special = specials_.find(old_key); special != specials_.end()) {
     if (!files_.DirectoryExists(ParentKey(new_key)))
-      throw Failure("rename " + to + ": path not found");
+      throw platform::Failure("rename " + to + ": path not found");
     Special moved = special->second;
     moved.name = BaseName(to);
     specials_.erase(special);
@@ -133,9 +142,9 @@ void MemoryFolders::DoRenameOver(const std::string& from,
   }
   auto it = disk.files.find(old_key);
   if (it == disk.files.end())
-    throw Failure("rename " + from + ": no such file");
+    throw platform::Failure("rename " + from + ": no such file");
   if (!files_.DirectoryExists(ParentKey(new_key)))
-    throw Failure("rename " + to + ": path not found");
+    throw platform::Failure("rename " + to + ": path not found");
   if (old_key == new_key) return;
   auto bytes = it->second;
   files_.Forget(new_key);
@@ -154,7 +163,8 @@ void MemoryFolders::DoRenameOver(const std::string& from,
 void MemoryFolders::DoRemoveEntry(const std::string& path) {
   const std::string key = MemoryFiles::Key(path);
   if (specials_.erase(key) != 0) return;
-  if (!files_.Has(path)) throw Failure("delete " + path + ": no such file");
+  if (!files_.Has(path))
+    throw platform::Failure("delete " + path + ": no such file");
   files_.Forget(key);
   modes_.erase(key);
 }
@@ -164,12 +174,12 @@ std::string MemoryFolders::DoReadLink(const std::string& path) {
   return found == specials_.end() ? "" : found->second.target;
 }
 
-std::unique_ptr<FolderLock> MemoryFolders::DoLockFolder(
+std::unique_ptr<platform::FolderLock> MemoryFolders::DoLockFolder(
     const std::string& folder, std::chrono::milliseconds) {
   if (!files_.DirectoryExists(MemoryFiles::Key(folder)))
-    throw Failure("lock " + folder + ": path not found");
+    throw platform::Failure("lock " + folder + ": path not found");
   if (lock_busy_) return nullptr;
-  return std::make_unique<FolderLock>();
+  return std::make_unique<platform::FolderLock>();
 }
 
-}  // namespace platform
+}  // namespace test_support

@@ -9,20 +9,20 @@
 #include "platform/folders.h"
 #include "test_support/memory_files.h"
 
-namespace platform {
+namespace test_support {
 
 // Folders on the same in-memory disk as a MemoryFiles: what one writes,
 // the other lists. Modes are 0644 for files and 0755 for folders until set;
 // times are the disk's (SetModified sets the file's stamp, Now is the
 // disk's clock). Symlinks and FIFOs are made by the test (AddSpecial).
 // Processes live while the test says so.
-class MemoryFolders : public Folders {
+class MemoryFolders : public platform::Folders {
  public:
-  MemoryFolders(Seam& seam, MemoryFiles& files)
-      : Folders(seam), files_(files) {}
+  MemoryFolders(platform::Seam& seam, MemoryFiles& files)
+      : platform::Folders(seam), files_(files) {}
 
   // Test vocabulary.
-  void AddSpecial(const std::string& path, EntryKind kind,
+  void AddSpecial(const std::string& path, platform::EntryKind kind,
                   const std::string& link_target = "");
   void SetAlive(long pid, bool alive);
   // The processes Processes gives (each also alive).
@@ -42,21 +42,24 @@ class MemoryFolders : public Folders {
   std::string UserName(unsigned uid) override {
     return uid == 1000 ? "sysop" : "";
   }
-  FileTime Now() override { return {files_.disk_->now, 0}; }
-  std::vector<RunningProcess> Processes() override { return processes_; }
+  platform::FileTime Now() override { return {files_.disk_->now, 0}; }
+  std::vector<platform::RunningProcess> Processes() override {
+    return processes_;
+  }
   std::string Absolute(const std::string& path) override;
   void Pause(std::chrono::milliseconds) override {}
 
  protected:
-  std::optional<EntryStatus> DoStatus(const std::string& path) override;
-  std::vector<Entry> DoListAll(const std::string& folder) override;
+  std::optional<platform::EntryStatus> DoStatus(
+      const std::string& path) override;
+  std::vector<platform::Entry> DoListAll(const std::string& folder) override;
   void DoMakeDirectories(const std::string& folder) override;
   void DoSetMode(const std::string& path, unsigned mode) override;
-  void DoSetModified(const std::string& path, FileTime when) override;
+  void DoSetModified(const std::string& path, platform::FileTime when) override;
   void DoRenameOver(const std::string& from, const std::string& to) override;
   void DoRemoveEntry(const std::string& path) override;
   std::string DoReadLink(const std::string& path) override;
-  std::unique_ptr<FolderLock> DoLockFolder(
+  std::unique_ptr<platform::FolderLock> DoLockFolder(
       const std::string& folder, std::chrono::milliseconds wait) override;
   void DoSignal(long pid, int number) override {
     signals_.emplace_back(pid, number);
@@ -65,7 +68,7 @@ class MemoryFolders : public Folders {
  private:
   struct Special {
     std::string name;
-    EntryKind kind;
+    platform::EntryKind kind;
     std::string target;
   };
 
@@ -75,9 +78,9 @@ class MemoryFolders : public Folders {
   std::map<long, bool> alive_;
   bool lock_busy_ = false;
   std::vector<std::pair<long, int>> signals_;
-  std::vector<RunningProcess> processes_;
+  std::vector<platform::RunningProcess> processes_;
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_MEMORY_FOLDERS_H_

@@ -21,7 +21,7 @@
 #include "test_support/installation.h"
 #include "test_support/test_platform.h"
 
-namespace exchange {
+namespace test_support {
 
 class NodeSite {
  public:
@@ -86,7 +86,7 @@ class NodeSite {
     return lines;
   }
 
-  platform::TestPlatform host;
+  test_support::TestPlatform host;
   core::Configuration config;
   std::optional<std::string> listing;
   std::optional<int32_t> first_free = 2;
@@ -95,6 +95,6 @@ class NodeSite {
   std::optional<core::Run> run;
 };
 
-}  // namespace exchange
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_NODE_SITE_H_

@@ -29,7 +29,7 @@ struct ProgramRun {
 inline ProgramRun RunProgram(const std::string& path,
                              const std::vector<std::string>& argv,
                              const std::filesystem::path& cwd) {
-  platform::ScopedTempDir capture;
+  test_support::ScopedTempDir capture;
   const std::filesystem::path out = capture.path() + "/stdout";
   const std::filesystem::path err = capture.path() + "/stderr";
   std::vector<char*> args;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace platform {
+namespace test_support {
 
 // A fresh directory for one test, removed with everything in it after.
 // Tests only.
@@ -31,6 +31,6 @@ class ScopedTempDir {
   std::string path_;
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_SCOPED_TEMP_DIR_H_

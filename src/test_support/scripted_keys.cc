@@ -2,7 +2,7 @@
 
 #include "platform/failure.h"
 
-namespace platform {
+namespace test_support {
 
 ScriptedKeys& ScriptedKeys::Type(const std::string& bytes) {
   for (char c : bytes) queue_.push_back(std::string(1, c));
@@ -26,9 +26,9 @@ std::string ScriptedKeys::Poll() {
 std::string ScriptedKeys::Wait() {
   if (queue_.empty()) {
     exhausted_ = true;
-    throw InputEnded();
+    throw platform::InputEnded();
   }
   return Poll();
 }
 
-}  // namespace platform
+}  // namespace test_support

@@ -6,13 +6,13 @@
 
 #include "platform/keys.h"
 
-namespace platform {
+namespace test_support {
 
 // Keys from a script, for tests. Type() queues each byte of a text as one
 // key; Extended() queues NUL and a scan code. When the script runs out, a
 // wait throws InputEnded and exhausted() turns true, so a test that forgot
 // a key ends at once instead of hanging, and can say so.
-class ScriptedKeys : public Keys {
+class ScriptedKeys : public platform::Keys {
  public:
   ScriptedKeys& Type(const std::string& bytes);
   ScriptedKeys& Extended(int scan_code);
@@ -31,6 +31,6 @@ class ScriptedKeys : public Keys {
   int pauses_ = 0;
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_SCRIPTED_KEYS_H_

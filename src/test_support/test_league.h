@@ -24,7 +24,7 @@
 #include "test_support/installation.h"
 #include "test_support/test_records.h"
 
-namespace scores {
+namespace test_support {
 
 struct TestScore {
   std::string player;  // code page 437
@@ -124,7 +124,7 @@ inline std::map<std::string, std::string> LeagueFiles(
     index += core::Fixed(bbs.name, exchange::kIndexRecordLength);
     std::string slot;
     for (const TestScore& score : bbs.scores)
-      slot += exchange::Score(score.player, score.score, bbs.name);
+      slot += test_support::Score(score.player, score.score, bbs.name);
     // Records of a slot never written read as NUL bytes.
     slot.resize(exchange::kScoresPerSlot * exchange::kScoreRecordLength, '\0');
     database += slot;
@@ -147,8 +147,8 @@ inline std::map<std::string, std::string> LeagueFiles(
     board.route_to = hub.address;
     if (member.listed) listed.push_back(board);
     if (member.last_date != nullptr) {
-      status += exchange::Status(board.Node().node_id, board.name,
-                                 member.last_date, member.last_time);
+      status += test_support::Status(board.Node().node_id, board.name,
+                                     member.last_date, member.last_time);
     }
   }
   files[core::kNodeFile] = test_support::NodeList(listed);
@@ -157,12 +157,12 @@ inline std::map<std::string, std::string> LeagueFiles(
   // The game's list as the last -IBBSOUT left it: an older ranking.
   const std::string own = bbses.front().name;
   std::string shown;
-  shown += exchange::Score(bbses.front().scores.front().player,
-                           bbses.front().scores.front().score, own);
-  shown += exchange::Score("Early Bird", 3000, own);
+  shown += test_support::Score(bbses.front().scores.front().player,
+                               bbses.front().scores.front().score, own);
+  shown += test_support::Score("Early Bird", 3000, own);
   for (int place = 3; place <= 10; ++place)
     shown += std::string(70, ' ') + std::string(4, '\0');
-  shown += exchange::Score("Old Champion", 12000, "OLD BBS");
+  shown += test_support::Score("Old Champion", 12000, "OLD BBS");
   files["GAME\\TOP-IBBS.DAT"] = shown;
   return files;
 }
@@ -203,6 +203,6 @@ inline std::vector<TestScore> TestLeagueTopTen(
   return top;
 }
 
-}  // namespace scores
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_TEST_LEAGUE_H_

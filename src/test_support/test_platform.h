@@ -8,22 +8,22 @@
 #include "test_support/memory_files.h"
 #include "test_support/scripted_keys.h"
 
-namespace platform {
+namespace test_support {
 
 // The fakes bundled: memory files, a bare screen, scripted keys, a fake
 // runner and a fixed clock, all on one seam.
 struct TestPlatform {
-  Seam seam;
+  platform::Seam seam;
   MemoryFiles files{seam};
-  Console console;
+  platform::Console console;
   ScriptedKeys keys;
   FakeRunner runner{seam};
   FixedClock clock;
-  Platform platform{seam, files, console, keys, runner, clock};
+  platform::Platform platform{seam, files, console, keys, runner, clock};
 
   std::string Row(int row) const { return console.screen().RowText(row); }
 };
 
-}  // namespace platform
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_TEST_PLATFORM_H_

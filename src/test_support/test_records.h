@@ -14,14 +14,14 @@
 #include "exchange/score_record.h"
 #include "exchange/status_table.h"
 
-namespace exchange {
+namespace test_support {
 
 // A 74-byte score record. In a game export the BBS name field holds the
 // export version text instead.
 inline std::string Score(const std::string& player, int32_t points,
                          const std::string& bbs = "Some BBS",
                          const std::string& game_data = "GAMEDATA01") {
-  return ScoreRecord{game_data, bbs, player, points}.ToBytes();
+  return exchange::ScoreRecord{game_data, bbs, player, points}.ToBytes();
 }
 
 // A 74-byte status record: game 1.2.3, module 3.0.0, made at the date and
@@ -29,7 +29,7 @@ inline std::string Score(const std::string& player, int32_t points,
 inline std::string Status(const std::string& node_id, const std::string& bbs,
                           const std::string& date = "03-05-2004",
                           const std::string& time = "14:05:09") {
-  StatusRecord status;
+  exchange::StatusRecord status;
   status.node_id = node_id;
   status.bbs_name = bbs;
   status.door_version = {1, 2, 3};
@@ -47,8 +47,9 @@ inline std::string Int16Bytes(int16_t value) {
 }
 
 // Score record n (from 1) of a file's bytes, read by the record owner.
-inline ScoreRecord ScoreRecordAt(std::string_view bytes, int n) {
-  return ScoreRecord::FromBytes(core::RecordIn(bytes, n, kScoreRecordLength));
+inline exchange::ScoreRecord ScoreRecordAt(std::string_view bytes, int n) {
+  return exchange::ScoreRecord::FromBytes(
+      core::RecordIn(bytes, n, exchange::kScoreRecordLength));
 }
 inline int32_t ScoreAt(std::string_view bytes, int n) {
   return ScoreRecordAt(bytes, n).score;
@@ -60,6 +61,6 @@ inline std::string BbsAt(std::string_view bytes, int n) {
   return core::TrimRight(ScoreRecordAt(bytes, n).bbs_name);
 }
 
-}  // namespace exchange
+}  // namespace test_support
 
 #endif  // TEST_SUPPORT_TEST_RECORDS_H_

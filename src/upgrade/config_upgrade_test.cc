@@ -35,7 +35,7 @@ std::string OldConfiguration() {
   return record;
 }
 
-void Convert(platform::TestPlatform& host, Progress& progress) {
+void Convert(test_support::TestPlatform& host, Progress& progress) {
   UpgradeConfiguration(host.files, host.console, progress);
 }
 
@@ -84,7 +84,7 @@ TEST(ConfigUpgradeTest, RewritesTheFileInPlace) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    platform::TestPlatform host;
+    test_support::TestPlatform host;
     host.files.Put(kName, row.file);
     Progress progress;
     Convert(host, progress);
@@ -106,7 +106,7 @@ TEST(ConfigUpgradeTest, RefusesWithNothingChanged) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    platform::TestPlatform host;
+    test_support::TestPlatform host;
     if (!row.missing) host.files.Put(kName, row.file);
     Progress progress;
     EXPECT_THROW(Convert(host, progress), core::Failure);

@@ -37,13 +37,13 @@ std::string OldGlobal() {
 }
 
 // Runs the conversion on the host's files.
-void Convert(platform::TestPlatform& host, Progress& progress) {
+void Convert(test_support::TestPlatform& host, Progress& progress) {
   core::Random random(host.clock);
   UpgradeGameData(host.files, host.console, random, progress);
 }
 
 std::map<std::string, std::string> Contents(
-    const platform::MemoryFiles& files) {
+    const test_support::MemoryFiles& files) {
   std::map<std::string, std::string> contents;
   for (const auto& [key, bytes] : files.all()) contents[key] = *bytes;
   return contents;
@@ -66,7 +66,7 @@ class GameUpgradeTest : public ::testing::Test {
     host_.files.Put(name, bytes);
   }
 
-  platform::TestPlatform host_;
+  test_support::TestPlatform host_;
   Progress progress_;
 };
 
@@ -170,7 +170,7 @@ TEST_F(GameUpgradeTest, NumberAlwaysInRange) {
   for (int second : {0, 1, 59}) {
     for (int hour : {0, 12, 23}) {
       SCOPED_TRACE(hour * 100 + second);
-      platform::TestPlatform host;
+      test_support::TestPlatform host;
       host.clock.Set({2004, 3, 5, hour, 30, second, 0.5});
       host.files.Put("TOLM.GBL", OldGlobal());
       Progress progress;
@@ -195,7 +195,7 @@ TEST_F(GameUpgradeTest, StaleScratchFileDoesNotLeakIntoTheResult) {
 TEST_F(GameUpgradeTest, EmptyOrMissingUserFileGivesAnEmptyOne) {
   for (bool missing : {false, true}) {
     SCOPED_TRACE(missing ? "missing" : "0 bytes");
-    platform::TestPlatform host;
+    test_support::TestPlatform host;
     host.files.Put("TOLM.GBL", OldGlobal());
     if (!missing) host.files.Put("TOLM.DAT", "");
     Progress progress;
@@ -219,7 +219,7 @@ TEST_F(GameUpgradeTest, ConvertsEveryLengthOfTheOldLayouts) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.global) + " " + std::to_string(row.users));
-    platform::TestPlatform host;
+    test_support::TestPlatform host;
     host.files.Put("TOLM.GBL", std::string(row.global, 'g'));
     host.files.Put("TOLM.DAT", std::string(row.users, 'u'));
     Progress progress;
@@ -246,7 +246,7 @@ TEST_F(GameUpgradeTest, RefusesWithNothingChanged) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    platform::TestPlatform host;
+    test_support::TestPlatform host;
     if (!row.global_missing)
       host.files.Put("TOLM.GBL", std::string(row.global, 'g'));
     host.files.Put("TOLM.DAT", std::string(row.users, 'u'));
