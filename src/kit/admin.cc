@@ -91,6 +91,8 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
   const std::string programs =
       FindPrograms(context, arguments.Get("--programs"));
   const auto lock = LockModule(bbs, "upgrade");
+  // A BBS of an earlier kit has its mail programs' logs readable by all.
+  bbs.KeepLogsPrivate();
   const std::vector<std::string> differing = DifferingCopies(bbs, programs);
   for (const std::string& program : differing) {
     CopyProgram(context, platform::JoinPath(programs, program),

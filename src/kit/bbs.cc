@@ -14,6 +14,8 @@ const char* const kBbsFolders[14] = {
     "module",   "game",          "data",         "netmail",  "inbound",
     "outbound", "log",           "fido",         "fido/tmp", "fido/attach",
     "fido/bad", "fido/insecure", "fido/partial", "fido/held"};
+const char* const kPrivateLogs[3] = {"log/binkd.log", "log/crashmail.log",
+                                     kKitLog};
 const char* const kConfigurationFolders[6] = {"game",    "module",  "data",
                                               "netmail", "inbound", "log"};
 
@@ -95,6 +97,15 @@ void Bbs::Log(std::string_view command, std::string_view message) {
   try {
     Append(context_, Path(kKitLog), line, 0600);
   } catch (const platform::Failure&) {
+  }
+}
+
+void Bbs::KeepLogsPrivate() {
+  for (const char* log : kPrivateLogs) {
+    const std::string path = Path(log);
+    const auto status = context_.folders.Status(path);
+    if (!status) context_.files().Open(path);
+    if (!status || status->mode != 0600) context_.folders.SetMode(path, 0600);
   }
 }
 

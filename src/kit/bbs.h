@@ -40,6 +40,8 @@ extern const char* const kConfigurationFolders[6];
 
 inline constexpr char kStateFile[] = "fido/tlm-kit.conf";
 inline constexpr char kKitLog[] = "log/tlm-kit.log";
+// The logs KeepLogsPrivate keeps at mode 600.
+extern const char* const kPrivateLogs[3];
 inline constexpr char kPrefsFile[] = "fido/crashmail.prefs";
 inline constexpr char kBinkdFile[] = "fido/binkd.cfg";
 inline constexpr char kConfigFile[] = "module/TLM-IBBS.CFG";
@@ -82,6 +84,12 @@ class Bbs {
   // passwords redacted, control bytes as glyphs. A log that cannot be
   // written loses the line: it never stops a run.
   void Log(std::string_view command, std::string_view message);
+
+  // The logs a password or a session's digest can stand in (binkd's,
+  // crashmail's, the kit's own) made private: mode 600, each made empty
+  // beforehand when missing, so that a mail program appends to a private
+  // file. A failure is the caller's (platform::Failure).
+  void KeepLogsPrivate();
 
   // The session passwords in fido/binkd.cfg (read once), and any that the
   // running command is about to write (AddSecret), each replaced by

@@ -188,6 +188,7 @@ int RunInit(Context& context, const Arguments& arguments) {
                 bbs.Path(std::string("module/") + program));
   for (const Planned& file : planned)
     WriteWhole(context, file.path, file.bytes, file.mode);
+  bbs.KeepLogsPrivate();
   WriteWhole(context, state.path, state.bytes, state.mode);
   const std::string node_id = core::TrimRight(config.node_id);
   bbs.Log("init", role + " " + address + " set up, Node ID " + node_id);

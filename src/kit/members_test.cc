@@ -35,6 +35,9 @@ TEST_F(AdminTest, InitWritesTheConfigurationThroughItsOwnerAndTheSettings) {
   EXPECT_EQ(Get("/srv/hub/module/TLM-IBBS"), "program TLM-IBBS");
   EXPECT_EQ(folders.ModeOf("/srv/hub/module/DIRLIST"), 0755u);
   EXPECT_EQ(folders.ModeOf("/srv/hub/fido/binkd.cfg"), 0600u);
+  // binkd's log can hold a failed session's digest: private from the start.
+  for (const char* log : {"binkd.log", "crashmail.log", "tlm-kit.log"})
+    EXPECT_EQ(folders.ModeOf(std::string("/srv/hub/log/") + log), 0600u) << log;
   EXPECT_TRUE(Has("/srv/hub/module/TLM-NODE.LST"));
   EXPECT_EQ(Get("/srv/hub/fido/tlm-kit.conf"),
             "# Written by tlm-kit init; read by the other tlm-kit commands.\n"

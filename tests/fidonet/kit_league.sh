@@ -374,7 +374,9 @@ RC=$?
   --listen 127.0.0.1:1 >/dev/null 2>&1; echo $? >../empty.rc)
 [ "$(cat "$W/empty.rc")" = 2 ] && [ -z "$(ls -A "$W/empty")" ] || fail "init \"\" exited $(cat "$W/empty.rc") or wrote into the current folder"
 for name in hub alpha; do
-  [ "$(stat -c %a "$W/$name/log/tlm-kit.log")" = 600 ] || fail "$name's log/tlm-kit.log is not mode 600"
+  for log in tlm-kit.log binkd.log crashmail.log; do
+    [ "$(stat -c %a "$W/$name/log/$log")" = 600 ] || fail "$name's log/$log is not mode 600"
+  done
 done
 # A node list with one bad entry: add-member refuses before it writes.
 cp "$W/hub/module/TLM-NODE.LST" "$W/good.lst"
@@ -435,6 +437,7 @@ for name in hub mem; do
   expect 0 "old/$name" config game-path="$folder/GAME" ibbs-path="$folder/MODULE" data-path="$folder/DATA" \
     msg-path="$folder/NETMAIL" inbound-path="$folder/INBOUND" logs-path="$folder/LOG"
   "$KIT" upgrade "$W/old/$name" --programs "$BIN" >"$W/old-$name.out" 2>&1 || fail "upgrade of the old $name: $(cat "$W/old-$name.out")"
+  [ "$(stat -c %a "$W/old/$name/log/tlm-kit.log")" = 600 ] || fail "upgrade left the old $name's log readable by others"
 done
 PORT[old/hub]=${PORTS[5]}
 PORT[old/mem]=${PORTS[6]}
