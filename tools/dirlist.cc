@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/dirlist.h"
+#include "exchange/scan_answers.h"
 #include "platform/posix_files.h"
 #include "platform/seam.h"
 

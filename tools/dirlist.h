@@ -5,7 +5,7 @@
 #include <vector>
 
 // The DIRLIST program, which TLM-IBBS runs to look into a directory: the
-// work of exchange/dirlist.h on the host's files. The arguments are the
+// work of exchange/scan_answers.h on the host's files. The arguments are the
 // words after the program name; a failure's message is added to `notes`.
 int DirlistMain(const std::vector<std::string>& args, std::string& notes);
 

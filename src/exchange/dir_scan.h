@@ -14,7 +14,7 @@ namespace exchange {
 // The directory-listing program, run from beside TLM-IBBS or from PATH.
 inline constexpr char kDirlistProgram[] = "DIRLIST";
 // The answer files DIRLIST leaves in the current directory, named here
-// for both sides: TLM-IBBS reads them, exchange/dirlist.cc writes them.
+// for both sides: TLM-IBBS reads them, exchange/scan_answers.cc writes them.
 
 // Runs "DIRLIST IN <inbound_path trimmed right> TM", which leaves the
 // listing in SCANIN.DAT (current directory). A failing DIRLIST ends the

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/dirlist.h"
+#include "exchange/scan_answers.h"
 #include "platform/seam.h"
 #include "test_support/memory_files.h"
 

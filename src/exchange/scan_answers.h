@@ -1,5 +1,5 @@
-#ifndef EXCHANGE_DIRLIST_H_
-#define EXCHANGE_DIRLIST_H_
+#ifndef EXCHANGE_SCAN_ANSWERS_H_
+#define EXCHANGE_SCAN_ANSWERS_H_
 
 #include <string>
 #include <vector>
@@ -30,4 +30,4 @@ int Dirlist(platform::Files& files, const std::vector<std::string>& args,
 
 }  // namespace exchange
 
-#endif  // EXCHANGE_DIRLIST_H_
+#endif  // EXCHANGE_SCAN_ANSWERS_H_

@@ -1,4 +1,4 @@
-#include "exchange/dirlist.h"
+#include "exchange/scan_answers.h"
 
 #include <algorithm>
 #include <cstdint>
