@@ -18,14 +18,10 @@
 #include "fuzz_site.h"
 #include "gameupg.h"
 #include "test_support/test_platform.h"
+#include "upgrade/game_upgrade.h"
 
 namespace {
 
-constexpr char kGlobal[] = "TOLM.GBL";
-constexpr char kUsers[] = "TOLM.DAT";
-constexpr char kScratch[] = "TOLM.NEW";
-constexpr char kGlobalBackup[] = "TOLMGBL.OLD";
-constexpr char kUserBackup[] = "TOLMDAT.OLD";
 constexpr char kOldBackup[] = "old";
 
 // The bytes of a file, or nothing when it is not there.
@@ -76,42 +72,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string scratch(lying & 32 ? 92 : 200, 'n');
 
   test_support::TestPlatform host;
-  if (has_global) host.files.Put(kGlobal, global);
-  if (has_users) host.files.Put(kUsers, users);
-  if (lying & 1) host.files.Put(kScratch, scratch);
-  if (lying & 2) host.files.Put(kGlobalBackup, kOldBackup);
-  if (lying & 4) host.files.Put(kUserBackup, kOldBackup);
+  if (has_global) host.files.Put(upgrade::kGlobalFile, global);
+  if (has_users) host.files.Put(upgrade::kUserFile, users);
+  if (lying & 1) host.files.Put(upgrade::kScratchFile, scratch);
+  if (lying & 2) host.files.Put(upgrade::kGlobalBackup, kOldBackup);
+  if (lying & 4) host.files.Put(upgrade::kUserBackup, kOldBackup);
   std::ostringstream err;
   const int code = GameUpgradeMain(host.platform, err);
   fuzz::Expect(code == 0 || code == 1, "exit code");
 
-  if (has_global) CheckKept(host, global, kGlobal, kGlobalBackup);
-  if (has_users) CheckKept(host, users, kUsers, kUserBackup);
+  if (has_global)
+    CheckKept(host, global, upgrade::kGlobalFile, upgrade::kGlobalBackup);
+  if (has_users)
+    CheckKept(host, users, upgrade::kUserFile, upgrade::kUserBackup);
   if (code != 0) return 0;
 
-  fuzz::Expect(!host.files.Has(kScratch), "TOLM.NEW left by a completed run");
-  const std::string converted = host.files.Get(kGlobal);
+  fuzz::Expect(!host.files.Has(upgrade::kScratchFile),
+               "TOLM.NEW left by a completed run");
+  const std::string converted = host.files.Get(upgrade::kGlobalFile);
   fuzz::Expect(
       converted.size() == 92,
       "global record of " + std::to_string(converted.size()) + " bytes");
   if (!has_global) {
     // Finished the rename of a converted record left in TOLM.NEW.
-    fuzz::Expect(
-        converted == scratch && Bytes(host, kGlobalBackup) == kOldBackup,
-        "global rename not finished");
-  } else if (Bytes(host, kGlobalBackup) == global) {
+    fuzz::Expect(converted == scratch &&
+                     Bytes(host, upgrade::kGlobalBackup) == kOldBackup,
+                 "global rename not finished");
+  } else if (Bytes(host, upgrade::kGlobalBackup) == global) {
     CheckConvertedGlobal(converted, global);
   } else {
     fuzz::Expect(converted == global, "converted global record changed");
   }
 
-  if (!has_users && Bytes(host, kUserBackup) == kOldBackup) {
-    fuzz::Expect(host.files.Get(kUsers) == scratch, "user rename not finished");
+  if (!has_users && Bytes(host, upgrade::kUserBackup) == kOldBackup) {
+    fuzz::Expect(host.files.Get(upgrade::kUserFile) == scratch,
+                 "user rename not finished");
   } else {
     // No TOLM.DAT converts as an empty one.
-    fuzz::Expect(Bytes(host, kUserBackup) == (has_users ? users : ""),
+    fuzz::Expect(Bytes(host, upgrade::kUserBackup) == (has_users ? users : ""),
                  "user backup");
-    CheckConvertedUsers(host.files.Get(kUsers), has_users ? users : "");
+    CheckConvertedUsers(host.files.Get(upgrade::kUserFile),
+                        has_users ? users : "");
   }
   return 0;
 }

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "core/address.h"
 #include "core/node_record.h"
 #include "core/text.h"
-#include "ibbs.h"
 #include "setup/config_editor.h"
 #include "test_support/test_platform.h"
 
@@ -16,8 +13,6 @@ namespace {
 
 const char kList[] = "C:\\TOLM\\IBBS\\TLM-NODE.LST";
 const char kNodes[] = "C:\\TOLM\\IBBS\\TLM-NODE.DAT";
-const char kErrorLine[] =
-    "ERROR:037 - Invalid Configuration Data, Run TLM-IBBS -SETUP";
 
 class NodelistCompilerTest : public ::testing::Test {
  protected:
@@ -151,31 +146,6 @@ TEST_F(NodelistCompilerTest, ALineTooLongToReadWholeIsRefused) {
     EXPECT_EQ(core::TrimRight(fresh.Row(5)), "Press Any Key to Continue");
     EXPECT_EQ(fresh.files.Get(kNodes), std::string(470, 'o'));
     EXPECT_EQ(fresh_run.stage(), "");
-  }
-}
-
-TEST_F(NodelistCompilerTest, BadListEndsWithStage37KeepingEarlierRecords) {
-  struct Case {
-    const char* what;
-    std::string list;
-    size_t kept;
-  } cases[] = {
-      {"odd line count", "1:1/1\r\nOne\r\n1:1/2\r\nTwo\r\n1:1/3\r\n", 2},
-      {"no colon before slash", "1:1/1\r\nOne\r\n1/1\r\nTwo\r\n", 1},
-      {"no slash", "1:1\r\nOne\r\n", 0},
-      {"node beyond 16 bits", "1:1/1\r\nOne\r\n1:1/32768\r\nTwo\r\n", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    test_support::TestPlatform fresh;
-    fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
-    fresh.files.Put(kNodes, std::string(470, 'o'));
-    fresh.files.Put(kList, c.list);
-    fresh.keys.Type("n q");
-    std::ostringstream diagnostics;
-    EXPECT_EQ(IbbsMain(fresh.platform, {"-SETUP"}, diagnostics), 1);
-    EXPECT_EQ(core::TrimRight(fresh.Row(1)), kErrorLine);
-    EXPECT_EQ(fresh.files.Get(kNodes).size(), c.kept * 47);
   }
 }
 

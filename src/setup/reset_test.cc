@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "ibbs.h"
 #include "setup/config_editor.h"
 #include "test_support/test_platform.h"
 
@@ -98,22 +95,6 @@ TEST_F(ResetTest, EmptyOrMissingFilesGoWithoutAReport) {
     EXPECT_FALSE(host.files.Has(name)) << name;
   }
   EXPECT_EQ(host.files.Get("PACKET.CTL"), std::string(2, '\0'));
-}
-
-TEST(ResetCommandTest, EndsOnAClearedScreen) {
-  test_support::TestPlatform host;
-  core::Configuration config = DefaultConfiguration();
-  config.coordinator_flag = 5;
-  config.logs_path = "LOGS";
-  host.files.Put("TLM-IBBS.CFG", config.ToBytes());
-  host.files.AddDirectory("LOGS");
-  host.keys.Type(" ");
-  std::ostringstream diagnostics;
-  EXPECT_EQ(IbbsMain(host.platform, {"-reset"}, diagnostics), 0);
-  EXPECT_EQ(host.console.screen().LastUsedRow(), 0);
-  EXPECT_EQ(host.console.screen().foreground(), 7);
-  EXPECT_EQ(host.files.Get("PACKET.CTL"), std::string(2, '\0'));
-  EXPECT_TRUE(host.files.Has("LOGS\\TLM-IBBS.LOG"));
 }
 
 }  // namespace

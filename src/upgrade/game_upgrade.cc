@@ -11,12 +11,6 @@ namespace upgrade {
 
 namespace {
 
-constexpr char kGlobalFile[] = "TOLM.GBL";
-constexpr char kUserFile[] = "TOLM.DAT";
-constexpr char kScratchFile[] = "TOLM.NEW";
-constexpr char kGlobalBackup[] = "TOLMGBL.OLD";
-constexpr char kUserBackup[] = "TOLMDAT.OLD";
-
 constexpr size_t kNameWidth = 29;
 constexpr size_t kCopiedOffset = 35;  // the fields kept where they were
 constexpr size_t kCopiedWidth = 24;

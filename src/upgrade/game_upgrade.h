@@ -39,6 +39,14 @@
 
 namespace upgrade {
 
+// The files, in the current directory: the two data files, the scratch
+// name a converted file is written under, and the old files' backups.
+inline constexpr char kGlobalFile[] = "TOLM.GBL";
+inline constexpr char kUserFile[] = "TOLM.DAT";
+inline constexpr char kScratchFile[] = "TOLM.NEW";
+inline constexpr char kGlobalBackup[] = "TOLMGBL.OLD";
+inline constexpr char kUserBackup[] = "TOLMDAT.OLD";
+
 inline constexpr size_t kOldGlobalLength = 88;
 inline constexpr size_t kGlobalLength = 92;
 inline constexpr size_t kOldUserLength = 59;

@@ -1,4 +1,5 @@
-#include "setup/setup_menu.h"
+// TLM-IBBS -SETUP and -RESET run whole through the program's entry on the
+// fakes: the menu, the nodelist compiler's error exit, the reset's end.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "ibbs.h"
+#include "setup/config_editor.h"
+#include "setup/setup_menu.h"
 #include "test_support/test_platform.h"
 
 namespace setup {
@@ -96,6 +99,52 @@ TEST_F(SetupMenuTest, MalformedAddressKeepsTheRunInTheEditor) {
 TEST_F(SetupMenuTest, EndOfInputEndsTheProgram) {
   EXPECT_EQ(RunSetup("c"), 1);
   EXPECT_TRUE(host.keys.exhausted());
+}
+
+const char kList[] = "C:\\TOLM\\IBBS\\TLM-NODE.LST";
+const char kNodes[] = "C:\\TOLM\\IBBS\\TLM-NODE.DAT";
+const char kErrorLine[] =
+    "ERROR:037 - Invalid Configuration Data, Run TLM-IBBS -SETUP";
+
+TEST(NodelistCompilerRunTest, BadListEndsWithStage37KeepingEarlierRecords) {
+  struct Case {
+    const char* what;
+    std::string list;
+    size_t kept;
+  } cases[] = {
+      {"odd line count", "1:1/1\r\nOne\r\n1:1/2\r\nTwo\r\n1:1/3\r\n", 2},
+      {"no colon before slash", "1:1/1\r\nOne\r\n1/1\r\nTwo\r\n", 1},
+      {"no slash", "1:1\r\nOne\r\n", 0},
+      {"node beyond 16 bits", "1:1/1\r\nOne\r\n1:1/32768\r\nTwo\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::TestPlatform fresh;
+    fresh.files.Put("TLM-IBBS.CFG", DefaultConfiguration().ToBytes());
+    fresh.files.Put(kNodes, std::string(470, 'o'));
+    fresh.files.Put(kList, c.list);
+    fresh.keys.Type("n q");
+    std::ostringstream diagnostics;
+    EXPECT_EQ(IbbsMain(fresh.platform, {"-SETUP"}, diagnostics), 1);
+    EXPECT_EQ(core::TrimRight(fresh.Row(1)), kErrorLine);
+    EXPECT_EQ(fresh.files.Get(kNodes).size(), c.kept * 47);
+  }
+}
+
+TEST(ResetCommandTest, EndsOnAClearedScreen) {
+  test_support::TestPlatform host;
+  core::Configuration config = DefaultConfiguration();
+  config.coordinator_flag = 5;
+  config.logs_path = "LOGS";
+  host.files.Put("TLM-IBBS.CFG", config.ToBytes());
+  host.files.AddDirectory("LOGS");
+  host.keys.Type(" ");
+  std::ostringstream diagnostics;
+  EXPECT_EQ(IbbsMain(host.platform, {"-reset"}, diagnostics), 0);
+  EXPECT_EQ(host.console.screen().LastUsedRow(), 0);
+  EXPECT_EQ(host.console.screen().foreground(), 7);
+  EXPECT_EQ(host.files.Get("PACKET.CTL"), std::string(2, '\0'));
+  EXPECT_TRUE(host.files.Has("LOGS\\TLM-IBBS.LOG"));
 }
 
 }  // namespace
