@@ -276,7 +276,7 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   }
   std::string removed;
   for (const std::string& path : waiting)
-    removed += (removed.empty() ? "" : ", ") + Relative(bbs, path);
+    removed += (removed.empty() ? "" : ", ") + Shown(Relative(bbs, path));
   if (!removed.empty()) {
     bbs.Log("remove-member",
             "mail waiting for " + address + " removed: " + removed);
