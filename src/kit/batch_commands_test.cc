@@ -142,6 +142,15 @@ TEST_F(BatchTest, ADeadProcesssBusyFlagIsRemovedAndSaidOnce) {
   league.Play(al);
   EXPECT_EQ(league.Run("send", al), kExitOk);
   EXPECT_EQ(league.err(), "");
+  // A crashmail's flag names no process; with no crashmail on these
+  // settings running it was left by a killed one.
+  league.disk.Put(al_flow + ".bsy", "");
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_TRUE(Has(league.err(),
+                  "removed outbound/00ea0005.bsy, the busy "
+                  "flag of 1:234/5 that a crashmail left"))
+      << league.err();
 }
 
 TEST_F(BatchTest, ALiveBusyFlagWaitsAndAfterAnHourNeedsTheSysop) {

@@ -37,11 +37,15 @@ std::optional<CrashmailLock> FindCrashmailLock(Bbs& bbs) {
   lock.age = now > status->modified.seconds
                  ? static_cast<uint64_t>(now - status->modified.seconds)
                  : 0;
-  std::vector<HostProcess> running;
-  for (platform::RunningProcess& process : context.folders.Processes())
-    running.push_back({process.pid, std::move(process.argv)});
-  lock.owners = CrashmailLockOwners(running, bbs.Path(kPrefsFile));
+  lock.owners = RunningCrashmails(bbs);
   return lock;
+}
+
+std::vector<long> RunningCrashmails(Bbs& bbs) {
+  std::vector<HostProcess> running;
+  for (platform::RunningProcess& process : bbs.context().folders.Processes())
+    running.push_back({process.pid, std::move(process.argv)});
+  return CrashmailLockOwners(running, bbs.Path(kPrefsFile));
 }
 
 bool ClearCrashmailLock(Bbs& bbs, Report& report) {

@@ -26,6 +26,9 @@ struct CrashmailLock {
   std::vector<long> owners;  // the crashmail processes on these settings
 };
 
+// The crashmail processes that work with this BBS's settings.
+std::vector<long> RunningCrashmails(Bbs& bbs);
+
 // The lock beside crashmail's settings, nullopt when there is none.
 std::optional<CrashmailLock> FindCrashmailLock(Bbs& bbs);
 

@@ -65,6 +65,24 @@ std::string BusyText(const BusyFlag& busy) {
          ", " + AgeText(busy.age);
 }
 
+// The packets in data/ whose copies binkd sent: the scan that should have
+// removed them did not get so far (crashmail failed or was killed after
+// queueing the copy), and no message names them any more.
+void RemoveSentOriginals(Bbs& bbs, Report& report,
+                         const std::vector<std::string>& sent) {
+  Context& context = bbs.context();
+  const std::set<std::string> named =
+      PacketsNamed(context, bbs.Path("netmail"));
+  for (const std::string& name : sent) {
+    const std::string source = bbs.Path("data/" + name);
+    if (!IsPacketName(name) || named.count(core::Upper(name)) ||
+        !context.folders.Status(source))
+      continue;
+    context.files().Remove(source);
+    bbs.Log(report.command(), "data/" + name + " removed: binkd sent its copy");
+  }
+}
+
 // The longest the kit waits for a session of its server to end.
 constexpr auto kSessionWait = std::chrono::seconds(10);
 constexpr auto kSessionPoll = std::chrono::milliseconds(200);
@@ -314,8 +332,10 @@ Delivered Deliver(Bbs& bbs, Report& report,
     std::optional<BinkdLog> sessions = PollBinkd(bbs, report, fetch_from);
     if (!sessions) return delivered;
     delivered.called = true;
-    for (const std::string& name : sessions->sent)
+    for (std::string& name : sessions->sent) {
       delivered.packets_sent += IsPacketName(name) ? 1 : 0;
+      delivered.sessions.sent.push_back(std::move(name));
+    }
     for (Session& session : sessions->sessions)
       delivered.sessions.sessions.push_back(std::move(session));
     if (scanned.busy.empty() || round == 1) break;
@@ -323,6 +343,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
     scanned = Scan(bbs, report);
     if (scanned.busy.empty() && ReadOutbound(bbs).waiting.empty()) break;
   }
+  RemoveSentOriginals(bbs, report, delivered.sessions.sent);
   for (const std::string& busy : scanned.busy)
     report.Wait("crashmail: " + busy + " (it retries on the next run)");
   JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));

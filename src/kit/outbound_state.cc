@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "kit/crashmail_run.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
 #include "kit/mail_settings.h"
@@ -64,6 +65,7 @@ Queue ReadOutbound(Bbs& bbs) {
 void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
   Context& context = bbs.context();
   std::vector<BusyFlag> live;
+  std::optional<bool> crashmail_runs;
   for (const BusyFlag& flag : queue.busy) {
     if (flag.pid > 0 && !context.folders.ProcessAlive(flag.pid)) {
       context.folders.RemoveEntry(bbs.Path(flag.file));
@@ -72,6 +74,20 @@ void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
                " that process " + std::to_string(flag.pid) + " left " +
                AgeText(flag.age) + " ago: it has ended");
       continue;
+    }
+    // crashmail's own flags name no process: it holds one only while it
+    // writes the outbound, so with no crashmail on these settings running
+    // the flag was left by one that was killed.
+    if (flag.pid == 0) {
+      if (!crashmail_runs) crashmail_runs = !RunningCrashmails(bbs).empty();
+      if (!*crashmail_runs) {
+        context.folders.RemoveEntry(bbs.Path(flag.file));
+        Note(bbs, report.command(),
+             "removed " + flag.file + ", the busy flag of " + flag.address +
+                 " that a crashmail left " + AgeText(flag.age) +
+                 " ago: no crashmail runs on these settings");
+        continue;
+      }
     }
     if (flag.age > kBusyTooLong) {
       const std::string owner =
