@@ -72,7 +72,8 @@ bool ModuleStep(Bbs& bbs, Report& report, const std::string& command) {
                 "); its screen is in log/screens.log");
     return false;
   }
-  bbs.Log(report.command(), "TLM-IBBS " + command + " done");
+  bbs.Log(report.command(), "TLM-IBBS " + command + " done in " +
+                                std::to_string(ran.milliseconds) + " ms");
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "kit/process.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -62,12 +63,17 @@ Ran RunProgram(Bbs& bbs, const Invocation& invocation) {
   run.environment.push_back("PATH=" + ChildPath());
   Ran ran;
   platform::ProgramResult result;
+  const auto started = std::chrono::steady_clock::now();
   try {
     result = bbs.context().programs.Run(run);
   } catch (const platform::Failure& failure) {
     result.end = platform::ProgramResult::End::kNotStarted;
     result.reason = failure.what();
   }
+  ran.milliseconds =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count());
   ran.end = result.end;
   ran.status = result.status;
   ran.out = bbs.Redact(result.out);

@@ -21,9 +21,10 @@ namespace kit {
 struct Ran {
   platform::ProgramResult::End end = platform::ProgramResult::End::kExited;
   int status = 0;
-  std::string out;      // redacted
-  std::string err;      // redacted
-  std::string problem;  // "" when it ran to an exit of its own
+  std::string out;        // redacted
+  std::string err;        // redacted
+  std::string problem;    // "" when it ran to an exit of its own
+  long milliseconds = 0;  // how long it ran, by the host's steady clock
   // Ran and exited 0.
   bool ok() const { return problem.empty() && status == 0; }
   // Ran and exited with its own status (0 or not).
