@@ -1,0 +1,291 @@
+#!/usr/bin/env bash
+# What the kit does with what a killed mail program or a full disk leaves
+# behind, on a league of a co-ordinator and two members with real crashmail
+# and binkd on loopback. One case a run:
+#
+#   kit_faults.sh BIN-DIR CASE [KIT]   (KIT defaults to BIN-DIR/tlm-kit)
+#
+#   busy   busy flags in the outbound: one whose binkd is gone is removed
+#          and the round delivers; a live one is named with its age and the
+#          run waits (75) without losing the packet, receive never exits 0
+#          while mail waits at the hub; one busy for over an hour is a
+#          problem (1) in send, cycle and check
+#   lock   crashmail's lock fido/crashmail.prefs.busy left by a killed
+#          crashmail: named at once and removed, no run waits it out
+#   stats  a half-written fido/crashmail.stats: named with its remedy or
+#          set aside, nothing lost once the remedy is followed
+#   disk   the co-ordinator's folder on a small file system with a few
+#          pages free: no cycle exits 0 unless every member has the result,
+#          a copy left in fido/attach without a flow file is named by cycle
+#          and check, and once space is freed the next cycle delivers (as
+#          root only, else skipped)
+#
+# Exit 0 when the case holds, 77 when skipped, 1 with a "FAIL:" line.
+BIN=$(cd "${1:?usage: kit_faults.sh BIN-DIR CASE [KIT]}" && pwd)
+CASE=${2:?usage: kit_faults.sh BIN-DIR CASE [KIT]}
+KIT=$(realpath "${3:-${TLM_KIT:-$BIN/tlm-kit}}")
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=league_lib.sh
+. "$HERE/league_lib.sh"
+if [ "$CASE" = disk ] && [ -z "${LEAGUE_NAMESPACE:-}" ]; then
+  echo "the disk case mounts a file system in a namespace of its own, which needs root: skipped"
+  exit 77
+fi
+
+ROUND=0
+scores() {   # new scores at every BBS of the league
+  local name
+  ROUND=$((ROUND + 1))
+  for name in hub alpha beta; do expect 0 "$name" fake-game "R$ROUND of $name:$((ROUND * 10 + ${#name}))"; done
+}
+has_newest() {   # has_newest NAME...: their newest scores are in the hub's top-ten
+  local name
+  for name in "$@"; do
+    top_entries "$W/hub/game/TOP-IBBS.DAT" | grep -qxF "${name^} BBS/R$ROUND of $name/$((ROUND * 10 + ${#name}))" ||
+      fail "the newest scores of $name are not in the hub's top-ten: $(top_entries "$W/hub/game/TOP-IBBS.DAT" | tr '\n' ' ')"
+  done
+}
+same_top() {
+  local name
+  for name in "$@"; do
+    cmp -s "$W/$name/game/TOP-IBBS.DAT" "$W/hub/game/TOP-IBBS.DAT" || fail "$name: TOP-IBBS.DAT is not the hub's"
+  done
+}
+said() {   # said NAME PATTERN: the last run of NAME said it (out or err)
+  cat "$W/$1.out" "$W/$1.err" | grep -qE "$2"
+}
+whole_round() {   # everything delivered, every exit 0
+  scores
+  expect 0 alpha send
+  expect 0 beta send
+  expect 0 hub cycle
+  has_newest hub alpha beta
+  expect 0 alpha receive
+  expect 0 beta receive
+  same_top alpha beta
+}
+clean() {   # nothing stuck anywhere
+  local name left
+  for name in hub alpha beta; do
+    left=$(leftovers "$name")
+    [ -z "$left" ] || fail "$name left: $left"
+  done
+}
+within() {   # within SECONDS CODE NAME COMMAND: exits CODE and in time
+  local limit=$1 start
+  shift
+  start=$(date +%s)
+  expect "$@"
+  [ $(($(date +%s) - start)) -le "$limit" ] || fail "tlm-kit $3 of $2 took over $limit s"
+}
+
+HUB_FLAG=00ea0005.bsy ALPHA_FLAG=00ea0006.bsy
+SLEEPERS=()
+stop_sleepers() { local p; for p in "${SLEEPERS[@]}"; do kill "$p" 2>/dev/null; done; SLEEPERS=(); }
+CLEANUP_HOOKS+=(stop_sleepers)
+live_flag() {   # live_flag FILE [AGE]: a flag held by a live process
+  sleep 600 &
+  SLEEPERS+=($!)
+  echo $! >"$1"
+  [ -z "${2:-}" ] || touch -d "$2" "$1"
+}
+
+case_busy() {
+  league_start hub alpha beta
+  whole_round
+  # A flag whose binkd is gone: removed, said once, the round delivers.
+  echo 999999 >"$W/alpha/outbound/$HUB_FLAG"
+  scores
+  expect 0 alpha send
+  [ ! -e "$W/alpha/outbound/$HUB_FLAG" ] || fail "send kept a busy flag whose process is gone"
+  [ "$(cat "$W/alpha.out" "$W/alpha.err" | grep -c "$HUB_FLAG")" = 1 ] ||
+    fail "send did not name the removed flag once: $(cat "$W/alpha.out" "$W/alpha.err")"
+  expect 0 beta send
+  expect 0 hub cycle
+  has_newest alpha beta
+  echo 999999 >"$W/hub/outbound/$ALPHA_FLAG"
+  expect 0 alpha receive
+  expect 0 beta receive
+  same_top alpha beta
+  log "a dead busy flag: removed and named once, the round delivers"
+
+  # A live flag: named with its age, the run waits (75), nothing is lost.
+  scores
+  live_flag "$W/alpha/outbound/$HUB_FLAG" "5 minutes ago"
+  expect 75 alpha send
+  said alpha "$HUB_FLAG.*([0-9]+ (s|seconds?|min|minutes?)|[0-9]+:[0-9]{2})" ||
+    fail "send did not name the live flag with its age: $(cat "$W/alpha.err")"
+  stop_sleepers
+  expect 0 alpha send
+  expect 0 beta send
+  expect 0 hub cycle
+  has_newest alpha beta
+  # The hub's result waits for alpha while alpha's link to the hub is busy:
+  # receive does not say it has fetched.
+  live_flag "$W/alpha/outbound/$HUB_FLAG"
+  kit alpha receive
+  [ "$RC" != 0 ] || fail "receive exited 0 with the link busy and mail waiting at the hub"
+  stop_sleepers
+  expect 0 alpha receive
+  expect 0 beta receive
+  same_top alpha beta
+  log "a live busy flag: named with its age, exit 75, delivered once it is gone"
+
+  # Busy for over an hour: a problem for the sysop.
+  live_flag "$W/alpha/outbound/$HUB_FLAG" "2 hours ago"
+  scores
+  expect 1 alpha send
+  said alpha "$HUB_FLAG" || fail "send did not name the flag busy for hours: $(cat "$W/alpha.err")"
+  expect 1 alpha check
+  said alpha "$HUB_FLAG" || fail "check did not name the flag busy for hours: $(cat "$W/alpha.out")"
+  live_flag "$W/hub/outbound/$ALPHA_FLAG" "2 hours ago"
+  expect 0 beta send
+  expect 1 hub cycle
+  said hub "$ALPHA_FLAG" || fail "cycle did not name the flag busy for hours: $(cat "$W/hub.err")"
+  expect 1 hub check
+  stop_sleepers
+  whole_round
+  clean
+  log "PASS: busy flags"
+}
+
+case_lock() {
+  league_start hub alpha beta
+  whole_round
+  local prefs_lock=fido/crashmail.prefs.busy
+  touch -d "10 minutes ago" "$W/alpha/$prefs_lock" "$W/hub/$prefs_lock"
+  scores
+  within 60 0 alpha send
+  said alpha "crashmail.prefs.busy" || fail "send did not name the stale lock: $(cat "$W/alpha.out" "$W/alpha.err")"
+  [ ! -e "$W/alpha/$prefs_lock" ] || fail "send kept the stale lock"
+  expect 0 beta send
+  within 60 0 hub cycle
+  said hub "crashmail.prefs.busy" || fail "cycle did not name the stale lock: $(cat "$W/hub.err")"
+  has_newest alpha beta
+  touch "$W/beta/$prefs_lock"
+  within 60 0 alpha receive
+  within 60 0 beta receive
+  said beta "crashmail.prefs.busy" || fail "receive did not name the stale lock: $(cat "$W/beta.err")"
+  same_top alpha beta
+  touch "$W/alpha/$prefs_lock"
+  start=$(date +%s)
+  kit alpha check
+  [ $(($(date +%s) - start)) -le 60 ] || fail "check waited out a stale lock"
+  ! grep -q Traceback "$W/alpha.out" "$W/alpha.err" || fail "check ended in a traceback"
+  said alpha "crashmail.prefs.busy" || fail "check did not name the stale lock: $(cat "$W/alpha.out")"
+  rm -f "$W/alpha/$prefs_lock"
+  whole_round
+  clean
+  log "PASS: a stale crashmail lock is named, removed, and no run waits it out"
+}
+
+remedy() {   # the stats file named with what to do about it
+  grep -F crashmail.stats "$W/$1.err" | grep -qiE "remove|delete|move|set aside|rename|rm "
+}
+case_stats() {
+  league_start hub alpha beta
+  whole_round
+  local name
+  # What a crashmail killed while writing it leaves: the first bytes of
+  # the header (crashmail refuses anything under four).
+  for name in alpha hub; do
+    [ -s "$W/$name/fido/crashmail.stats" ] || fail "no crashmail.stats on $name"
+    truncate -s 2 "$W/$name/fido/crashmail.stats"
+  done
+  scores
+  kit alpha send
+  case "$RC" in
+    0) ;;
+    1) remedy alpha || fail "send did not name the stats file with its remedy: $(cat "$W/alpha.err")"
+      # The remedy the kit gives, followed by hand: the stats file goes.
+      rm -f "$W/alpha/fido/crashmail.stats"
+      expect 0 alpha send ;;
+    *) fail "send exited $RC with a half-written stats file: $(cat "$W/alpha.err")" ;;
+  esac
+  expect 0 beta send
+  kit hub cycle
+  case "$RC" in
+    0) ;;
+    1) remedy hub || fail "cycle did not name the stats file with its remedy: $(cat "$W/hub.err")"
+      rm -f "$W/hub/fido/crashmail.stats"
+      expect 0 hub cycle ;;
+    *) fail "cycle exited $RC with a half-written stats file: $(cat "$W/hub.err")" ;;
+  esac
+  has_newest hub alpha beta
+  expect 0 alpha receive
+  expect 0 beta receive
+  same_top alpha beta
+  whole_round
+  clean
+  log "PASS: a half-written crashmail.stats is named with its remedy or set aside, nothing lost"
+}
+
+case_disk() {
+  league_start hub alpha beta
+  whole_round
+  stop_server hub
+  # The co-ordinator's folder moves onto a small file system of its own,
+  # at the same path (its settings name it).
+  mv "$W/hub" "$W/hub.disk"
+  mkdir "$W/hub"
+  unmount_hub() { umount -l "$W/hub" 2>/dev/null; }
+  CLEANUP_HOOKS+=(unmount_hub)
+  mount -t tmpfs -o size=64m,mode=755 kit-faults "$W/hub" || fail "could not mount a tmpfs"
+  cp -a "$W/hub.disk/." "$W/hub/" || fail "could not copy the co-ordinator's folder"
+  rm -rf "$W/hub.disk"
+  serve hub
+  whole_round
+  local pages free exits=""
+  # A few pages free: crashmail's copy, its flow file and the module's own
+  # files each need one.
+  for pages in 1 2 3 4 5 6 8; do
+    scores
+    expect 0 alpha send
+    expect 0 beta send
+    free=$(df -B4096 --output=avail "$W/hub" | tail -1)
+    fallocate -l $(((free - pages) * 4096)) "$W/hub/filler" 2>/dev/null ||
+      dd if=/dev/zero of="$W/hub/filler" bs=4096 count=$((free - pages)) 2>/dev/null
+    kit hub cycle
+    exits+=" $pages:$RC"
+    local unnamed="" copy
+    for copy in "$W"/hub/fido/attach/*; do
+      [ -e "$copy" ] || continue
+      grep -qsF "${copy##*/}" "$W"/hub/outbound*/*.?lo || unnamed+=" ${copy##*/}"
+    done
+    case "$RC" in
+      0) [ -z "$unnamed" ] || fail "cycle exited 0 with $pages pages free and copies no flow file names:$unnamed"
+        ;;
+      1) for copy in $unnamed; do
+          said hub "$copy" || fail "cycle ($pages pages free) did not name the copy $copy: $(cat "$W/hub.err")"
+        done
+        ;;
+      75) [ -z "$unnamed" ] || fail "cycle exited 75 ($pages pages free) with copies no flow file names:$unnamed" ;;
+      *) fail "cycle exited $RC with $pages pages free: $(cat "$W/hub.err")" ;;
+    esac
+    if [ -n "$unnamed" ]; then
+      kit hub check
+      [ "$RC" = 1 ] || fail "check exited $RC with copies no flow file names:$unnamed"
+      for copy in $unnamed; do
+        said hub "$copy" || fail "check did not name the copy $copy: $(cat "$W/hub.out")"
+      done
+    fi
+    # Space back: the next cycle delivers to every member.
+    rm -f "$W/hub/filler"
+    scores
+    expect 0 alpha send
+    expect 0 beta send
+    expect 0 hub cycle
+    has_newest hub alpha beta
+    expect 0 alpha receive
+    expect 0 beta receive
+    same_top alpha beta
+  done
+  log "cycle's exits by pages free:$exits"
+  clean
+  log "PASS: a nearly full disk on the co-ordinator never ends in exit 0 with mail unsent"
+}
+
+case "$CASE" in
+  busy | lock | stats | disk) "case_$CASE" ;;
+  *) fail "no case $CASE (busy, lock, stats, disk)" ;;
+esac

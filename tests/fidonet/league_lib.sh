@@ -1,0 +1,166 @@
+# A league of tlm-kit BBS folders on loopback, for the scripts that run the
+# kit under faults (sourced, not run). The script sets BIN (the folder of
+# TLM-IBBS and DIRLIST) and KIT (the tlm-kit to run) before sourcing, then
+# calls league_start NAME... (the first is the co-ordinator).
+#
+# Gives: W (the scratch folder), ADDRESS/PORT of each BBS, kit NAME COMMAND
+# [ARGS] (output in $W/NAME.out/.err, exit code in RC), expect CODE NAME
+# COMMAND [ARGS], serve/stop_server NAME, fail, and a cleanup that stops
+# every server and removes the scratch folder even when the script is
+# killed by a signal it can catch (KEEP=1 keeps the folder).
+set -u
+set -o pipefail
+
+# As root, in a mount and pid namespace of its own: every process the
+# script starts, and any file system it mounts, goes when it ends, even by
+# SIGKILL. (Elsewhere the traps below clean up on the signals they catch.)
+if [ -z "${LEAGUE_NAMESPACE:-}" ] && [ "$(id -u)" = 0 ] &&
+  unshare --mount --pid --fork --kill-child --mount-proc true 2>/dev/null; then
+  exec env LEAGUE_NAMESPACE=1 unshare --mount --propagation private --pid --fork --kill-child \
+    --mount-proc bash "$0" "$@"
+fi
+
+T0=$(date +%s%N)
+log() { echo "[$(printf '%6d' $((($(date +%s%N) - T0) / 1000000))) ms] $*"; }
+W=""
+declare -A SERVER=() ADDRESS=() PORT=()
+CLEANUP_HOOKS=()
+
+dump_logs() {
+  [ -n "$W" ] && [ -d "$W" ] || return 0
+  local f
+  for f in "$W"/*/log/*.log "$W"/*.out "$W"/*.err; do
+    [ -s "$f" ] || continue
+    echo "---- ${f#"$W"/} (last 15 lines)"
+    tail -n 15 "$f"
+  done
+}
+fail() { echo "FAIL: $*" >&2; [ "${QUIET_FAIL:-0}" = 1 ] || dump_logs >&2; exit 1; }
+
+kill_tree() {
+  local kid
+  for kid in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$kid"; done
+  kill -9 "$1" 2>/dev/null
+}
+stop_server() {
+  [ -n "${SERVER[$1]:-}" ] || return 0
+  kill_tree "${SERVER[$1]}"
+  wait "${SERVER[$1]}" 2>/dev/null
+  unset "SERVER[$1]"
+  # binkd's session children outlive a killed parent for a moment.
+  pkill -9 -f "binkd -C -s $W/$1/fido/binkd.cfg" 2>/dev/null
+  pkill -9 -f "binkd -s $W/$1/fido/binkd.cfg" 2>/dev/null
+  return 0
+}
+league_cleanup() {
+  local name hook
+  for hook in "${CLEANUP_HOOKS[@]}"; do $hook; done
+  for name in "${!SERVER[@]}"; do stop_server "$name"; done
+  if [ -n "$W" ] && [ -d "$W" ]; then
+    # Anything the kit started from this folder and left running.
+    pkill -9 -f "$W/" 2>/dev/null
+    if [ "${KEEP:-0}" = 1 ]; then echo "kept: $W"; else rm -rf "$W"; fi
+  fi
+}
+trap league_cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+PATH="$PATH:/usr/sbin"
+CRASHMAIL=$(command -v crashmail) BINKD=$(command -v binkd)
+if [ -z "$CRASHMAIL" ] || [ -z "$BINKD" ]; then
+  echo "crashmail or binkd is not installed (apt-get install crashmail binkd): skipped"
+  exit 77
+fi
+[ -x "$KIT" ] && [ -x "$BIN/TLM-IBBS" ] && [ -x "$BIN/DIRLIST" ] || fail "no $KIT, TLM-IBBS or DIRLIST in $BIN"
+
+# Short: packet paths go into the 71-byte subject of a message.
+W=$(mktemp -d /tmp/tk.XXXXXX) || fail "mktemp failed"
+
+# free_ports N: N loopback ports nothing listens on.
+free_ports() {
+  local taken port found=()
+  taken=$(ss -Htln 2>/dev/null | awk '{print $4}' | sed 's/.*://')
+  while [ ${#found[@]} -lt "$1" ]; do
+    port=$((20000 + RANDOM % 40000))
+    grep -qx "$port" <<<"$taken" || [[ " ${found[*]} " == *" $port "* ]] || found+=("$port")
+  done
+  echo "${found[@]}"
+}
+
+kit() {
+  local name=$1 command=$2
+  shift 2
+  # In the background, so a signal to the script is acted on at once.
+  "$KIT" "$command" "$W/$name" "$@" >"$W/$name.out" 2>"$W/$name.err" &
+  wait $!
+  RC=$?
+}
+expect() {   # expect CODE NAME COMMAND [ARGS]
+  local want=$1
+  shift
+  kit "$@"
+  [ "$RC" = "$want" ] || fail "tlm-kit $2 of $1 exited $RC, not $want: $(cat "$W/$1.err")"
+}
+serve() {
+  timeout 900 "$KIT" serve "$W/$1" >"$W/$1-serve.out" 2>&1 &
+  SERVER[$1]=$!
+  local i
+  for i in $(seq 200); do
+    grep -q "listen on 127.0.0.1:${PORT[$1]}\$" "$W/$1/log/binkd.log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "$1: binkd server not listening on ${PORT[$1]}"
+}
+
+# league_start HUB MEMBER...: the co-ordinator 1:234/5, the members 1:234/6
+# onwards, each set up by init and add-member and serving.
+league_start() {
+  local hub=$1 name i=6 ports
+  shift
+  read -r -a ports < <(free_ports $(($# + 1))) || fail "could not pick free ports"
+  HUB=$hub MEMBERS=("$@")
+  ADDRESS[$hub]=1:234/5 PORT[$hub]=${ports[0]}
+  expect 0 "$hub" init --role coordinator --address 1:234/5 --name "${hub^} BBS" --sysop "Sysop of $hub" \
+    --listen "127.0.0.1:${PORT[$hub]}"
+  for name in "$@"; do
+    ADDRESS[$name]=1:234/$i PORT[$name]=${ports[$((i - 5))]}
+    i=$((i + 1))
+    printf 'pw-%s-%s\n' "$name" "$RANDOM" >"$W/$name.pw"
+    expect 0 "$name" init --role member --address "${ADDRESS[$name]}" --name "${name^} BBS" \
+      --sysop "Sysop of $name" --listen "127.0.0.1:${PORT[$name]}" --hub 1:234/5 \
+      --hub-host "127.0.0.1:${PORT[$hub]}" --password-file "$W/$name.pw"
+    expect 0 "$hub" add-member --address "${ADDRESS[$name]}" --name "${name^} BBS" \
+      --host "127.0.0.1:${PORT[$name]}" --password-file "$W/$name.pw"
+  done
+  for name in "$hub" "$@"; do serve "$name"; done
+}
+
+# Files that must not stay behind once a round has delivered everything:
+# mail waiting, received files unfiled, crashmail's rejects, attach copies,
+# messages and packets not yet handed on, and locks. One path a line.
+leftovers() {
+  local name=$1 folder
+  for folder in outbound outbound.* inbound fido/bad fido/insecure fido/attach fido/tmp fido/held \
+    data netmail; do
+    [ -d "$W/$name/$folder" ] && find "$W/$name/$folder" ! -type d
+  done
+  find "$W/$name" -maxdepth 3 \( -name '*.busy' -o -name '*.bsy' -o -name '*.csy' -o -name '*.lck' \) \
+    ! -type d 2>/dev/null
+  return 0
+}
+
+# Score records 1-10 of a top-ten file, one "BBS/player/score" a line,
+# blanks left out (a record: 10 bytes of the game's, the BBS name in 25,
+# the player's in 35, the score a little-endian 32-bit number).
+top_entries() {
+  local i bbs player score
+  [ -r "$1" ] || return 0
+  for i in $(seq 0 9); do
+    [ "$(stat -c %s "$1")" -ge $(((i + 1) * 74)) ] || break
+    score=$(od -An -t d4 -j $((i * 74 + 70)) -N 4 "$1" | tr -d ' ')
+    [ "$score" = 0 ] && continue
+    bbs=$(dd if="$1" bs=1 skip=$((i * 74 + 10)) count=25 2>/dev/null | tr -d '\0' | sed 's/ *$//')
+    player=$(dd if="$1" bs=1 skip=$((i * 74 + 35)) count=35 2>/dev/null | tr -d '\0' | sed 's/ *$//')
+    echo "$bbs/$player/$score"
+  done
+}
