@@ -9,6 +9,9 @@
 #                                 BIN-DIR/tlm-kit, or $TLM_KIT)
 #   SWEEP=short (default) a sample of about a dozen kill points per command
 #   SWEEP=long            every kill point; MEMBERS=3 for a third member
+#   ONLY='hub cycle|8:step:65'  one trial (as the findings name it);
+#   STOP_STUCK=1 stops at the first trial that stays stuck (with KEEP=1 the
+#   league is kept as it is)
 #
 # How a step is hit, without timing: a dry run of each command counts the
 # programs it starts (wrappers named crashmail, binkd, TLM-IBBS and DIRLIST
@@ -101,10 +104,12 @@ run() {
     fi
     exec "$KIT" "$command" "$W/$name" >"$W/$name.out" 2>"$W/$name.err"
   ) &
-  wait $!
+  { wait $!; } 2>/dev/null
   RC=$?
   EXIT["$name $command"]=$RC
+  cp "$W/$name.err" "$W/$name.$command.err"
   settle "$RUN"
+  [ "$RC" = 137 ] || judge "$name" "$command" "$RC"
 }
 # settle RUN: waits (bounded) for what that run started and left running
 # (a binkd call whose kit was killed goes on to its end), then kills the
@@ -156,59 +161,62 @@ expected_top() {
 waiting_for() {   # files in the co-ordinator's outbound for one member
   local stem
   stem=$(printf '%04x%04x' 234 "${ADDRESS[$1]##*/}")
-  find "$W/hub/outbound" -maxdepth 1 -name "$stem.*" ! -name '*.bsy' 2>/dev/null
+  find "$W/hub/outbound" -maxdepth 1 -name "$stem.*" ! -name '*.bsy' ! -name '*.csy' 2>/dev/null
 }
 
-# judge KILLED: the exits of the last round, the killed command's left out.
+# judge NAME COMMAND CODE: the exit of one run, taken as what the kit
+# promises (every run but one the kit was killed in): 0 only when this BBS
+# has nothing waiting (a receive: nothing waits for it at the co-ordinator
+# either), 75 only when something waits, 1 with a problem line.
 DISHONEST=0 ALARMS=0
 judge() {
-  local key name command rc
-  for key in "${!EXIT[@]}"; do
-    [ "$key" = "$1" ] && continue
-    name=${key% *} command=${key#* } rc=${EXIT[$key]}
-    case "$rc" in
-      0)
-        if [ "$command" = receive ]; then
-          [ -z "$(waiting_for "$name")" ] || {
-            DISHONEST=$((DISHONEST + 1))
-            note "$key exited 0 while mail for it waited at the co-ordinator: $(waiting_for "$name")"
-          }
-        else
-          local left
-          left=$(leftovers "$name" | grep -v '/inbound/' || true)
-          [ -z "$left" ] || {
-            DISHONEST=$((DISHONEST + 1))
-            note "$key exited 0 with mail left: $left"
-          }
-        fi
-        ;;
-      75)
-        [ -n "$(leftovers "$name")" ] || [ -n "$(leftovers hub)" ] || {
+  local name=$1 command=$2 rc=$3 key="$1 $2" left
+  case "$rc" in
+    0)
+      if [ "$command" = receive ]; then
+        left=$(waiting_for "$name")
+        [ -z "$left" ] || {
           DISHONEST=$((DISHONEST + 1))
-          note "$key exited 75 with nothing waiting: $(cat "$W/$name.err")"
+          note "$key exited 0 while mail for it waited at the co-ordinator: $left"
         }
-        ;;
-      1)
-        ALARMS=$((ALARMS + 1))
-        grep -q '^tlm-kit: ' "$W/$name.err" || {
+      else
+        left=$(leftovers "$name" | grep -vE '/inbound/|\.[bc]sy$' || true)
+        [ -z "$left" ] || {
           DISHONEST=$((DISHONEST + 1))
-          note "$key exited 1 without a problem line"
+          note "$key exited 0 with mail left: $left"
         }
-        note "(alarm) $key exited 1: $(head -c 300 "$W/$name.err" | tr '\n' ' ')"
-        ;;
-      *)
+      fi
+      ;;
+    75)
+      [ -n "$(leftovers "$name")" ] || [ -n "$(leftovers hub)" ] || {
         DISHONEST=$((DISHONEST + 1))
-        note "$key exited $rc: $(head -c 300 "$W/$name.err" | tr '\n' ' ')"
-        ;;
-    esac
-  done
+        note "$key exited 75 with nothing waiting: $(cat "$W/$name.err")"
+      }
+      grep -q '^tlm-kit: ' "$W/$name.err" || {
+        DISHONEST=$((DISHONEST + 1))
+        note "$key exited 75 without a line saying what waits"
+      }
+      ;;
+    1)
+      ALARMS=$((ALARMS + 1))
+      grep -q '^tlm-kit: ' "$W/$name.err" || {
+        DISHONEST=$((DISHONEST + 1))
+        note "$key exited 1 without a problem line"
+      }
+      note "(exit 1) $key: $(head -c 300 "$W/$name.err" | tr '\n' ' ')"
+      ;;
+    *)
+      DISHONEST=$((DISHONEST + 1))
+      note "$key exited $rc: $(head -c 300 "$W/$name.err" | tr '\n' ' ')"
+      ;;
+  esac
 }
 
 # delivered: the last round delivered everything. Says why not on stdout.
 delivered() {
   local key name top left why=""
   for key in "${!EXIT[@]}"; do
-    [ "${EXIT[$key]}" = 0 ] || why+="$key exited ${EXIT[$key]}: $(head -c 300 "$W/${key% *}.err" | tr '\n' ' '); "
+    [ "${EXIT[$key]}" = 0 ] || why+="$key exited ${EXIT[$key]}: $(head -c 300 "$W/${key% *}.${key#* }.err" | tr '\n' ' '); "
   done
   top=$(top_entries "$W/hub/game/TOP-IBBS.DAT" | sort)
   [ "$top" = "$(expected_top "$ROUND")" ] || why+="the co-ordinator's top-ten is $(echo "$top" | tr '\n' ' '); "
@@ -234,7 +242,7 @@ count_scores() {
     note "duplicated in the top-ten: $(echo "$top" | tr '\n' ' ')"
   fi
   for name in "${NAMES[@]}"; do
-    echo "$top" | grep -qxF "${name^} BBS/R$ROUND of $name/$((ROUND * 10 + ${#name}))" || {
+    echo "$top" | grep -xF "${name^} BBS/R$ROUND of $name/$((ROUND * 10 + ${#name}))" >/dev/null || {
       LOST=$((LOST + 1))
       note "the newest scores of $name are not in the top-ten: $(echo "$top" | tr '\n' ' ')"
     }
@@ -282,6 +290,7 @@ log "${#PLANS[@]} trials ($SWEEP)"
 
 # ---------------------------------------------------------------- the trials
 KILLS=0 MISSED=0 LATE=0 STUCK=0 TRIALS=0
+[ -z "${ONLY:-}" ] || PLANS=("$ONLY")
 for entry in "${PLANS[@]}"; do
   target=${entry%|*} plan=${entry#*|}
   TRIAL="$target at $plan"
@@ -297,7 +306,6 @@ for entry in "${PLANS[@]}"; do
     MISSED=$((MISSED + 1))
     note "the kill point was not reached (exit $killed)"
   fi
-  judge "$target"
   round
   if ! why=$(delivered); then
     LATE=$((LATE + 1))
@@ -306,6 +314,7 @@ for entry in "${PLANS[@]}"; do
     if ! why=$(delivered); then
       STUCK=$((STUCK + 1))
       note "stuck, a second round did not deliver either: $why"
+      [ "${STOP_STUCK:-0}" = 1 ] && { head -n 40 "$FINDINGS"; exit 1; }
       mend
       round
     fi

@@ -41,7 +41,7 @@ scores() {   # new scores at every BBS of the league
 has_newest() {   # has_newest NAME...: their newest scores are in the hub's top-ten
   local name
   for name in "$@"; do
-    top_entries "$W/hub/game/TOP-IBBS.DAT" | grep -qxF "${name^} BBS/R$ROUND of $name/$((ROUND * 10 + ${#name}))" ||
+    top_entries "$W/hub/game/TOP-IBBS.DAT" | grep -xF "${name^} BBS/R$ROUND of $name/$((ROUND * 10 + ${#name}))" >/dev/null ||
       fail "the newest scores of $name are not in the hub's top-ten: $(top_entries "$W/hub/game/TOP-IBBS.DAT" | tr '\n' ' ')"
   done
 }
@@ -52,7 +52,7 @@ same_top() {
   done
 }
 said() {   # said NAME PATTERN: the last run of NAME said it (out or err)
-  cat "$W/$1.out" "$W/$1.err" | grep -qE "$2"
+  cat "$W/$1.out" "$W/$1.err" | grep -E "$2" >/dev/null
 }
 whole_round() {   # everything delivered, every exit 0
   scores
@@ -103,7 +103,17 @@ case_busy() {
   expect 0 beta send
   expect 0 hub cycle
   has_newest alpha beta
+  expect 0 alpha receive
+  expect 0 beta receive
+  same_top alpha beta
+  scores
+  expect 0 alpha send
+  expect 0 beta send
   echo 999999 >"$W/hub/outbound/$ALPHA_FLAG"
+  expect 0 hub cycle
+  [ ! -e "$W/hub/outbound/$ALPHA_FLAG" ] || fail "cycle kept a busy flag whose process is gone"
+  [ "$(cat "$W/hub.out" "$W/hub.err" | grep -c "$ALPHA_FLAG")" = 1 ] ||
+    fail "cycle did not name the removed flag once: $(cat "$W/hub.out" "$W/hub.err")"
   expect 0 alpha receive
   expect 0 beta receive
   same_top alpha beta
@@ -131,18 +141,20 @@ case_busy() {
   same_top alpha beta
   log "a live busy flag: named with its age, exit 75, delivered once it is gone"
 
-  # Busy for over an hour: a problem for the sysop.
+  # Busy for over an hour: a problem for the sysop. (binkd itself takes
+  # such a flag for stale and calls anyway, so check comes first.)
   live_flag "$W/alpha/outbound/$HUB_FLAG" "2 hours ago"
+  expect 1 alpha check
+  said alpha "$HUB_FLAG" || fail "check did not name the flag busy for hours: $(cat "$W/alpha.out")"
   scores
   expect 1 alpha send
   said alpha "$HUB_FLAG" || fail "send did not name the flag busy for hours: $(cat "$W/alpha.err")"
-  expect 1 alpha check
-  said alpha "$HUB_FLAG" || fail "check did not name the flag busy for hours: $(cat "$W/alpha.out")"
   live_flag "$W/hub/outbound/$ALPHA_FLAG" "2 hours ago"
+  expect 1 hub check
+  said hub "$ALPHA_FLAG" || fail "check did not name the flag busy for hours: $(cat "$W/hub.out")"
   expect 0 beta send
   expect 1 hub cycle
   said hub "$ALPHA_FLAG" || fail "cycle did not name the flag busy for hours: $(cat "$W/hub.err")"
-  expect 1 hub check
   stop_sleepers
   whole_round
   clean
@@ -180,7 +192,7 @@ case_lock() {
 }
 
 remedy() {   # the stats file named with what to do about it
-  grep -F crashmail.stats "$W/$1.err" | grep -qiE "remove|delete|move|set aside|rename|rm "
+  grep -F crashmail.stats "$W/$1.err" | grep -iE "remove|delete|move|set aside|rename|rm " >/dev/null
 }
 case_stats() {
   league_start hub alpha beta
@@ -228,7 +240,10 @@ case_disk() {
   # at the same path (its settings name it).
   mv "$W/hub" "$W/hub.disk"
   mkdir "$W/hub"
-  unmount_hub() { umount -l "$W/hub" 2>/dev/null; }
+  unmount_hub() {
+    [ "${KEEP:-0}" = 1 ] && cp -a "$W/hub" "$W/hub.kept"
+    umount -l "$W/hub" 2>/dev/null
+  }
   CLEANUP_HOOKS+=(unmount_hub)
   mount -t tmpfs -o size=64m,mode=755 kit-faults "$W/hub" || fail "could not mount a tmpfs"
   cp -a "$W/hub.disk/." "$W/hub/" || fail "could not copy the co-ordinator's folder"
@@ -254,6 +269,7 @@ case_disk() {
     done
     case "$RC" in
       0) [ -z "$unnamed" ] || fail "cycle exited 0 with $pages pages free and copies no flow file names:$unnamed"
+        [ -z "$(leftovers hub)" ] || fail "cycle exited 0 with $pages pages free and mail left: $(leftovers hub)"
         ;;
       1) for copy in $unnamed; do
           said hub "$copy" || fail "cycle ($pages pages free) did not name the copy $copy: $(cat "$W/hub.err")"
@@ -269,8 +285,11 @@ case_disk() {
         said hub "$copy" || fail "check did not name the copy $copy: $(cat "$W/hub.out")"
       done
     fi
-    # Space back: the next cycle delivers to every member.
+    # Space back, and the copies removed as the kit says: the next cycle
+    # delivers to every member.
     rm -f "$W/hub/filler"
+    for copy in $unnamed; do rm -f "$W/hub/fido/attach/$copy"; done
+    [ "$RC" = 0 ] || kit hub check --remove-orphans
     scores
     expect 0 alpha send
     expect 0 beta send

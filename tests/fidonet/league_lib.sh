@@ -76,12 +76,14 @@ fi
 # Short: packet paths go into the 71-byte subject of a message.
 W=$(mktemp -d /tmp/tk.XXXXXX) || fail "mktemp failed"
 
-# free_ports N: N loopback ports nothing listens on.
+# free_ports N: N loopback ports no socket uses, below the range the
+# system hands out to outgoing connections.
 free_ports() {
-  local taken port found=()
-  taken=$(ss -Htln 2>/dev/null | awk '{print $4}' | sed 's/.*://')
+  local taken port found=() low
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
+  taken=$(ss -Htan 2>/dev/null | awk '{print $4}' | sed 's/.*://')
   while [ ${#found[@]} -lt "$1" ]; do
-    port=$((20000 + RANDOM % 40000))
+    port=$((10000 + RANDOM % (low - 10000)))
     grep -qx "$port" <<<"$taken" || [[ " ${found[*]} " == *" $port "* ]] || found+=("$port")
   done
   echo "${found[@]}"
