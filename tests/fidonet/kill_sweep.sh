@@ -73,6 +73,9 @@ cp "$BIN/DIRLIST" "$W/real/dirlist/DIRLIST"
 # TLM-IBBS starts the DIRLIST beside it: the stand-in.
 wrapper "$W/real/DIRLIST" "$W/real/dirlist/DIRLIST" 0
 export PATH="$W/wrap:$PATH"
+# The shim goes first in a sanitized program's library list, before the
+# sanitizer's own runtime: let that be.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 NAMES=(hub alpha beta)
 [ "${MEMBERS:-2}" = 3 ] && NAMES+=(gamma)

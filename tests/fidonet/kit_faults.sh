@@ -245,7 +245,8 @@ case_disk() {
     umount -l "$W/hub" 2>/dev/null
   }
   CLEANUP_HOOKS+=(unmount_hub)
-  mount -t tmpfs -o size=64m,mode=755 kit-faults "$W/hub" || fail "could not mount a tmpfs"
+  mount -t tmpfs -o "size=$(($(du -sm "$W/hub.disk" | cut -f1) + 16))m,mode=755" kit-faults "$W/hub" ||
+    fail "could not mount a tmpfs"
   cp -a "$W/hub.disk/." "$W/hub/" || fail "could not copy the co-ordinator's folder"
   rm -rf "$W/hub.disk"
   serve hub
