@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/glyphs.h"
+#include "platform/console.h"
 
 namespace kit {
 
@@ -31,10 +32,12 @@ std::string UsageLine(const CommandSpec& command) {
   }
   if (command.words) {
     const WordsSpec& words = *command.words;
-    if (words.least == 0) line += " [" + words.metavar + "]";
     if (words.least >= 1) line += " " + words.metavar;
-    if (words.most != 1 && words.most != 0)
+    if (words.most != 1 && words.most != 0) {
       line += " [" + words.metavar + "...]";
+    } else if (words.least == 0) {
+      line += " [" + words.metavar + "]";
+    }
   }
   return line + "\n";
 }
@@ -55,14 +58,23 @@ Parsed Error(const CommandSpec* command, const std::string& message) {
   return parsed;
 }
 
+// "  LEFT" and its help beside it from column 27, cut at blanks within
+// 80 columns.
 std::string Column(const std::string& left, const std::string& help) {
-  std::string line = "  " + left;
-  if (line.size() < 26) {
-    line += std::string(26 - line.size(), ' ');
+  constexpr size_t kIndent = 26;
+  std::string text = "  " + left;
+  if (text.size() < kIndent) {
+    text += std::string(kIndent - text.size(), ' ');
   } else {
-    line += "\n" + std::string(26, ' ');
+    text += "\n" + std::string(kIndent, ' ');
   }
-  return line + help + "\n";
+  bool first = true;
+  for (const std::string& line : platform::WrapAtWords(help, 80 - kIndent)) {
+    if (!first) text += std::string(kIndent, ' ');
+    text += line + "\n";
+    first = false;
+  }
+  return text;
 }
 
 }  // namespace
@@ -96,7 +108,10 @@ std::string KitHelp(const std::vector<CommandSpec>& commands) {
 }
 
 std::string CommandHelp(const CommandSpec& command) {
-  std::string text = UsageLine(command) + "\n" + command.summary + "\n\n";
+  std::string text = UsageLine(command) + "\n";
+  for (const std::string& line : platform::WrapAtWords(command.summary, 79))
+    text += line + "\n";
+  text += "\n";
   text += Column("BBS-DIR", "the BBS's folder");
   if (command.words)
     text += Column(command.words->metavar, command.words->help);
