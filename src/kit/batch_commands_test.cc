@@ -406,3 +406,21 @@ TEST_F(BatchTest, ReceiveSendsWhatTheTossQueuedForTheHub) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, APacketWhoseCopyTheServerSentLeavesData) {
+  // A cycle stopped after crashmail queued the copy; a member's call then
+  // fetched it from the hub's server.
+  league.disk.Put("/hub/data/TM863541.002", std::string(888, 'x'));
+  league.disk.Put("/hub/log/binkd.log",
+                  "+ 25 Dec 11:54:02 [9] sent: /hub/fido/attach/TM863541.002 "
+                  "(888, 888.00 CPS, 1:234/6@fidonet)\n");
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_FALSE(league.disk.Has("/hub/data/TM863541.002"));
+}
+
+}  // namespace
+}  // namespace kit

@@ -65,6 +65,18 @@ std::string BusyText(const BusyFlag& busy) {
          ", " + AgeText(busy.age);
 }
 
+// The names of the files binkd sent, by the recent part of its log (its
+// server's sessions too).
+std::set<std::string> SentCopies(Bbs& bbs) {
+  Context& context = bbs.context();
+  const std::string log = bbs.Path(kBinkdLog);
+  const uint64_t length = LengthOf(context, log);
+  constexpr uint64_t kRecent = 4 << 20;
+  const BinkdLog sessions = ReadBinkdLog(
+      ReadFrom(context, log, length > kRecent ? length - kRecent : 0));
+  return {sessions.sent.begin(), sessions.sent.end()};
+}
+
 // The packets in data/ whose copies binkd sent: the scan that should have
 // removed them did not get so far (crashmail failed or was killed after
 // queueing the copy), and no message names them any more.
@@ -218,12 +230,20 @@ Scanned Scan(Bbs& bbs, Report& report) {
   const std::set<std::string> kept = PacketsNamed(context, netmail);
   const std::vector<std::string> copies =
       RegularFiles(context, bbs.Path(kAttachFolder));
+  auto present = [&](const std::string& name) {
+    return std::find(copies.begin(), copies.end(), name) != copies.end();
+  };
+  std::optional<std::set<std::string>> sent;
+  auto sent_copy = [&](const std::string& name) {
+    if (!sent) sent = SentCopies(bbs);
+    return sent->count(name) != 0;
+  };
   for (const std::string& name : RegularFiles(context, bbs.Path("data"))) {
     if (!IsPacketName(name) || kept.count(core::Upper(name))) continue;
     const std::string source = bbs.Path("data/" + name);
     const std::string copy = platform::JoinPath(bbs.Path(kAttachFolder), name);
     const bool queued =
-        std::find(copies.begin(), copies.end(), name) != copies.end() &&
+        present(name) &&
         std::find(unqueued.begin(), unqueued.end(), name) == unqueued.end() &&
         LengthOf(context, copy) == LengthOf(context, source);
     if (queued) {
@@ -234,6 +254,12 @@ Scanned Scan(Bbs& bbs, Report& report) {
       report.Fail("crashmail took the message for data/" + Shown(name) +
                   " but queued no copy of it (is the disk full?): the packet "
                   "stays in data/ and is not sent");
+    } else if (!present(name) && sent_copy(name)) {
+      // A run stopped before it removed the packet, and the server sent
+      // the copy since (to a member that called).
+      context.files().Remove(source);
+      bbs.Log(report.command(),
+              "data/" + name + " removed: binkd sent its copy");
     }
   }
   for (const std::string& name : MessageFiles(context, netmail))
