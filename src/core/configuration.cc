@@ -1,5 +1,7 @@
 #include "core/configuration.h"
 
+#include <cassert>
+
 #include "core/fields.h"
 #include "core/record_file.h"
 #include "core/text.h"
@@ -8,12 +10,12 @@ namespace core {
 
 namespace {
 
-struct TextField {
+struct TextMember {
   std::string Configuration::*field;
   Field at;
 };
 
-constexpr TextField kTextFields[] = {
+constexpr TextMember kTextFields[] = {
     {&Configuration::network_address, Configuration::kNetworkAddress},
     {&Configuration::route_to_address, Configuration::kRouteToAddress},
     {&Configuration::game_path, Configuration::kGamePath},
@@ -42,10 +44,18 @@ constexpr FlagField kFlagFields[] = {
 
 }  // namespace
 
+Field Configuration::TextField(std::string Configuration::*text) {
+  for (const auto& known : kTextFields) {
+    if (known.field == text) return known.at;
+  }
+  assert(false && "not a text member of the configuration");
+  return {0, 0};
+}
+
 Configuration Configuration::FromBytes(std::string_view bytes) {
   const std::string record = Padded(bytes, kConfigurationLength);
   Configuration config;
-  for (const TextField& f : kTextFields) {
+  for (const TextMember& f : kTextFields) {
     config.*f.field = GetField(record, f.at);
   }
   for (const FlagField& f : kFlagFields) {
@@ -59,7 +69,7 @@ Configuration Configuration::FromBytes(std::string_view bytes) {
 
 std::string Configuration::ToBytes() const {
   std::string record(kConfigurationLength, '\0');
-  for (const TextField& f : kTextFields) {
+  for (const TextMember& f : kTextFields) {
     SetField(record, f.at, this->*f.field);
   }
   for (const FlagField& f : kFlagFields) {

@@ -84,6 +84,8 @@ struct Configuration {
   static Configuration FromBytes(std::string_view bytes);
   // The 516 bytes; text fields padded with blanks or cut to their width.
   std::string ToBytes() const;
+  // Where a text member lies in the record.
+  static Field TextField(std::string Configuration::*text);
 };
 
 // Record 1 of TLM-IBBS.CFG in the current directory as it is on disk, with

@@ -339,29 +339,6 @@ Configuration Load(platform::Files& files) {
   return Configuration::FromBytes(file.Read(1));
 }
 
-// The width of a text setting's field in the record.
-size_t FieldWidth(std::string Configuration::*text) {
-  const struct {
-    std::string Configuration::*text;
-    core::Field field;
-  } kFields[] = {
-      {&Configuration::network_address, Configuration::kNetworkAddress},
-      {&Configuration::route_to_address, Configuration::kRouteToAddress},
-      {&Configuration::game_path, Configuration::kGamePath},
-      {&Configuration::ibbs_path, Configuration::kIbbsPath},
-      {&Configuration::data_path, Configuration::kDataPath},
-      {&Configuration::msg_path, Configuration::kMsgPath},
-      {&Configuration::inbound_path, Configuration::kInboundPath},
-      {&Configuration::logs_path, Configuration::kLogsPath},
-      {&Configuration::sysop_name, Configuration::kSysopName},
-      {&Configuration::bbs_name, Configuration::kBbsName},
-  };
-  for (const auto& known : kFields) {
-    if (known.text == text) return known.field.width;
-  }
-  return 0;
-}
-
 const Setting* FindNamed(std::string_view name) {
   for (const Setting& setting : kSettings) {
     if (setting.name != nullptr && name == setting.name) return &setting;
@@ -432,7 +409,7 @@ std::string ApplySetting(Configuration& config, std::string_view name,
   if (core::Trim(value).empty()) return "is empty";
   if (setting->address && !core::WellFormedAddress(value))
     return "is not zone:net/node, point optional (1:234/56 or 1:234/56.7)";
-  const size_t width = FieldWidth(setting->text);
+  const size_t width = Configuration::TextField(setting->text).width;
   if (value.size() > width)
     return "is longer than the " + std::to_string(width) +
            " characters its field holds";
