@@ -145,6 +145,7 @@ TEST_F(BatchTest, ADeadProcesssBusyFlagIsRemovedAndSaidOnce) {
   // A crashmail's flag names no process; with no crashmail on these
   // settings running it was left by a killed one.
   league.disk.Put(al_flow + ".bsy", "");
+  league.disk.PassSeconds(2);
   league.Play(al);
   EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
   EXPECT_TRUE(Has(league.err(),

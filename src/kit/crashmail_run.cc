@@ -99,6 +99,10 @@ std::optional<CrashmailRun> RunCrashmail(Bbs& bbs, Report& report,
   }
   if (!ClearCrashmailLock(bbs, report)) return std::nullopt;
   SetAsideUnreadableStats(bbs, report);
+  // A busy flag left by a killed binkd would make crashmail keep the mail
+  // for that node aside.
+  Queue queue = ReadOutbound(bbs);
+  ClearBusyFlags(bbs, report, queue);
   const std::string log = bbs.Path(kCrashmailLog);
   const uint64_t start = LengthOf(context, log);
   const Invocation invocation("crashmail " + command, program,

@@ -11,6 +11,8 @@ namespace kit {
 
 namespace {
 
+constexpr uint64_t kEmptyFlagAge = 2;
+
 // Flow files and busy flags are a few lines; a bigger one is read in part.
 constexpr size_t kFlowFileLimit = 1 << 20;
 
@@ -62,14 +64,14 @@ Queue ReadOutbound(Bbs& bbs) {
   return ReadQueue(folders, own_zone);
 }
 
-void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
+void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
   Context& context = bbs.context();
   std::vector<BusyFlag> live;
   std::optional<bool> crashmail_runs;
   for (const BusyFlag& flag : queue.busy) {
     if (flag.pid > 0 && !context.folders.ProcessAlive(flag.pid)) {
       context.folders.RemoveEntry(bbs.Path(flag.file));
-      Note(bbs, report.command(),
+      Note(bbs, command,
            "removed " + flag.file + ", the busy flag of " + flag.address +
                " that process " + std::to_string(flag.pid) + " left " +
                AgeText(flag.age) + " ago: it has ended");
@@ -77,30 +79,36 @@ void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
     }
     // crashmail's own flags name no process: it holds one only while it
     // writes the outbound, so with no crashmail on these settings running
-    // the flag was left by one that was killed.
-    if (flag.pid == 0) {
+    // the flag was left by one that was killed. (A flag binkd has just
+    // made is empty for a moment too, before its pid is in it.)
+    if (flag.pid == 0 && flag.age >= kEmptyFlagAge) {
       if (!crashmail_runs) crashmail_runs = !RunningCrashmails(bbs).empty();
       if (!*crashmail_runs) {
         context.folders.RemoveEntry(bbs.Path(flag.file));
-        Note(bbs, report.command(),
+        Note(bbs, command,
              "removed " + flag.file + ", the busy flag of " + flag.address +
                  " that a crashmail left " + AgeText(flag.age) +
                  " ago: no crashmail runs on these settings");
         continue;
       }
     }
-    if (flag.age > kBusyTooLong) {
-      const std::string owner =
-          flag.pid > 0 ? "process " + std::to_string(flag.pid) + " still runs"
-                       : "it names no process";
-      report.Fail("the link with " + flag.address + " has been busy for " +
-                  AgeText(flag.age) + " (" + flag.file + ", " + owner +
-                  "): no session lasts that long; if no binkd works with " +
-                  flag.address + ", end that process or remove the flag");
-    }
     live.push_back(flag);
   }
   queue.busy = std::move(live);
+}
+
+void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
+  RemoveDeadBusyFlags(bbs, report.command(), queue);
+  for (const BusyFlag& flag : queue.busy) {
+    if (flag.age <= kBusyTooLong) continue;
+    const std::string owner =
+        flag.pid > 0 ? "process " + std::to_string(flag.pid) + " still runs"
+                     : "it names no process";
+    report.Fail("the link with " + flag.address + " has been busy for " +
+                AgeText(flag.age) + " (" + flag.file + ", " + owner +
+                "): no session lasts that long; if no binkd works with " +
+                flag.address + ", end that process or remove the flag");
+  }
 }
 
 const BusyFlag* BusyFlagOf(const Queue& queue, const std::string& address) {

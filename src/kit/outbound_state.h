@@ -29,6 +29,11 @@ Queue ReadOutbound(Bbs& bbs);
 // live process, or by none it names, is a problem in `report`.
 void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue);
 
+// Only the first half of ClearBusyFlags: removes the flags whose process
+// has ended, each said once as by `command`. For a long-running server,
+// which has no report.
+void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue);
+
 // The busy flag of `address` in `queue`, nullptr when none.
 const BusyFlag* BusyFlagOf(const Queue& queue, const std::string& address);
 

@@ -8,8 +8,10 @@
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
+#include "kit/outbound_state.h"
 #include "kit/server_pid.h"
 #include "kit/values.h"
+#include "platform/failure.h"
 #include "platform/port_probe.h"
 
 namespace kit {
@@ -70,6 +72,19 @@ int RunServe(Context& context, const Arguments& arguments) {
   run.directory = bbs.root();
   run.capture = false;
   run.forward_signals = true;
+  // A binkd killed in a session (a client of this BBS's own runs, or one
+  // of the server's children) leaves its busy flag, and the server would
+  // refuse that peer's every call; while it runs, flags whose process has
+  // ended are removed.
+  run.tick = std::chrono::seconds(1);
+  run.while_running = [&bbs] {
+    try {
+      Queue queue = ReadOutbound(bbs);
+      RemoveDeadBusyFlags(bbs, "serve", queue);
+    } catch (const platform::Failure&) {
+      // The next tick looks again.
+    }
+  };
   const platform::ProgramResult result = context.programs.Run(run);
   if (result.end == platform::ProgramResult::End::kNotStarted)
     throw KitError("binkd could not start: " + result.reason);

@@ -9,6 +9,7 @@
 // One step of the seam per run.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct ProgramRun {
   // True: SIGINT, SIGTERM, SIGHUP and SIGQUIT that reach this program
   // while it waits are passed on to the program's process group.
   bool forward_signals = false;
+  // Called every `tick` while the program runs (a program whose output is
+  // not captured only): the caller's own upkeep beside a long-running one.
+  std::function<void()> while_running;
+  std::chrono::milliseconds tick{0};
 };
 
 struct ProgramResult {

@@ -190,6 +190,7 @@ ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
   const int64_t deadline =
       run.limit.count() > 0 ? NowMs() + run.limit.count() : 0;
   bool timed_out = false;
+  int64_t next_tick = NowMs() + run.tick.count();
   bool out_open = run.capture, err_open = run.capture;
   int status = 0;
   bool reaped = false;
@@ -208,15 +209,21 @@ ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
         if (fds[1].revents != 0) Drain(err[0], result.err, err_open);
       }
     } else {
-      const pid_t done = waitpid(pid, &status, deadline != 0 ? WNOHANG : 0);
+      const bool ticking = run.while_running && run.tick.count() > 0;
+      const pid_t done =
+          waitpid(pid, &status, deadline != 0 || ticking ? WNOHANG : 0);
       if (done == pid) {
         reaped = true;
         break;
       }
       if (done < 0 && errno != EINTR) break;
-      if (deadline != 0) {
+      if (deadline != 0 || ticking) {
         struct timespec pause = {0, 20 * 1000 * 1000};
         nanosleep(&pause, nullptr);
+      }
+      if (ticking && NowMs() >= next_tick) {
+        run.while_running();
+        next_tick = NowMs() + run.tick.count();
       }
     }
     if (!reaped && (out_open || err_open)) {

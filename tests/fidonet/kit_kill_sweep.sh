@@ -228,6 +228,8 @@ judge() {   # judge DESCRIPTION: after the kill, the rest of the round and one m
 killed_run() {   # killed_run STEP-INDEX HOW DELAY
   local step=${STEPS[$1]} how=$2 delay=$3 pid
   local name=${step#* } command=${step% *}
+  # ONLY=COMMAND:HOW narrows the sweep (to look into one kind of kill).
+  [ -z "${ONLY:-}" ] || [ "$ONLY" = "$command:$how" ] || return 0
   play_for "$1"
   case $how in
     kit | tree)
@@ -252,6 +254,9 @@ killed_run() {   # killed_run STEP-INDEX HOW DELAY
       ;;
   esac
   children_gone
+  # The servers remove a busy flag whose binkd was killed within a second
+  # (the next scheduled run comes minutes later, not at once).
+  sleep 1.5
   judge "$step, $how killed after $delay s" "$1"
 }
 play_for() {   # the round up to the step before the killed one
