@@ -117,7 +117,7 @@ class Run:
 
 
 class League:
-    def __init__(self, net, world, kit, args, rng, say):
+    def __init__(self, net, world, kit, args, rng, say, t0):
         self.net, self.world, self.kit, self.args, self.rng, self.say = net, world, kit, args, rng, say
         self.fido = fido_addresses(args.bbses - 1)
         self.faketime = next((p for p in glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), None)
@@ -129,7 +129,7 @@ class League:
         self.runs = []
         self.runs_lock = threading.Lock()
         self.stop = threading.Event()
-        self.t0 = time.monotonic()
+        self.t0 = t0          # the simulator's own start: its lines and the runs share a clock
         self.outages = []           # (who, start, end): a member's link cut, or "hub-server"
         self.samples = []           # (t, outgoing calls, incoming sessions) at the hub
         self.sampling = threading.Event()
@@ -219,8 +219,15 @@ class League:
         if strangers:
             raise RuntimeError("binkd would call addresses outside the simulated network: %s"
                                % ", ".join(sorted(strangers)))
-        for b in self.bbses:
-            self.serve(b)
+        if self.args.maxclients:
+            # As a sysop would: the hub's binkd calls this many members at once.
+            cfg = os.path.join(hub.dir, "fido", "binkd.cfg")
+            with open(cfg) as f:
+                text = f.read()
+            with open(cfg, "w") as f:
+                f.write(re.sub(r"^maxclients\s+\d+", "maxclients %d" % self.args.maxclients, text,
+                               flags=re.M))
+        self.parallel(self.serve, self.bbses, 16)
 
     def parallel(self, work, items, width):
         errors = []
