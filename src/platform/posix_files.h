@@ -1,11 +1,14 @@
 #ifndef PLATFORM_POSIX_FILES_H_
 #define PLATFORM_POSIX_FILES_H_
 
+#include <memory>
 #include <string>
 
 #include "platform/files.h"
 
 namespace platform {
+
+class HostDirectories;
 
 // The host's file system behind DOS paths. "\" and "/" both separate, a
 // drive prefix ("C:") names the host root, and each part of a path is
@@ -14,7 +17,8 @@ namespace platform {
 // error throws Failure with a note such as "open X: No such file".
 class PosixFiles : public Files {
  public:
-  explicit PosixFiles(Seam& seam) : Files(seam) {}
+  explicit PosixFiles(Seam& seam);
+  ~PosixFiles() override;
 
   // The host path of a DOS path: parts that exist in their case on disk,
   // the rest as given. Relative paths stay relative to the current directory.
@@ -32,6 +36,10 @@ class PosixFiles : public Files {
       const std::string& directory) override;
   std::string DoHostPath(const std::string& path) override;
   bool DoHold(const std::string& directory, bool held) override;
+
+ private:
+  // Every look-up's knowledge of the directories, this object's own.
+  std::unique_ptr<HostDirectories> directories_;
 };
 
 }  // namespace platform
