@@ -425,3 +425,19 @@ TEST_F(BatchTest, APacketWhoseCopyTheServerSentLeavesData) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, APeerThatAnsweredBusyIsCalledOnceMore) {
+  // The hub's server was still ending its last session with the member.
+  league.links[al.address] = Link::kBusy;
+  league.after_call = [&] { league.links[al.address] = Link::kOk; };
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_EQ(league.Names("/hub/inbound"),
+            std::vector<std::string>{"TM863541.001"});
+}
+
+}  // namespace
+}  // namespace kit

@@ -98,6 +98,7 @@ void RemoveSentOriginals(Bbs& bbs, Report& report,
 // The longest the kit waits for a session of its server to end.
 constexpr auto kSessionWait = std::chrono::seconds(10);
 constexpr auto kSessionPoll = std::chrono::milliseconds(200);
+constexpr auto kBusyAnswerWait = std::chrono::seconds(2);
 
 // Waits, a bounded time, until no live process holds a busy flag.
 void WaitForSessionsToEnd(Bbs& bbs) {
@@ -364,10 +365,19 @@ Delivered Deliver(Bbs& bbs, Report& report,
     }
     for (Session& session : sessions->sessions)
       delivered.sessions.sessions.push_back(std::move(session));
-    if (scanned.busy.empty() || round == 1) break;
+    // A peer that answered busy was still in a session with this BBS (its
+    // server ending the session before, or this BBS calling it): a moment
+    // later it takes the call.
+    const bool answered_busy = std::any_of(
+        sessions->sessions.begin(), sessions->sessions.end(),
+        [](const Session& s) { return s.end == SessionEnd::kBusy; });
+    if ((scanned.busy.empty() && !answered_busy) || round == 1) break;
     WaitForSessionsToEnd(bbs);
-    scanned = Scan(bbs, report);
-    if (scanned.busy.empty() && ReadOutbound(bbs).waiting.empty()) break;
+    if (answered_busy) bbs.context().folders.Pause(kBusyAnswerWait);
+    if (!scanned.busy.empty()) scanned = Scan(bbs, report);
+    if (scanned.busy.empty() && !answered_busy &&
+        ReadOutbound(bbs).waiting.empty())
+      break;
   }
   RemoveSentOriginals(bbs, report, delivered.sessions.sent);
   for (const std::string& busy : scanned.busy)
