@@ -154,6 +154,20 @@ TEST_F(BatchTest, ADeadProcesssBusyFlagIsRemovedAndSaidOnce) {
       << league.err();
 }
 
+TEST_F(BatchTest, ADeadFlagAnotherProcessRemovedFirstIsNothingToSay) {
+  // The server's upkeep removes the flag while this run asks whether its
+  // process still lives.
+  league.disk.Put(al_flow + ".bsy", "999999\n");
+  league.disk.PassSeconds(7200);
+  league.kit.folders.WhenAsked(999999,
+                               [&] { league.disk.Remove(al_flow + ".bsy"); });
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_EQ(league.err(), "");
+  EXPECT_EQ(league.Names("/hub/inbound"),
+            std::vector<std::string>{"TM863541.001"});
+}
+
 TEST_F(BatchTest, ALiveBusyFlagWaitsAndAfterAnHourNeedsTheSysop) {
   league.kit.folders.SetAlive(4711, true);
   league.disk.Put(al_flow + ".bsy", "4711\n");

@@ -6,6 +6,7 @@
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
 #include "kit/mail_settings.h"
+#include "platform/failure.h"
 
 namespace kit {
 
@@ -64,13 +65,30 @@ Queue ReadOutbound(Bbs& bbs) {
   return ReadQueue(folders, own_zone);
 }
 
+namespace {
+
+// Removes a busy flag left by a process that has ended; false when it is
+// gone already: the BBS's server and every batch run tidy the same flags,
+// and the one that comes second finds nothing to remove.
+bool RemoveFlag(Context& context, const std::string& path) {
+  try {
+    context.folders.RemoveEntry(path);
+    return true;
+  } catch (const platform::Failure&) {
+    if (context.folders.Status(path)) throw;
+    return false;
+  }
+}
+
+}  // namespace
+
 void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
   Context& context = bbs.context();
   std::vector<BusyFlag> live;
   std::optional<bool> crashmail_runs;
   for (const BusyFlag& flag : queue.busy) {
     if (flag.pid > 0 && !context.folders.ProcessAlive(flag.pid)) {
-      context.folders.RemoveEntry(bbs.Path(flag.file));
+      if (!RemoveFlag(context, bbs.Path(flag.file))) continue;
       Note(bbs, command,
            "removed " + flag.file + ", the busy flag of " + flag.address +
                " that process " + std::to_string(flag.pid) + " left " +
@@ -84,7 +102,7 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
     if (flag.pid == 0 && flag.age >= kEmptyFlagAge) {
       if (!crashmail_runs) crashmail_runs = !RunningCrashmails(bbs).empty();
       if (!*crashmail_runs) {
-        context.folders.RemoveEntry(bbs.Path(flag.file));
+        if (!RemoveFlag(context, bbs.Path(flag.file))) continue;
         Note(bbs, command,
              "removed " + flag.file + ", the busy flag of " + flag.address +
                  " that a crashmail left " + AgeText(flag.age) +

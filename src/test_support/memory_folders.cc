@@ -27,6 +27,7 @@ void MemoryFolders::SetAlive(long pid, bool alive) { alive_[pid] = alive; }
 
 bool MemoryFolders::ProcessAlive(long pid) {
   if (pid == OwnPid()) return true;
+  if (auto then = when_asked_.extract(pid)) then.mapped()();
   const auto found = alive_.find(pid);
   return found != alive_.end() && found->second;
 }

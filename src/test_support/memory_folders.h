@@ -1,6 +1,7 @@
 #ifndef TEST_SUPPORT_MEMORY_FOLDERS_H_
 #define TEST_SUPPORT_MEMORY_FOLDERS_H_
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,6 +26,11 @@ class MemoryFolders : public platform::Folders {
   void AddSpecial(const std::string& path, platform::EntryKind kind,
                   const std::string& link_target = "");
   void SetAlive(long pid, bool alive);
+  // Runs `then` the next time the run asks whether `pid` lives: another
+  // process acting meanwhile.
+  void WhenAsked(long pid, std::function<void()> then) {
+    when_asked_[pid] = std::move(then);
+  }
   // The processes Processes gives (each also alive).
   void AddProcess(long pid, std::vector<std::string> argv) {
     processes_.push_back({pid, std::move(argv)});
@@ -76,6 +82,7 @@ class MemoryFolders : public platform::Folders {
   std::map<std::string, unsigned> modes_;  // by key
   std::map<std::string, Special> specials_;
   std::map<long, bool> alive_;
+  std::map<long, std::function<void()>> when_asked_;
   bool lock_busy_ = false;
   std::vector<std::pair<long, int>> signals_;
   std::vector<platform::RunningProcess> processes_;
