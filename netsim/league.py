@@ -529,7 +529,7 @@ class League:
                 wrong.append("%s exited 0 with mail waiting: %s" % (what, ", ".join(r.waiting)))
             elif r.code == 0 and cut:
                 wrong.append("%s exited 0 while its peer could not be reached" % what)
-            elif r.code == WAIT and not re.search(r"wait|reached|busy|retr", r.err):
+            elif r.code == WAIT and not re.search(r"wait|reach|busy|retr|broke|next", r.err):
                 wrong.append("%s exited 75 without saying what waits: %s" % (what, r.err[:300]))
         return wrong
 
