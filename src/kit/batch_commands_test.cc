@@ -120,11 +120,17 @@ TEST_F(BatchTest, MailFromAnAddressNoLongerAMemberIsNamedAndCleared) {
                   "longer a member of the league: tlm-kit check /hub "
                   "--remove-orphans removes it"))
       << league.err();
+  // Its packet sent while it was a member, refused by the cycle after.
+  league.disk.AddDirectory("/hub/fido/refused");
+  league.disk.Put("/hub/fido/refused/TM863544.003", std::string(888, 'x'));
+  league.disk.Put("/hub/fido/refused/TM863544.003.why",
+                  "from 1:234/9: its Node ID 863544 is no member's\n");
   EXPECT_EQ(league.Run("check", hub), kExitFail);
   EXPECT_TRUE(Has(league.out(), "no longer a member of the league"));
   EXPECT_EQ(league.Run("check", hub, {"--remove-orphans"}), kExitOk)
       << league.out();
   EXPECT_FALSE(league.disk.Has("/hub/fido/insecure/TM863544.004"));
+  EXPECT_FALSE(league.disk.Has("/hub/fido/refused/TM863544.003"));
   EXPECT_EQ(league.Run("check", hub), kExitOk) << league.out();
 }
 

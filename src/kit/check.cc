@@ -377,10 +377,27 @@ void Check::Inbound() {
 void Check::Refused() {
   for (const platform::Entry& entry : Entries(kRefusedFolder)) {
     if (entry.name.ends_with(kWhySuffix)) continue;
+    const std::string path =
+        bbs_.Path(std::string(kRefusedFolder) + "/" + entry.name);
     const std::string why =
-        ReadIfPresent(context_, bbs_.Path(std::string(kRefusedFolder) + "/" +
-                                          entry.name + kWhySuffix))
-            .value_or("refused");
+        ReadIfPresent(context_, path + kWhySuffix).value_or("refused");
+    // The note begins "from ADDR: " when binkd's log named the sender.
+    std::string sender;
+    if (why.rfind("from ", 0) == 0 && why.find(": ") != std::string::npos)
+      sender = why.substr(5, why.find(": ") - 5);
+    if (bbs_.IsCoordinator() && arguments_.Flag("--remove-orphans") &&
+        ParseFido(sender) && !IsPeer(peers_, sender)) {
+      context_.folders.RemoveEntry(path);
+      if (context_.folders.Status(path + kWhySuffix))
+        context_.folders.RemoveEntry(path + kWhySuffix);
+      context_.out << "removed " << kRefusedFolder << "/" << Shown(entry.name)
+                   << " (from " << sender
+                   << ", no longer a member of the league)\n";
+      bbs_.Log("check", "removed " + std::string(kRefusedFolder) + "/" +
+                            entry.name + " from " + sender +
+                            ", no longer a member");
+      continue;
+    }
     Problem(std::string(kRefusedFolder) + "/" + Shown(entry.name) + ": " +
             OneLine(why) + "; look at it, then remove it");
   }

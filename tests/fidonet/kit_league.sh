@@ -78,10 +78,11 @@ free_ports() {   # free_ports COUNT
   done
   [ ${#picked[@]} = "$1" ] && echo "${picked[*]}"
 }
-read -r -a PORTS < <(free_ports 7) && [ ${#PORTS[@]} = 7 ] || fail "could not pick free ports"
+read -r -a PORTS < <(free_ports 8) && [ ${#PORTS[@]} = 8 ] || fail "could not pick free ports"
 
-declare -A ADDRESS=([hub]=1:234/5 [alpha]=1:234/6 [beta]=1:234/7 [gamma]=2:345/6 [delta]=1:234/8)
-declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]} [gamma]=${PORTS[3]} [delta]=${PORTS[4]})
+declare -A ADDRESS=([hub]=1:234/5 [alpha]=1:234/6 [beta]=1:234/7 [gamma]=2:345/6 [delta]=1:234/8 [zeta]=1:234/9)
+declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]} [gamma]=${PORTS[3]} [delta]=${PORTS[4]}
+  [zeta]=${PORTS[7]})
 
 # kit NAME COMMAND [ARGS]: runs tlm-kit on that BBS; output in $W/NAME.out
 # and $W/NAME.err, the exit code in RC.
@@ -242,6 +243,12 @@ expect 0 alpha fake-game "Ann of alpha:77"
 expect 1 alpha send
 grep -q "mail for 1:234/5 was not delivered: the session password was refused" "$W/alpha.err" ||
   fail "send did not name the refused password: $(cat "$W/alpha.err")"
+expect 1 alpha check
+grep -q "mail for 1:234/5 has waited .*: the last session with it (.*) showed: the session password was refused" \
+  "$W/alpha.out" || fail "check did not name the session's cause: $(cat "$W/alpha.out")"
+expect 1 hub check
+grep -q "the last session with 1:234/6 (.*) showed: the session password was refused" "$W/hub.out" ||
+  fail "the hub's check did not name the refused password: $(cat "$W/hub.out")"
 sed -i "s/ wrong-password\$/ $(cat "$W/alpha.pw")/" "$W/alpha/fido/binkd.cfg"
 expect 0 alpha send
 log "a wrong session password: send exits 1 and says so; once mended, the next send delivers"
@@ -419,6 +426,43 @@ ls "$W"/units/tlm-kit-cycle@.timer "$W"/units/tlm-kit-cycle@*.service.d/user.con
 grep -q '^RandomizedDelaySec=' "$W/units/tlm-kit-cycle@.timer" || fail "the cycle's timer has no RandomizedDelaySec"
 for name in hub alpha beta gamma delta; do expect 0 "$name" check; done
 log "status, config, upgrade and units on the running league"
+
+# ---------------------------------------------------------------- the kit under faults
+# A busy flag left by a killed binkd, a stale crashmail lock and a
+# half-written stats file: the next send mends each, says so, and waits
+# on none of them.
+echo 999999 >"$W/alpha/outbound/00ea0005.bsy"
+: >"$W/alpha/fido/crashmail.prefs.busy"
+printf 'CS' >"$W/alpha/fido/crashmail.stats"
+expect 0 alpha fake-game "Ann of alpha:4242"
+started=$(date +%s)
+expect 0 alpha send
+[ $(($(date +%s) - started)) -lt 10 ] || fail "send waited on a stale flag or lock"
+for said in "removed outbound/00ea0005.bsy, the busy flag of 1:234/5 that process 999999" \
+  "removed fido/crashmail.prefs.busy, crashmail's lock" "fido/crashmail.stats is not in crashmail's format"; do
+  grep -qF "$said" "$W/alpha.err" || fail "send did not say: $said: $(cat "$W/alpha.err")"
+done
+grep -q "^send: sent 1 packet, all delivered$" "$W/alpha.out" || fail "send's summary: $(cat "$W/alpha.out")"
+# A member removed from the league: its send is told so by the
+# co-ordinator's refusal, the co-ordinator names its mail, and check
+# --remove-orphans clears it.
+member zeta
+serve zeta
+expect 0 zeta fake-game "Zed:5"
+expect 0 zeta send
+expect 0 hub remove-member --address 1:234/9
+expect 0 zeta fake-game "Zed:6"
+expect 1 zeta send
+grep -q "the co-ordinator 1:234/5 took this BBS's mail without a session password: .* no longer a member of the league" \
+  "$W/zeta.err" || fail "a removed member's send did not say so: $(cat "$W/zeta.err")"
+expect 0 hub fake-game "Hank:77"
+expect 1 hub cycle
+grep -q "fido/insecure/TM[0-9]*\.[0-9]* came from 1:234/9, which is no longer a member of the league" "$W/hub.err" ||
+  fail "the cycle did not name the removed member's mail: $(cat "$W/hub.err")"
+expect 0 hub check --remove-orphans
+expect 0 hub check
+stop_server zeta
+log "a stale busy flag, lock and stats file mended by the next send; a removed member told and its mail cleared"
 
 # ---------------------------------------------------------------- a league made by the kit of before
 # tests/fidonet/legacy-kit holds the files the kit of an earlier release
