@@ -157,7 +157,13 @@ class League:
     def argv(self, bbs, command, *rest):
         # The preload library itself rather than the faketime wrapper, which
         # would stay as the parent of the program it runs.
-        clock = ["env", "LD_PRELOAD=" + self.faketime, "FAKETIME=" + bbs.clock] if bbs.clock else []
+        # A kit built with AddressSanitizer wants its runtime first among the
+        # libraries loaded; with the clock's library preloaded it is second,
+        # which is harmless, so it is told not to refuse to start.
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        asan += (":" if asan else "") + "verify_asan_link_order=0"
+        clock = (["env", "LD_PRELOAD=" + self.faketime, "FAKETIME=" + bbs.clock, "ASAN_OPTIONS=" + asan]
+                 if bbs.clock else [])
         return self.net.enter(bbs.ns) + clock + [self.kit, command, bbs.dir] + list(rest)
 
     def kit_run(self, bbs, command, *rest, record=True, stdin=None, timeout=900):
