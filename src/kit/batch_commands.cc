@@ -1,8 +1,10 @@
 // The batch commands: a member's send and receive, the co-ordinator's
 // cycle. Each is one Report: problems (exit 1), mail that waits for a peer
 // (exit 75), else one summary line and exit 0.
+#include <algorithm>
 #include <ostream>
 
+#include "exchange/packet_name.h"
 #include "kit/batch_steps.h"
 #include "kit/binkd_run.h"
 #include "kit/commands.h"
@@ -128,7 +130,7 @@ int RunCycle(Context& context, const Arguments& arguments) {
   if (!report.failures().empty()) return report.Finish();
   const std::vector<Peer> members = LeaguePeers(bbs);
   // -IBBSIN first, so the members' latest scores are in the result.
-  const int filed = TakeInbound(bbs, report, members);
+  int filed = TakeInbound(bbs, report, members);
   // Without the co-ordinator's own export -IBBSOUT sends nothing at all.
   const std::optional<std::string> missing = ExportMissing(bbs);
   if (missing) report.Fail(*missing);
@@ -145,6 +147,21 @@ int RunCycle(Context& context, const Arguments& arguments) {
                     "(remove-member, add-member)");
     }
     delivered = Deliver(bbs, report);
+    // A member whose call the server had refused (a busy flag a killed
+    // binkd left) hands its packet over in the cycle's own call: filed
+    // now, and the result sent again, rather than a cycle later.
+    const bool packets_came = std::any_of(
+        delivered.sessions.received.begin(), delivered.sessions.received.end(),
+        [](const ReceivedFile& f) { return exchange::ListsPacket(f.name); });
+    if (packets_came) {
+      const int again = TakeInbound(bbs, report, members);
+      if (again > 0 && ModuleStep(bbs, report, "-IBBSOUT")) {
+        filed += again;
+        const int sent_before = delivered.packets_sent;
+        delivered = Deliver(bbs, report);
+        delivered.packets_sent += sent_before;
+      }
+    }
   }
   if (const std::optional<std::string> out = arguments.Get("--html-out"))
     WriteStandings(bbs, report, "--html", *out);

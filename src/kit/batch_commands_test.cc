@@ -461,3 +461,50 @@ TEST_F(BatchTest, APeerThatAnsweredBusyIsCalledOnceMore) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, PacketsTheCyclesCallsBringAreFiledInTheSameCycle) {
+  // The member's send met the hub busy; its packet waits at the member,
+  // and the hub's call fetches it after -IBBSIN ran.
+  league.Play(al);
+  league.links[al.address] = Link::kUnreachable;
+  EXPECT_EQ(league.Run("send", al), kExitWait);
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_EQ(league.filed, std::vector<std::string>{"TM863541.001:Al BBS #1"});
+  EXPECT_EQ(league.out(), "cycle: filed 1 packet, sent 2, all delivered\n");
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, WhatAStoppedBinkdOrCrashmailLeftIsTidiedBySend) {
+  // binkd sent the copy and was stopped before it removed it; crashmail
+  // was stopped while it appended to the netmail packet.
+  league.disk.Put("/al/fido/attach/TM863541.007", std::string(888, 'x'));
+  league.disk.Put("/al/log/binkd.log",
+                  "+ 25 Dec 11:54:02 [9] call to 1:234/5@fidonet\n"
+                  "+ 25 Dec 11:54:02 [9] sent: /al/fido/attach/TM863541.007 "
+                  "(888, 888.00 CPS, 1:234/5@fidonet)\n");
+  league.disk.Put(al_flow + ".cut", std::string(70, 'h'));
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_TRUE(Has(league.err(),
+                  "removed fido/attach/TM863541.007: binkd sent "
+                  "it before it was stopped"))
+      << league.err();
+  EXPECT_TRUE(Has(league.err(),
+                  "removed outbound/00ea0005.cut, a netmail "
+                  "packet a stopped crashmail left half written"))
+      << league.err();
+  EXPECT_EQ(league.Names("/hub/inbound"),
+            std::vector<std::string>{"TM863541.001"});
+}
+
+}  // namespace
+}  // namespace kit

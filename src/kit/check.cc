@@ -367,7 +367,15 @@ void Check::Inbound() {
               " ago and never finished: the sender sends it anew; remove it");
   }
   const ::kit::Queue queue = ReadOutbound(bbs_);
-  for (const std::string& copy : UnqueuedCopies(bbs_, queue))
+  std::vector<std::string> unqueued = UnqueuedCopies(bbs_, queue);
+  if (!unqueued.empty()) {
+    // One binkd sent before it was stopped: the next run removes it.
+    const std::set<std::string> sent = SentCopies(bbs_);
+    std::erase_if(unqueued, [&](const std::string& copy) {
+      return sent.count(copy) != 0;
+    });
+  }
+  for (const std::string& copy : unqueued)
     Problem(std::string(kAttachFolder) + "/" + Shown(copy) +
             " is a packet copy that no flow file names, so binkd never sends "
             "it (crashmail writes none when the disk is full): remove it; "

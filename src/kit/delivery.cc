@@ -65,18 +65,6 @@ std::string BusyText(const BusyFlag& busy) {
          ", " + AgeText(busy.age);
 }
 
-// The names of the files binkd sent, by the recent part of its log (its
-// server's sessions too).
-std::set<std::string> SentCopies(Bbs& bbs) {
-  Context& context = bbs.context();
-  const std::string log = bbs.Path(kBinkdLog);
-  const uint64_t length = LengthOf(context, log);
-  constexpr uint64_t kRecent = 4 << 20;
-  const BinkdLog sessions = ReadBinkdLog(
-      ReadFrom(context, log, length > kRecent ? length - kRecent : 0));
-  return {sessions.sent.begin(), sessions.sent.end()};
-}
-
 // The packets in data/ whose copies binkd sent: the scan that should have
 // removed them did not get so far (crashmail failed or was killed after
 // queueing the copy), and no message names them any more.
@@ -92,6 +80,35 @@ void RemoveSentOriginals(Bbs& bbs, Report& report,
       continue;
     context.files().Remove(source);
     bbs.Log(report.command(), "data/" + name + " removed: binkd sent its copy");
+  }
+}
+
+// Removes the netmail packets of the outbound that a stopped crashmail
+// left half written (the receiving crashmail would refuse them); they
+// carry only the empty file-attach messages, the league's packets travel
+// by the flow files. Not while a crashmail of this BBS runs.
+void DropBrokenNetmailPackets(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  if (!RunningCrashmails(bbs).empty()) return;
+  const std::optional<Fido> own = ParseFido(bbs.Address());
+  for (const platform::Entry& folder : context.folders.ListAll(bbs.root())) {
+    if (folder.status.kind != platform::EntryKind::kDirectory ||
+        OutboundZone(folder.name, own ? own->zone : 0) < 0)
+      continue;
+    for (const platform::Entry& entry :
+         context.folders.ListAll(bbs.Path(folder.name))) {
+      if (entry.status.kind != platform::EntryKind::kRegular ||
+          !IsNetmailPacket(entry.name) || entry.status.size > (1u << 22))
+        continue;
+      const std::string path = bbs.Path(folder.name + "/" + entry.name);
+      const std::optional<std::string> bytes = ReadIfPresent(context, path);
+      if (!bytes || WholeNetmailPacket(*bytes)) continue;
+      context.folders.RemoveEntry(path);
+      Note(bbs, command,
+           "removed " + folder.name + "/" + entry.name +
+               ", a netmail packet a stopped crashmail left half written (the "
+               "league's packets travel by the flow files)");
+    }
   }
 }
 
@@ -116,6 +133,16 @@ void WaitForSessionsToEnd(Bbs& bbs) {
 }
 
 }  // namespace
+
+std::set<std::string> SentCopies(Bbs& bbs) {
+  Context& context = bbs.context();
+  const std::string log = bbs.Path(kBinkdLog);
+  const uint64_t length = LengthOf(context, log);
+  constexpr uint64_t kRecent = 4 << 20;
+  const BinkdLog sessions = ReadBinkdLog(
+      ReadFrom(context, log, length > kRecent ? length - kRecent : 0));
+  return {sessions.sent.begin(), sessions.sent.end()};
+}
 
 std::string RouteAdvice(Bbs& bbs, const std::string& address) {
   const std::string line =
@@ -222,7 +249,19 @@ Scanned Scan(Bbs& bbs, Report& report) {
                 " message(s) in its bad area fido/bad (log/crashmail.log)");
 
   const Queue queue = ReadOutbound(bbs);
-  const std::vector<std::string> unqueued = UnqueuedCopies(bbs, queue);
+  std::vector<std::string> unqueued = UnqueuedCopies(bbs, queue);
+  std::optional<std::set<std::string>> sent;
+  std::erase_if(unqueued, [&](const std::string& copy) {
+    // binkd killed after sending a copy and before removing it: delivered.
+    if (!sent) sent = SentCopies(bbs);
+    if (!sent->count(copy)) return false;
+    context.folders.RemoveEntry(
+        bbs.Path(std::string(kAttachFolder) + "/" + copy));
+    Note(bbs, report.command(),
+         "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
+             ": binkd sent it before it was stopped");
+    return true;
+  });
   for (const std::string& copy : unqueued)
     report.Fail(std::string(kAttachFolder) + "/" + Shown(copy) +
                 " is a packet copy that no flow file names, so binkd never "
@@ -234,7 +273,6 @@ Scanned Scan(Bbs& bbs, Report& report) {
   auto present = [&](const std::string& name) {
     return std::find(copies.begin(), copies.end(), name) != copies.end();
   };
-  std::optional<std::set<std::string>> sent;
   auto sent_copy = [&](const std::string& name) {
     if (!sent) sent = SentCopies(bbs);
     return sent->count(name) != 0;
@@ -354,6 +392,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
   RouteMessages(bbs, report);
   Scanned scanned = Scan(bbs, report);
   for (int round = 0; round < 2; ++round) {
+    DropBrokenNetmailPackets(bbs, report.command());
     Queue queue = ReadOutbound(bbs);
     ClearBusyFlags(bbs, report, queue);
     std::optional<BinkdLog> sessions = PollBinkd(bbs, report, fetch_from);
@@ -365,6 +404,8 @@ Delivered Deliver(Bbs& bbs, Report& report,
     }
     for (Session& session : sessions->sessions)
       delivered.sessions.sessions.push_back(std::move(session));
+    for (ReceivedFile& file : sessions->received)
+      delivered.sessions.received.push_back(std::move(file));
     // A peer that answered busy was still in a session with this BBS (its
     // server ending the session before, or this BBS calling it): a moment
     // later it takes the call.

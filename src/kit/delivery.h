@@ -10,6 +10,7 @@
 // named by a flow file: a copy no flow file names is never sent (crashmail
 // leaves one so when the disk is full), so the run says so and exits 1.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct Scanned {
 
 // crashmail SCAN and the checks after it.
 Scanned Scan(Bbs& bbs, Report& report);
+
+// The names of the files binkd sent, by the recent part of its log (its
+// server's sessions too).
+std::set<std::string> SentCopies(Bbs& bbs);
 
 // Copies in fido/attach that no flow file names (nor crashmail's retry).
 std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue);

@@ -149,6 +149,16 @@ std::vector<std::string> FlowTargets(std::string_view contents) {
   return targets;
 }
 
+bool IsNetmailPacket(std::string_view name) {
+  return ParseEntry(name).kind == Kind::kPacket;
+}
+
+bool WholeNetmailPacket(std::string_view bytes) {
+  constexpr size_t kHeader = 58;
+  return bytes.size() >= kHeader + 2 &&
+         bytes.substr(bytes.size() - 2) == std::string_view("\0\0", 2);
+}
+
 long BusyFlagPid(std::string_view contents) {
   const size_t start = contents.find_first_not_of(" \t");
   if (start == contents.npos) return 0;

@@ -71,6 +71,14 @@ Queue ReadQueue(const std::vector<QueueFolder>& folders, int own_zone);
 // empty lines are left out.
 std::vector<std::string> FlowTargets(std::string_view contents);
 
+// Whether an outbound entry's name is a netmail packet (.cut, .dut, .out,
+// .hut, .iut), and whether its bytes are a whole one: a 58-byte header,
+// then messages, then the two zero bytes that end every packet. crashmail
+// appends to a packet that waits already, so one it was stopped in the
+// middle of lacks that end.
+bool IsNetmailPacket(std::string_view name);
+bool WholeNetmailPacket(std::string_view bytes);
+
 // The pid a busy flag holds, 0 when it holds none.
 long BusyFlagPid(std::string_view contents);
 

@@ -90,6 +90,11 @@ TEST(OutboundQueueTest, NamesOfEntriesAndFolders) {
   EXPECT_FALSE(NeedsContents("00ea0006.cut"));
   EXPECT_EQ(OrphanAddress("Crash 1:234/5.0 Delete\n"), "1:234/5");
   EXPECT_EQ(OrphanAddress("garbage"), "");
+  EXPECT_TRUE(IsNetmailPacket("00ea0006.cut"));
+  EXPECT_FALSE(IsNetmailPacket("00ea0006.clo"));
+  EXPECT_TRUE(WholeNetmailPacket(std::string(58, 'h') + std::string(2, '\0')));
+  EXPECT_FALSE(WholeNetmailPacket(std::string(58, 'h') + "msg"));
+  EXPECT_FALSE(WholeNetmailPacket(std::string(2, '\0')));
 }
 
 }  // namespace

@@ -99,8 +99,21 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
     // writes the outbound, so with no crashmail on these settings running
     // the flag was left by one that was killed. (A flag binkd has just
     // made is empty for a moment too, before its pid is in it.)
-    if (flag.pid == 0 && flag.age >= kEmptyFlagAge) {
+    if (flag.pid == 0) {
       if (!crashmail_runs) crashmail_runs = !RunningCrashmails(bbs).empty();
+      if (!*crashmail_runs && flag.age < kEmptyFlagAge) {
+        // Young: look again once binkd would have written its pid.
+        context.folders.Pause(std::chrono::seconds(kEmptyFlagAge));
+        const std::string path = bbs.Path(flag.file);
+        if (!context.folders.Status(path)) continue;
+        const long pid = BusyFlagPid(ReadStart(context, path, 64));
+        if (pid > 0) {
+          BusyFlag named = flag;
+          named.pid = pid;
+          if (context.folders.ProcessAlive(pid)) live.push_back(named);
+          continue;
+        }
+      }
       if (!*crashmail_runs) {
         if (!RemoveFlag(context, bbs.Path(flag.file))) continue;
         Note(bbs, command,

@@ -218,7 +218,11 @@ struct KitLeague {
                      ", node is busy...\n");
         } else if (full == Full::kNo) {
           Append(flow + ".clo", "^" + copy + "\n");
-          disk.Put(flow + ".cut", "netmail packet");
+          // A packet waiting already is appended to (and kept as it is
+          // here).
+          if (!disk.Has(flow + ".cut"))
+            disk.Put(flow + ".cut",
+                     std::string(58, 'h') + std::string(2, '\0'));
         }
       }
       Append(root + "/log/crashmail.log", "= 25-Dec-26 11:54:09 Routing file " +
@@ -306,9 +310,11 @@ struct KitLeague {
         for (const std::string& target :
              kit::FlowTargets(disk.Get(back + ".clo"))) {
           if (!disk.Has(target)) continue;
-          disk.Put(caller.root + "/inbound/" +
-                       test_support::MemoryFiles::BaseName(target),
-                   disk.Get(target));
+          const std::string got = target.substr(target.rfind('/') + 1);
+          disk.Put(caller.root + "/inbound/" + got, disk.Get(target));
+          Append(caller.root + "/log/binkd.log",
+                 "+ 25 Dec 11:54:01 [7] rcvd: " + got + " (888, 8.00 CPS, " +
+                     peer.address + "@fidonet)\n");
           disk.Remove(target);
         }
         disk.Remove(back + ".clo");
