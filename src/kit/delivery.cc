@@ -421,6 +421,18 @@ Delivered Deliver(Bbs& bbs, Report& report,
       break;
   }
   RemoveSentOriginals(bbs, report, delivered.sessions.sent);
+  // A session process that was stopped after sending a copy and before
+  // removing it leaves the copy without its flow file: it was delivered.
+  const std::set<std::string> sent(delivered.sessions.sent.begin(),
+                                   delivered.sessions.sent.end());
+  for (const std::string& copy : UnqueuedCopies(bbs, ReadOutbound(bbs))) {
+    if (!sent.count(copy)) continue;
+    bbs.context().folders.RemoveEntry(
+        bbs.Path(std::string(kAttachFolder) + "/" + copy));
+    Note(bbs, report.command(),
+         "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
+             ": binkd sent it before it was stopped");
+  }
   for (const std::string& busy : scanned.busy)
     report.Wait("crashmail: " + busy + " (it retries on the next run)");
   JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));
