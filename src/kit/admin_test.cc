@@ -148,6 +148,23 @@ TEST_F(CommandsTest, UnitsAreTemplatesInstancedByTheFoldersPath) {
   EXPECT_GE(minute, 0);
   EXPECT_LT(minute, 30);
 
+  // PATH holds each folder once, also for a kit installed in a system folder.
+  EXPECT_NE(host.files.Get("/units/tlm-kit-cycle@.service")
+                .find("PATH=/opt/tlm/bin:/usr/local/sbin:/usr/local/bin:"
+                      "/usr/sbin:/usr/bin:/sbin:/bin\n"),
+            std::string::npos);
+  context.kit_directory = "/usr/bin";
+  ASSERT_EQ(Kit({"units", kHub, "/units-usr"}), kExitOk) << err.str();
+  EXPECT_NE(host.files.Get("/units-usr/tlm-kit-cycle@.service")
+                .find("PATH=/usr/bin:/usr/local/sbin:/usr/local/bin:/usr/sbin:"
+                      "/sbin:/bin\n"),
+            std::string::npos);
+  EXPECT_NE(out.str().find("\n  PATH=/usr/bin:/usr/local/sbin:/usr/local/bin:"
+                           "/usr/sbin:/sbin:/bin\n"),
+            std::string::npos)
+      << out.str();
+  context.kit_directory = "/opt/tlm/bin";
+
   // The member's units beside them, and a folder whose path needs escaping.
   ASSERT_EQ(Kit({"units", kMember, "/units"}), kExitOk) << err.str();
   EXPECT_TRUE(

@@ -77,9 +77,11 @@ int RunUnits(Context& context, const Arguments& arguments) {
   std::string user = root ? context.folders.UserName(root->owner) : "";
   if (user.empty()) user = "root";
   const std::string instance = EscapedPath(bbs.root());
+  // The kit's own folder first, then the system's, each once (an installed
+  // kit's folder is one of them).
   std::string path_line = "PATH=" + context.kit_directory;
   for (const char* folder : platform::kSystemProgramFolders)
-    path_line += std::string(":") + folder;
+    if (folder != context.kit_directory) path_line += std::string(":") + folder;
 
   // A minute of this BBS's own in each hour (cron), and a spread of the
   // timers' starts (systemd).
