@@ -74,6 +74,8 @@ std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
   BinkdLog sessions = ReadBinkdLog(added).Calls();
   for (const std::string& missing : sessions.missing_files)
     report.Fail("binkd could not find a file it was to send: " + missing);
+  bbs.Log(report.command(),
+          "binkd calls done in " + std::to_string(ran.milliseconds) + " ms");
   return sessions;
 }
 

@@ -139,6 +139,8 @@ std::optional<CrashmailRun> RunCrashmail(Bbs& bbs, Report& report,
   }
   for (const std::string& error : said.errors)
     report.Fail("crashmail " + command + ": " + error + " (log/crashmail.log)");
+  bbs.Log(report.command(), "crashmail " + command + " done in " +
+                                std::to_string(ran.milliseconds) + " ms");
   return said;
 }
 
