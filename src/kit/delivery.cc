@@ -12,6 +12,7 @@
 #include "kit/mail_settings.h"
 #include "kit/messages.h"
 #include "kit/outbound_state.h"
+#include "platform/failure.h"
 
 namespace kit {
 
@@ -65,6 +66,18 @@ std::string BusyText(const BusyFlag& busy) {
          ", " + AgeText(busy.age);
 }
 
+// Removes a file binkd or another run of the kit may remove at the same
+// moment; false when it was gone already (then there is nothing to say).
+bool RemoveIfThere(Context& context, const std::string& path) {
+  try {
+    context.folders.RemoveEntry(path);
+    return true;
+  } catch (const platform::Failure&) {
+    if (context.folders.Status(path)) throw;
+    return false;
+  }
+}
+
 // The packets in data/ whose copies binkd sent: the scan that should have
 // removed them did not get so far (crashmail failed or was killed after
 // queueing the copy), and no message names them any more.
@@ -103,7 +116,7 @@ void DropBrokenNetmailPackets(Bbs& bbs, const std::string& command) {
       const std::string path = bbs.Path(folder.name + "/" + entry.name);
       const std::optional<std::string> bytes = ReadIfPresent(context, path);
       if (!bytes || WholeNetmailPacket(*bytes)) continue;
-      context.folders.RemoveEntry(path);
+      if (!RemoveIfThere(context, path)) continue;
       Note(bbs, command,
            "removed " + folder.name + "/" + entry.name +
                ", a netmail packet a stopped crashmail left half written (the "
@@ -255,11 +268,11 @@ Scanned Scan(Bbs& bbs, Report& report) {
     // binkd killed after sending a copy and before removing it: delivered.
     if (!sent) sent = SentCopies(bbs);
     if (!sent->count(copy)) return false;
-    context.folders.RemoveEntry(
-        bbs.Path(std::string(kAttachFolder) + "/" + copy));
-    Note(bbs, report.command(),
-         "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
-             ": binkd sent it before it was stopped");
+    if (RemoveIfThere(context,
+                      bbs.Path(std::string(kAttachFolder) + "/" + copy)))
+      Note(bbs, report.command(),
+           "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
+               ": binkd sent it before it was stopped");
     return true;
   });
   for (const std::string& copy : unqueued)
@@ -427,8 +440,9 @@ Delivered Deliver(Bbs& bbs, Report& report,
                                    delivered.sessions.sent.end());
   for (const std::string& copy : UnqueuedCopies(bbs, ReadOutbound(bbs))) {
     if (!sent.count(copy)) continue;
-    bbs.context().folders.RemoveEntry(
-        bbs.Path(std::string(kAttachFolder) + "/" + copy));
+    if (!RemoveIfThere(bbs.context(),
+                       bbs.Path(std::string(kAttachFolder) + "/" + copy)))
+      continue;
     Note(bbs, report.command(),
          "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
              ": binkd sent it before it was stopped");
