@@ -66,18 +66,6 @@ std::string BusyText(const BusyFlag& busy) {
          ", " + AgeText(busy.age);
 }
 
-// Removes a file binkd or another run of the kit may remove at the same
-// moment; false when it was gone already (then there is nothing to say).
-bool RemoveIfThere(Context& context, const std::string& path) {
-  try {
-    context.folders.RemoveEntry(path);
-    return true;
-  } catch (const platform::Failure&) {
-    if (context.folders.Status(path)) throw;
-    return false;
-  }
-}
-
 // The packets in data/ whose copies binkd sent: the scan that should have
 // removed them did not get so far (crashmail failed or was killed after
 // queueing the copy), and no message names them any more.

@@ -65,12 +65,9 @@ Queue ReadOutbound(Bbs& bbs) {
   return ReadQueue(folders, own_zone);
 }
 
-namespace {
+namespace {}  // namespace
 
-// Removes a busy flag left by a process that has ended; false when it is
-// gone already: the BBS's server and every batch run tidy the same flags,
-// and the one that comes second finds nothing to remove.
-bool RemoveFlag(Context& context, const std::string& path) {
+bool RemoveIfThere(Context& context, const std::string& path) {
   try {
     context.folders.RemoveEntry(path);
     return true;
@@ -80,15 +77,13 @@ bool RemoveFlag(Context& context, const std::string& path) {
   }
 }
 
-}  // namespace
-
 void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
   Context& context = bbs.context();
   std::vector<BusyFlag> live;
   std::optional<bool> crashmail_runs;
   for (const BusyFlag& flag : queue.busy) {
     if (flag.pid > 0 && !context.folders.ProcessAlive(flag.pid)) {
-      if (!RemoveFlag(context, bbs.Path(flag.file))) continue;
+      if (!RemoveIfThere(context, bbs.Path(flag.file))) continue;
       Note(bbs, command,
            "removed " + flag.file + ", the busy flag of " + flag.address +
                " that process " + std::to_string(flag.pid) + " left " +
@@ -115,7 +110,7 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
         }
       }
       if (!*crashmail_runs) {
-        if (!RemoveFlag(context, bbs.Path(flag.file))) continue;
+        if (!RemoveIfThere(context, bbs.Path(flag.file))) continue;
         Note(bbs, command,
              "removed " + flag.file + ", the busy flag of " + flag.address +
                  " that a crashmail left " + AgeText(flag.age) +

@@ -30,38 +30,9 @@ set -o pipefail
 BIN=$(cd "${1:?usage: kit_kill_sweep.sh BIN-DIR [MOMENTS]}" && pwd)
 MOMENTS=${2:-10}
 KIT="$BIN/tlm-kit"
-W=""
-declare -A SERVER=()
-
-kill_tree() {
-  local kid
-  for kid in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$kid"; done
-  kill -9 "$1" 2>/dev/null
-}
-stop_server() {
-  [ -n "${SERVER[$1]:-}" ] || return 0
-  kill_tree "${SERVER[$1]}"
-  wait "${SERVER[$1]}" 2>/dev/null
-  unset "SERVER[$1]"
-}
-cleanup() {
-  local name
-  for name in "${!SERVER[@]}"; do stop_server "$name"; done
-  if [ -n "$W" ] && [ -d "$W" ]; then
-    if [ "${KEEP:-0}" = 1 ]; then echo "kept: $W"; else rm -rf "$W"; fi
-  fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-PATH="$PATH:/usr/sbin"
-CRASHMAIL=$(command -v crashmail) && BINKD=$(command -v binkd) || {
-  echo "crashmail or binkd is not installed (apt-get install crashmail binkd): skipped"
-  exit 77
-}
-[ -x "$KIT" ] && [ -x "$BIN/TLM-IBBS" ] && [ -x "$BIN/DIRLIST" ] || fail "no tlm-kit, TLM-IBBS or DIRLIST in $BIN"
-W=$(mktemp -d /tmp/tq.XXXXXX) || fail "mktemp failed"
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=league_lib.sh
+. "$HERE/league_lib.sh"
 
 # Stand-ins on PATH that run the real program and, when the sweep names
 # it in KILL_CHILD, kill it after KILL_AFTER seconds.
@@ -82,53 +53,7 @@ wrapper crashmail "$CRASHMAIL"
 wrapper binkd "$BINKD"
 export PATH="$W/wrap:$PATH"
 
-free_ports() {   # free_ports COUNT
-  local taken picked=() port tries=0
-  taken=" $(ss -Htan 2>/dev/null | awk '{n = split($4, a, ":"); print a[n]}' | tr '\n' ' ') "
-  while [ ${#picked[@]} -lt "$1" ] && [ $tries -lt 1000 ]; do
-    tries=$((tries + 1))
-    port=$((20000 + RANDOM % 40000))
-    [[ $taken == *" $port "* || " ${picked[*]} " == *" $port "* ]] && continue
-    picked+=("$port")
-  done
-  [ ${#picked[@]} = "$1" ] && echo "${picked[*]}"
-}
-read -r -a PORTS < <(free_ports 3) && [ ${#PORTS[@]} = 3 ] || fail "could not pick free ports"
-declare -A ADDRESS=([hub]=1:234/5 [alpha]=1:234/6 [beta]=1:234/7)
-declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]})
-MEMBERS=(alpha beta)
-
-kit() {   # kit NAME COMMAND [ARGS]: exit code in RC
-  local name=$1 command=$2
-  shift 2
-  timeout 200 "$KIT" "$command" "$W/$name" "$@" >"$W/$name.out" 2>"$W/$name.err"
-  RC=$?
-}
-serve() {
-  (unset KILL_CHILD; exec timeout 3600 "$KIT" serve "$W/$1") >>"$W/$1-serve.out" 2>&1 &
-  SERVER[$1]=$!
-  local i
-  for i in $(seq 200); do
-    grep -q "listen on 127.0.0.1:${PORT[$1]}\$" "$W/$1/log/binkd.log" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$1: binkd server not listening on ${PORT[$1]}"
-}
-
-kit hub init --role coordinator --address 1:234/5 --name "Hub BBS" --sysop "Sysop" \
-  --listen "127.0.0.1:${PORT[hub]}"
-[ "$RC" = 0 ] || fail "init hub: $(cat "$W/hub.err")"
-for name in "${MEMBERS[@]}"; do
-  echo "pw-$name-$RANDOM" >"$W/$name.pw"
-  kit "$name" init --role member --address "${ADDRESS[$name]}" --name "${name^} BBS" --sysop "Sysop" \
-    --listen "127.0.0.1:${PORT[$name]}" --hub 1:234/5 --hub-host "127.0.0.1:${PORT[hub]}" \
-    --password-file "$W/$name.pw"
-  [ "$RC" = 0 ] || fail "init $name: $(cat "$W/$name.err")"
-  kit hub add-member --address "${ADDRESS[$name]}" --name "${name^} BBS" \
-    --host "127.0.0.1:${PORT[$name]}" --password-file "$W/$name.pw"
-  [ "$RC" = 0 ] || fail "add-member $name: $(cat "$W/hub.err")"
-done
-for name in hub "${MEMBERS[@]}"; do serve "$name"; done
+league_start hub alpha beta
 
 ROUND=0
 play() {   # every BBS's game writes its scores of the next round
