@@ -65,8 +65,6 @@ Queue ReadOutbound(Bbs& bbs) {
   return ReadQueue(folders, own_zone);
 }
 
-namespace {}  // namespace
-
 bool RemoveIfThere(Context& context, const std::string& path) {
   try {
     context.folders.RemoveEntry(path);
