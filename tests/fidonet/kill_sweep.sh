@@ -11,7 +11,7 @@
 #   SWEEP=long            every kill point; MEMBERS=3 for a third member
 #   ONLY='hub cycle|8:step:65'  one trial (as the findings name it);
 #   STOP_STUCK=1 stops at the first trial that stays stuck (with KEEP=1 the
-#   league is kept as it is)
+#   league is kept as it is); FINDINGS_TO=FILE keeps every finding
 #
 # How a step is hit, without timing: a dry run of each command counts the
 # programs it starts (wrappers named crashmail, binkd, TLM-IBBS and DIRLIST
@@ -170,7 +170,8 @@ waiting_for() {   # files in the co-ordinator's outbound for one member
 # judge NAME COMMAND CODE: the exit of one run, taken as what the kit
 # promises (every run but one the kit was killed in): 0 only when this BBS
 # has nothing waiting (a receive: nothing waits for it at the co-ordinator
-# either), 75 only when something waits, 1 with a problem line.
+# either), 75 only when something waits (a receive: with a line saying why
+# it could not fetch), 1 with a problem line.
 DISHONEST=0 ALARMS=0
 judge() {
   local name=$1 command=$2 rc=$3 key="$1 $2" left
@@ -191,7 +192,8 @@ judge() {
       fi
       ;;
     75)
-      [ -n "$(leftovers "$name")" ] || [ -n "$(leftovers hub)" ] || {
+      # A receive that made no session cannot know whether anything waits.
+      [ "$command" = receive ] || [ -n "$(leftovers "$name")" ] || [ -n "$(leftovers hub)" ] || {
         DISHONEST=$((DISHONEST + 1))
         note "$key exited 75 with nothing waiting: $(cat "$W/$name.err")"
       }
@@ -324,6 +326,7 @@ for entry in "${PLANS[@]}"; do
   fi
   count_scores
   [ "${VERBOSE:-0}" = 1 ] && log "$TRIAL: exit $killed"
+  [ $((TRIALS % 50)) = 0 ] && log "$TRIALS trials, $LATE late, $STUCK stuck"
 done
 
 # At the end every BBS's own check finds nothing to report.
@@ -340,6 +343,7 @@ done
 echo "kill sweep ($SWEEP, ${#NAMES[@]} BBSes, $KIT): $TRIALS trials, $KILLS kill points hit, $MISSED missed;" \
   "not delivered in the next round $LATE, stuck $STUCK, lost $LOST, duplicated $DUPLICATED," \
   "dishonest exits $DISHONEST, exit 1 after a kill $ALARMS, left running $LINGER, checks not clean $CHECKS"
+[ -z "${FINDINGS_TO:-}" ] || cp "$FINDINGS" "$FINDINGS_TO"
 if [ -s "$FINDINGS" ]; then
   echo "findings (first 40 of $(wc -l <"$FINDINGS")):"
   head -n 40 "$FINDINGS"
