@@ -508,3 +508,51 @@ TEST_F(BatchTest, WhatAStoppedBinkdOrCrashmailLeftIsTidiedBySend) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, MailCrashmailHoldsForABusyNodeIsAWaitNotAFullDisk) {
+  // crashmail took the message, met the node busy and kept the mail under
+  // names of its own.
+  league.kit.programs.SetProgram(
+      "crashmail", [&](const platform::ProgramRun& run) {
+        if (run.args.at(0) == "SCAN") {
+          for (const std::string& name : league.Names("/al/netmail"))
+            league.disk.Remove("/al/netmail/" + name);
+          league.disk.Put("/al/log/crashmail.log",
+                          "= 25-Dec-26 11:54:09 Cannot add to 00ea0005, node "
+                          "is busy...\n");
+        }
+        return platform::ProgramResult{};
+      });
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitWait) << league.err();
+  EXPECT_TRUE(Has(league.err(),
+                  "crashmail holds the message for "
+                  "data/TM863541.001 until the link is free"))
+      << league.err();
+  EXPECT_FALSE(Has(league.err(), "disk is full"));
+  EXPECT_TRUE(league.disk.Has("/al/data/TM863541.001"));
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, AFlowFileThatNamesNothingLeftToSendIsRemoved) {
+  // A binkd stopped after sending marked its line sent and left the list.
+  league.disk.Put("/al/outbound/00ea0009.clo", "~/al/fido/attach/TM1.003\n");
+  league.disk.Put("/al/outbound/00ea0008.clo", "^/al/fido/attach/TM1.004\n");
+  league.kit.folders.SetAlive(4711, true);
+  league.disk.Put("/al/outbound/00ea0008.bsy", "4711\n");
+  league.Play(al);
+  league.Run("send", al);
+  EXPECT_FALSE(league.disk.Has("/al/outbound/00ea0009.clo"));
+  EXPECT_TRUE(league.disk.Has("/al/outbound/00ea0008.clo")) << "a session";
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/delivery.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "core/text.h"
@@ -64,6 +65,42 @@ std::string BusyText(const BusyFlag& busy) {
          (busy.pid > 0 ? ", process " + std::to_string(busy.pid)
                        : std::string()) +
          ", " + AgeText(busy.age);
+}
+
+// Removes the flow files that name nothing left to send (every file they
+// list sent already or gone: a binkd stopped after sending left them) for
+// a node no session works on; binkd would only drop them at its next call.
+void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  const Queue queue = ReadOutbound(bbs);
+  const std::optional<Fido> own = ParseFido(bbs.Address());
+  for (const platform::Entry& folder : context.folders.ListAll(bbs.root())) {
+    if (folder.status.kind != platform::EntryKind::kDirectory ||
+        OutboundZone(folder.name, own ? own->zone : 0) < 0)
+      continue;
+    for (const platform::Entry& entry :
+         context.folders.ListAll(bbs.Path(folder.name))) {
+      if (entry.status.kind != platform::EntryKind::kRegular ||
+          !NeedsContents(entry.name) || entry.name.size() != 12 ||
+          std::tolower(static_cast<unsigned char>(entry.name[11])) != 'o')
+        continue;
+      const std::string stem = entry.name.substr(0, 8);
+      bool busy = false;
+      for (const BusyFlag& flag : queue.busy)
+        busy = busy || flag.file.find(stem) != std::string::npos;
+      if (busy) continue;
+      const std::string path = bbs.Path(folder.name + "/" + entry.name);
+      const std::optional<std::string> bytes = ReadIfPresent(context, path);
+      if (!bytes) continue;
+      bool spent = true;
+      for (const std::string& target : FlowTargets(*bytes))
+        spent = spent && !context.folders.Status(target);
+      if (!spent) continue;
+      if (RemoveIfThere(context, path))
+        bbs.Log(command, folder.name + "/" + entry.name +
+                             " removed: it names nothing left to send");
+    }
+  }
 }
 
 // The packets in data/ whose copies binkd sent: the scan that should have
@@ -290,6 +327,12 @@ Scanned Scan(Bbs& bbs, Report& report) {
       context.files().Remove(source);
       bbs.Log(report.command(),
               "data/" + name + " removed: crashmail holds its copy");
+    } else if (offered.count(core::Upper(name)) && !said->busy.empty()) {
+      // crashmail met a node busy and keeps that node's mail for its next
+      // run, under names of its own: a wait, and the packet stays.
+      report.Wait("crashmail holds the message for data/" + Shown(name) +
+                  " until the link is free (it met a node busy); the packet "
+                  "stays in data/ and the next run sends it");
     } else if (offered.count(core::Upper(name))) {
       report.Fail("crashmail took the message for data/" + Shown(name) +
                   " but queued no copy of it (is the disk full?): the packet "
@@ -423,7 +466,8 @@ Delivered Deliver(Bbs& bbs, Report& report,
   }
   RemoveSentOriginals(bbs, report, delivered.sessions.sent);
   // A session process that was stopped after sending a copy and before
-  // removing it leaves the copy without its flow file: it was delivered.
+  // removing it leaves the copy (and maybe its flow file): it was
+  // delivered.
   const std::set<std::string> sent(delivered.sessions.sent.begin(),
                                    delivered.sessions.sent.end());
   for (const std::string& copy : UnqueuedCopies(bbs, ReadOutbound(bbs))) {
@@ -435,6 +479,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
          "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
              ": binkd sent it before it was stopped");
   }
+  TidySpentFlowFiles(bbs, report.command());
   for (const std::string& busy : scanned.busy)
     report.Wait("crashmail: " + busy + " (it retries on the next run)");
   JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));
