@@ -554,5 +554,18 @@ TEST_F(BatchTest, AFlowFileThatNamesNothingLeftToSendIsRemoved) {
   EXPECT_TRUE(league.disk.Has("/al/outbound/00ea0008.clo")) << "a session";
 }
 
+TEST_F(BatchTest, ASpentFlowFileOfASessionStoppedDuringTheCallsIsRemoved) {
+  // The run's own call: its session process sent the copy and was stopped
+  // before it removed its flow file and its busy flag.
+  league.kit.programs.SetProgram("binkd", [&](const platform::ProgramRun&) {
+    league.disk.Put("/al/outbound/00ea0008.clo", "^/al/fido/attach/TM1.004\n");
+    league.disk.Put("/al/outbound/00ea0008.bsy", "4712\n");
+    return platform::ProgramResult{};
+  });
+  league.Play(al);
+  league.Run("send", al);
+  EXPECT_FALSE(league.disk.Has("/al/outbound/00ea0008.clo")) << league.err();
+}
+
 }  // namespace
 }  // namespace kit

@@ -85,9 +85,13 @@ void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
           std::tolower(static_cast<unsigned char>(entry.name[11])) != 'o')
         continue;
       const std::string stem = entry.name.substr(0, 8);
+      // A flag whose process has ended holds no session: a session process
+      // stopped after sending leaves both its flag and its flow file.
       bool busy = false;
       for (const BusyFlag& flag : queue.busy)
-        busy = busy || flag.file.find(stem) != std::string::npos;
+        busy =
+            busy || (flag.file.find(stem) != std::string::npos &&
+                     (flag.pid <= 0 || context.folders.ProcessAlive(flag.pid)));
       if (busy) continue;
       const std::string path = bbs.Path(folder.name + "/" + entry.name);
       const std::optional<std::string> bytes = ReadIfPresent(context, path);
