@@ -5,6 +5,7 @@
 #include <ostream>
 #include <set>
 
+#include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/packet.h"
 #include "exchange/packet_name.h"
@@ -285,8 +286,9 @@ void Check::Peers() {
   const std::vector<RouteLine> routes = ReadRoutes(prefs);
   if (bbs_.IsCoordinator()) {
     const uint64_t compiled = LengthOf(context_, bbs_.Path(kNodeFile));
-    if (compiled != peers_.size() * 47)
-      Problem("TLM-NODE.DAT holds " + std::to_string(compiled / 47) +
+    if (compiled != peers_.size() * core::kNodeRecordLength)
+      Problem("TLM-NODE.DAT holds " +
+              std::to_string(compiled / core::kNodeRecordLength) +
               " member(s), TLM-NODE.LST " + std::to_string(peers_.size()) +
               ": compile it (key N in TLM-IBBS -SETUP)");
   }
