@@ -73,13 +73,9 @@ std::string BusyText(const BusyFlag& busy) {
 void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
   Context& context = bbs.context();
   const Queue queue = ReadOutbound(bbs);
-  const std::optional<Fido> own = ParseFido(bbs.Address());
-  for (const platform::Entry& folder : context.folders.ListAll(bbs.root())) {
-    if (folder.status.kind != platform::EntryKind::kDirectory ||
-        OutboundZone(folder.name, own ? own->zone : 0) < 0)
-      continue;
+  for (const std::string& folder : OutboundFolderNames(bbs)) {
     for (const platform::Entry& entry :
-         context.folders.ListAll(bbs.Path(folder.name))) {
+         context.folders.ListAll(bbs.Path(folder))) {
       if (entry.status.kind != platform::EntryKind::kRegular ||
           !NeedsContents(entry.name) || entry.name.size() != 12 ||
           std::tolower(static_cast<unsigned char>(entry.name[11])) != 'o')
@@ -93,7 +89,7 @@ void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
             busy || (flag.file.find(stem) != std::string::npos &&
                      (flag.pid <= 0 || context.folders.ProcessAlive(flag.pid)));
       if (busy) continue;
-      const std::string path = bbs.Path(folder.name + "/" + entry.name);
+      const std::string path = bbs.Path(folder + "/" + entry.name);
       const std::optional<std::string> bytes = ReadIfPresent(context, path);
       if (!bytes) continue;
       bool spent = true;
@@ -101,7 +97,7 @@ void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
         spent = spent && !context.folders.Status(target);
       if (!spent) continue;
       if (RemoveIfThere(context, path))
-        bbs.Log(command, folder.name + "/" + entry.name +
+        bbs.Log(command, folder + "/" + entry.name +
                              " removed: it names nothing left to send");
     }
   }
@@ -132,22 +128,18 @@ void RemoveSentOriginals(Bbs& bbs, Report& report,
 void DropBrokenNetmailPackets(Bbs& bbs, const std::string& command) {
   Context& context = bbs.context();
   if (!RunningCrashmails(bbs).empty()) return;
-  const std::optional<Fido> own = ParseFido(bbs.Address());
-  for (const platform::Entry& folder : context.folders.ListAll(bbs.root())) {
-    if (folder.status.kind != platform::EntryKind::kDirectory ||
-        OutboundZone(folder.name, own ? own->zone : 0) < 0)
-      continue;
+  for (const std::string& folder : OutboundFolderNames(bbs)) {
     for (const platform::Entry& entry :
-         context.folders.ListAll(bbs.Path(folder.name))) {
+         context.folders.ListAll(bbs.Path(folder))) {
       if (entry.status.kind != platform::EntryKind::kRegular ||
           !IsNetmailPacket(entry.name) || entry.status.size > (1u << 22))
         continue;
-      const std::string path = bbs.Path(folder.name + "/" + entry.name);
+      const std::string path = bbs.Path(folder + "/" + entry.name);
       const std::optional<std::string> bytes = ReadIfPresent(context, path);
       if (!bytes || WholeNetmailPacket(*bytes)) continue;
       if (!RemoveIfThere(context, path)) continue;
       Note(bbs, command,
-           "removed " + folder.name + "/" + entry.name +
+           "removed " + folder + "/" + entry.name +
                ", a netmail packet a stopped crashmail left half written (the "
                "league's packets travel by the flow files)");
     }

@@ -38,17 +38,26 @@ void Note(Bbs& bbs, const std::string& command, const std::string& text) {
   bbs.Log(command, line);
 }
 
+std::vector<std::string> OutboundFolderNames(Bbs& bbs) {
+  const std::optional<Fido> own = ParseFido(bbs.Address());
+  std::vector<std::string> names;
+  for (const platform::Entry& entry :
+       bbs.context().folders.ListAll(bbs.root())) {
+    if (entry.status.kind == platform::EntryKind::kDirectory &&
+        OutboundZone(entry.name, own ? own->zone : 0) >= 0)
+      names.push_back(entry.name);
+  }
+  return names;
+}
+
 Queue ReadOutbound(Bbs& bbs) {
   Context& context = bbs.context();
   const std::optional<Fido> own = ParseFido(bbs.Address());
   const int own_zone = own ? own->zone : 0;
   std::vector<QueueFolder> folders;
-  for (const platform::Entry& entry : context.folders.ListAll(bbs.root())) {
-    if (entry.status.kind != platform::EntryKind::kDirectory ||
-        OutboundZone(entry.name, own_zone) < 0)
-      continue;
-    QueueFolder folder{entry.name, {}};
-    const std::string path = bbs.Path(entry.name);
+  for (const std::string& name : OutboundFolderNames(bbs)) {
+    QueueFolder folder{name, {}};
+    const std::string path = bbs.Path(name);
     for (const platform::Entry& file : context.folders.ListAll(path)) {
       if (file.status.kind != platform::EntryKind::kRegular) continue;
       QueueFile queued{file.name, AgeOf(context, file.status.modified), {}};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/bbs.h"
 #include "kit/outbound_queue.h"
@@ -18,6 +19,9 @@ namespace kit {
 
 // A link busy this long is a problem (exit 1), not mail that waits.
 inline constexpr uint64_t kBusyTooLong = 3600;
+
+// The BBS's outbound folders: outbound/ and every outbound.ZZZ beside it.
+std::vector<std::string> OutboundFolderNames(Bbs& bbs);
 
 // outbound/ and every outbound.ZZZ folder beside it, with the contents of
 // the flow files and busy flags.
