@@ -161,6 +161,25 @@ def main():
             "short": configuration("1:234/6", old=True)[:100],
         },
     }
+    seeds["binkd_log"] = {
+        "delivered": b"+ 25 Dec 11:54:01 [17204] call to 1:234/5@fidonet\n"
+                     b"  25 Dec 11:54:01 [17204] addr: 1:234/5@fidonet\n"
+                     b"  25 Dec 11:54:02 [17204] sent: /b/fido/attach/TM863541.001 (888, 888.00 CPS, 1:234/5@fidonet)\n"
+                     b"+ 25 Dec 11:54:02 [17204] done (to 1:234/5@fidonet, OK, S/R: 2/0 (1152/0 bytes))\n",
+        "received": b"+ 25 Dec 11:55:39 [22937] incoming from 127.0.0.1 (127.0.0.1:40000)\n"
+                    b"  25 Dec 11:55:39 [22937] addr: 1:234/6@fidonet\n"
+                    b"  25 Dec 11:55:39 [22937] pwd protected session (MD5)\n"
+                    b"+ 25 Dec 11:55:39 [22937] rcvd: TM863541.004 (888, 888.00 CPS, 1:234/6@fidonet)\n"
+                    b"+ 25 Dec 11:55:39 [22937] done (from 1:234/6@fidonet, OK, S/R: 0/2 (0/1152 bytes))\r\n",
+        "refused": b"+ 25 Dec 11:54:05 [17322] call to 1:234/5@fidonet\n"
+                   b"- 25 Dec 11:54:05 [17322] got M_ERR: Bad password\n"
+                   b"- 25 Dec 11:54:05 [17322] rerror:\n"
+                   b"? 25 Dec 11:54:05 [17322] got M_ERR:\n"
+                   b"+ 25 Dec 11:54:05 [17322] done (to 1:234/5@fidonet, failed, S/R: 0/0 (0/0 bytes))\n",
+        "unreachable": b"+ 25 Dec 11:00:00 [10] call to 1:234/6@fidonet\n"
+                       b"- 25 Dec 11:00:00 [10] connection to 1:234/6@fidonet failed: Connection refused\n"
+                       b"! 25 Dec 11:00:01 [11] busy, drop the session \x1b[2J\n",
+    }
     hostile = [b"<img src=x onerror=alert(1)>", b"Caf\x82 \x1b[31m\r\n", b"</td>&amp;\"'"]
     database = b"".join(score("Player %d" % i, 100 * (i % 7) - 50, "Alpha BBS") for i in range(10))
     database += b"".join(score(hostile[i % 3], 900 + i, hostile[i % 3]) for i in range(6)) + b"\0" * 74 * 4

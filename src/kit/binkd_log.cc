@@ -142,7 +142,10 @@ BinkdLog ReadBinkdLog(std::string_view text) {
         fail(session, SessionEnd::kStranger, {});
       } else if (StartsWith(said, "rerror: ") ||
                  StartsWith(said, "got M_ERR")) {
-        fail(session, SessionEnd::kFailed, said.substr(said.find(':') + 2));
+        // "rerror: WHY" / "got M_ERR: WHY"; the reason may be missing.
+        std::string_view why = said.substr(said.find(':') + 1);
+        if (!why.empty() && why.front() == ' ') why.remove_prefix(1);
+        fail(session, SessionEnd::kFailed, why);
       }
     }
   }

@@ -60,6 +60,19 @@ constexpr char kStranger[] = R"(
 + 25 Dec 11:55:39 [22937] done (from 1:234/6@fidonet, OK, S/R: 0/2 (0/1152 bytes))
 )";
 
+// The peer's M_ERR may carry no words at all.
+constexpr char kErrorWithoutWords[] = R"(
++ 25 Dec 11:56:00 [23001] call to 1:234/5@fidonet
++ 25 Dec 11:56:00 [23001] addr: 1:234/5@fidonet
+? 25 Dec 11:56:00 [23001] got M_ERR:
++ 25 Dec 11:56:00 [23001] done (to 1:234/5@fidonet, failed, S/R: 0/0 (0/0 bytes))
+)";
+constexpr char kErrorWithWords[] = R"(
++ 25 Dec 11:56:00 [23002] call to 1:234/5@fidonet
+? 25 Dec 11:56:00 [23002] got M_ERR: Too many servers
++ 25 Dec 11:56:00 [23002] done (to 1:234/5@fidonet, failed, S/R: 0/0 (0/0 bytes))
+)";
+
 TEST(BinkdLogTest, TellsHowEachSessionEnded) {
   struct Case {
     const char* log;
@@ -75,6 +88,8 @@ TEST(BinkdLogTest, TellsHowEachSessionEnded) {
       {kBusyHere, "1:234/6", SessionEnd::kBusy, ""},
       {kNotKnown, "1:234/5", SessionEnd::kNotKnown, ""},
       {kStranger, "1:234/6", SessionEnd::kStranger, ""},
+      {kErrorWithoutWords, "1:234/5", SessionEnd::kFailed, ""},
+      {kErrorWithWords, "1:234/5", SessionEnd::kFailed, "Too many servers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);
