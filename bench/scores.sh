@@ -72,7 +72,7 @@ echo "| form | peak RSS | output | within 16 MiB |"
 echo "|---|---|---|---|"
 for form in --text --ansi --html --json; do
   peak=0
-  for run in 1 2 3; do
+  for _ in 1 2 3; do
     /usr/bin/time -f %M -o "$work/rss" "$bin/TLM-SCORES" "$form" "$module" >"$work/out"
     kib=$(tail -1 "$work/rss")
     [ "$kib" -gt "$peak" ] && peak=$kib

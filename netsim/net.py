@@ -82,7 +82,6 @@ class Net:
                      "link set tb%d master br0" % i]
             core += ["link set %s%d up" % (d, i) for d in ("v", "b", "ta", "tb")]
         self._batch(self.core, core)
-        hub = self.address(0)
         for i in range(self.hosts):
             lines = ["link set lo up", "link set eth0 address " + self.mac(i),
                      "addr add %s/%d dev eth0" % (self.address(i), NETWORK.prefixlen),

@@ -3,7 +3,8 @@
 # the project: the compiler and CMake, GoogleTest, python3 (demo and
 # benchmark), tmux (the terminal test), crashmail and binkd (the league over
 # real FidoNet software), clang with its sanitizer runtime (fuzzing),
-# clang-format (CI checks the layout of the C++ files), dpkg-dev,
+# clang-format, shellcheck and pyflakes3 (CI checks the layout of the C++
+# files and lints the scripts), dpkg-dev,
 # lintian, groff and file (the Debian package and its test), chromium
 # (the standings page checked in a real browser), and iproute2, nftables,
 # vde2 and faketime (the league across a simulated internet: network
@@ -12,7 +13,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format
-          dpkg-dev lintian groff file chromium iproute2 nftables vde2 faketime)
+          shellcheck pyflakes3 dpkg-dev lintian groff file chromium iproute2 nftables vde2 faketime)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -25,7 +25,7 @@ while read -r name bytes; do
   max_len[$name]="$bytes"
   all_targets+=("$name")
 done <fuzz/targets.txt
-targets=(${TLM_FUZZ_TARGETS:-${all_targets[*]}})
+read -r -a targets <<<"${TLM_FUZZ_TARGETS:-${all_targets[*]}}"
 for target in "${targets[@]}"; do
   [ -n "${max_len[$target]:-}" ] || { echo "no fuzz target $target in fuzz/targets.txt"; exit 2; }
 done

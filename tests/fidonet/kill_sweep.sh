@@ -32,7 +32,7 @@
 BIN=$(cd "${1:?usage: kill_sweep.sh BIN-DIR [KIT]}" && pwd)
 KIT=$(realpath "${2:-${TLM_KIT:-$BIN/tlm-kit}}")
 HERE=$(cd "$(dirname "$0")" && pwd)
-QUIET_FAIL=1
+export QUIET_FAIL=1
 # shellcheck source=league_lib.sh
 . "$HERE/league_lib.sh"
 

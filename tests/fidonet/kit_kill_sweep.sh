@@ -102,7 +102,7 @@ children_gone() {   # waits until no mail program or module of the sweep's BBSes
 
 # Two rounds undisturbed; their times tell the moments to kill at.
 declare -A DURATION=()
-for warm in 1 2; do
+for _ in 1 2; do
   play
   for step in "${STEPS[@]}"; do
     start=$(date +%s%N)

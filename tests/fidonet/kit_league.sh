@@ -292,7 +292,7 @@ expect 1 hub cycle
 grep -q "no route for 1:234/7 in fido/crashmail.prefs" "$W/hub.err" ||
   fail "the cycle did not name the missing route: $(cat "$W/hub.err")"
 beta_id=$(dd if="$W/beta/module/TLM-IBBS.CFG" bs=1 skip=510 count=6 2>/dev/null | tr -d ' ')
-kept=$(ls "$W/hub/data" | grep "^TM$beta_id\.") || fail "beta's packet was not kept in data/"
+kept=$(cd "$W/hub/data" && compgen -G "TM$beta_id.*") || fail "beta's packet was not kept in data/"
 [ -z "$(ls -A "$W/hub/fido/bad")" ] || fail "a message went to crashmail's bad area"
 for name in alpha gamma delta; do expect 0 "$name" receive; done
 same_top alpha gamma delta

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A league of tlm-kit BBS folders on loopback, for the scripts that run the
 # kit under faults (sourced, not run). The script sets BIN (the folder of
 # TLM-IBBS and DIRLIST) and KIT (the tlm-kit to run) before sourcing, then
@@ -120,6 +121,7 @@ league_start() {
   local hub=$1 name i=6 ports
   shift
   read -r -a ports < <(free_ports $(($# + 1))) || fail "could not pick free ports"
+  # shellcheck disable=SC2034  # read by the scripts that source this
   HUB=$hub MEMBERS=("$@")
   ADDRESS[$hub]=1:234/5 PORT[$hub]=${ports[0]}
   expect 0 "$hub" init --role coordinator --address 1:234/5 --name "${hub^} BBS" --sysop "Sysop of $hub" \

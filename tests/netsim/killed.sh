@@ -66,6 +66,6 @@ for signal in TERM KILL; do
   done
   [ -z "$left" ] || fail "SIG$signal: processes of the run left: $left"
   [ ! -e "$world" ] || fail "SIG$signal: $world left"
-  ! ls /run/netns 2>/dev/null | grep -q "^tns$SIM-" || fail "SIG$signal: network namespaces left"
+  ! compgen -G "/run/netns/tns$SIM-*" >/dev/null || fail "SIG$signal: network namespaces left"
   echo "SIG$signal: nothing left"
 done

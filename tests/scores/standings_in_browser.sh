@@ -30,7 +30,9 @@ browser=(chromium --headless --disable-gpu --no-first-run
 for league in test plain; do
   dir="$scratch/$league"
   mkdir -p "$dir"
-  "$bin/write_test_league" "$dir/league" "$dir/expected.json" $([ $league = plain ] && echo plain)
+  kind=()
+  [ "$league" = test ] || kind=(plain)
+  "$bin/write_test_league" "$dir/league" "$dir/expected.json" "${kind[@]}"
   "$bin/TLM-SCORES" --html "$dir/league" >"$dir/page.html"
   "$bin/TLM-SCORES" --json "$dir/league" >"$dir/standings.json"
 
