@@ -47,6 +47,8 @@ struct StoredMessage {
   // Attribute bits.
   static constexpr int16_t kPrivate = 0x0001;
   static constexpr int16_t kCrash = 0x0002;
+  // Set by the mail program on a message it has exported and kept.
+  static constexpr int16_t kSent = 0x0008;
   static constexpr int16_t kFileAttached = 0x0010;
   static constexpr int16_t kKillSent = 0x0080;
   static constexpr int16_t kLocal = 0x0100;

@@ -249,6 +249,36 @@ TEST_F(BatchTest, AStatsFileCrashmailWouldRefuseIsSetAsideAndTheRunGoesOn) {
   EXPECT_FALSE(league.disk.Has("/al/fido/crashmail.stats"));
 }
 
+TEST_F(BatchTest, MessagesCrashmailKeepsMarkedSentAreDoneWith) {
+  // Attach Flag HOLD and Direct Flag NO on both sides: crashmail exports
+  // the messages and keeps them, marked Sent, in netmail/.
+  league.direct = false;
+  for (const KitLeague::Site* site : {&hub, &al}) {
+    std::string config = league.disk.Get(site->root + "/module/TLM-IBBS.CFG");
+    config[core::Configuration::kAttachFlag.offset] = 0;
+    config[core::Configuration::kDirectFlag.offset] = 0;
+    league.disk.Put(site->root + "/module/TLM-IBBS.CFG", config);
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Round();
+    EXPECT_EQ(league.filed.size(), static_cast<size_t>(round + 1));
+    for (const KitLeague::Site* site : {&hub, &al}) {
+      EXPECT_TRUE(league.Names(site->root + "/netmail").empty());
+      EXPECT_TRUE(league.Names(site->root + "/data").empty());
+    }
+  }
+  EXPECT_EQ(league.Run("check", al), kExitOk) << league.out();
+  // One that an earlier run left goes at the next send.
+  std::string stuck = league.Message(hub, "/al/data/TM863541.001");
+  core::PutInt16(stuck, exchange::StoredMessage::kAttribute.offset,
+                 exchange::StoredMessage::kSent);
+  league.disk.Put("/al/netmail/2.msg", stuck);
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_TRUE(league.Names("/al/netmail").empty());
+}
+
 TEST_F(BatchTest, OneSendersPacketsAreFiledInTheOrderTheyWereNumbered) {
   // The member's clock stepped back between 999 and 001: binkd kept its
   // times, so the newer packet is dated earlier.

@@ -161,14 +161,6 @@ void Check::Configuration() {
     Problem("TLM-IBBS.CFG has the address " + Shown(address) +
             ", the mail programs " + bbs_.Address() +
             ": set A in TLM-IBBS -SETUP, C");
-  if (config->attach_flag != core::kFlagOn)
-    Problem(
-        "the Attach Flag is HOLD: binkd would not call; set it to CRASH "
-        "(key I in TLM-IBBS -SETUP, C)");
-  if (config->direct_flag != core::kFlagOn)
-    Problem(
-        "the Direct Flag is NO: messages carry no kill/sent and stay in "
-        "netmail/; set it to YES (key J in TLM-IBBS -SETUP, C)");
   if (core::Trim(config->node_id).empty())
     Problem(
         "TLM-IBBS.CFG holds no Node ID: save it once in TLM-IBBS -SETUP, "
@@ -332,6 +324,8 @@ void Check::Messages() {
           ReadIfPresent(context_, platform::JoinPath(folder, name));
       const std::optional<MessageInfo> message =
           bytes ? ReadMessage(*bytes) : std::nullopt;
+      // Exported and kept (no kill/sent): the next run removes it.
+      if (message && message->sent) continue;
       Problem("message " + std::string(f.folder) + "/" + name +
               (message ? " for " + message->Destination() : "") + " is " +
               f.what);

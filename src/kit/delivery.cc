@@ -43,16 +43,32 @@ std::optional<MessageInfo> MessageAt(Context& context,
   return bytes ? ReadMessage(*bytes) : std::nullopt;
 }
 
-// The packet names the messages of a folder carry, upper-cased.
+// The packet names the messages of a folder carry, upper-cased; those
+// crashmail has exported already (marked Sent) are left out.
 std::set<std::string> PacketsNamed(Context& context,
                                    const std::string& folder) {
   std::set<std::string> named;
   for (const std::string& name : MessageFiles(context, folder)) {
-    if (const auto message =
-            MessageAt(context, platform::JoinPath(folder, name)))
-      named.insert(core::Upper(message->packet));
+    const auto message = MessageAt(context, platform::JoinPath(folder, name));
+    if (message && !message->sent) named.insert(core::Upper(message->packet));
   }
   return named;
+}
+
+// Removes the messages crashmail exported and kept, marked Sent: a message
+// without kill/sent (the Direct Flag NO) stays in netmail/ after its
+// export, and crashmail never looks at it again. Its packet went out with
+// the export.
+void RemoveExportedMessages(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  for (const std::string& name : MessageFiles(context, netmail)) {
+    const std::string path = platform::JoinPath(netmail, name);
+    const auto message = MessageAt(context, path);
+    if (!message || !message->sent || !RemoveIfThere(context, path)) continue;
+    bbs.Log(command, "netmail/" + name + " for " + message->Destination() +
+                         " removed: crashmail exported it and marked it Sent");
+  }
 }
 
 bool IsPacketName(const std::string& name) {
@@ -236,7 +252,7 @@ void RouteMessages(Bbs& bbs, Report& report) {
   for (const std::string& name : MessageFiles(context, netmail)) {
     const std::string path = platform::JoinPath(netmail, name);
     const std::optional<MessageInfo> message = MessageAt(context, path);
-    if (!message || routed(*message)) continue;
+    if (!message || message->sent || routed(*message)) continue;
     const std::string target =
         std::to_string(NextMessageNumber(context, held)) + ".msg";
     context.files().Rename(path, platform::JoinPath(held, target));
@@ -271,6 +287,7 @@ Scanned Scan(Bbs& bbs, Report& report) {
   if (!said) return scanned;
   scanned.ran = true;
   scanned.busy = said->busy;
+  RemoveExportedMessages(bbs, report.command());
   for (const std::string& address : said->lost)
     report.Fail("crashmail: no routing configured for " + address +
                 ", message lost (it is in fido/bad; its packet stays in "
@@ -398,8 +415,10 @@ void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
       report.Wait("mail for " + address + " waits: the link is busy (" +
                   BusyText(*busy) + "); the next run retries");
     } else if (waiting.hold_only) {
-      report.Wait("mail for " + address +
-                  " is on hold until it calls (the Attach Flag is HOLD)");
+      // The module's messages go crash or direct; hold mail is someone
+      // else's, and binkd hands it over only in a session with that node.
+      report.Wait("mail for " + address + " is on hold in the outbound (" +
+                  files + "): binkd sends it when " + address + " calls");
     } else {
       report.Wait("mail for " + address + " waits in the outbound (" + files +
                   "); the next run retries");

@@ -40,6 +40,8 @@ std::optional<MessageInfo> ReadMessage(std::string_view bytes) {
   info.zone = Word(bytes, StoredMessage::kDestinationZone);
   info.net = Word(bytes, StoredMessage::kDestinationNet);
   info.node = Word(bytes, StoredMessage::kDestinationNode);
+  info.sent =
+      (Word(bytes, StoredMessage::kAttribute) & StoredMessage::kSent) != 0;
   std::string subject(StoredMessage::kSubject.In(bytes));
   // The field ends at its NUL; blanks after the path are padding (crashmail
   // splits the subject at blanks).
@@ -56,7 +58,11 @@ std::optional<MessageInfo> ReadMessage(std::string_view bytes) {
       const int net = Number(text, ++at);
       if (net >= 0 && at < text.size() && text[at] == '/') {
         const int node = Number(text, ++at);
-        if (node >= 0) info = {zone, net, node, info.packet};
+        if (node >= 0) {
+          info.zone = zone;
+          info.net = net;
+          info.node = node;
+        }
       }
     }
   }

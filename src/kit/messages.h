@@ -21,6 +21,9 @@ struct MessageInfo {
   int net = 0;
   int node = 0;
   std::string packet;  // the attached file's name, without its folder
+  // crashmail exported it and kept it, marked Sent (a message without
+  // kill/sent); it never exports it again.
+  bool sent = false;
   std::string Destination() const;  // "Z:N/F"
 };
 

@@ -60,6 +60,9 @@ struct KitLeague {
   Site al{"/al", "1:234/6", "Al BBS", "", false};
   std::map<std::string, Link> links;  // by caller address: its next calls
   Full full = Full::kNo;
+  // The modules' Direct Flag: YES gives their messages kill/sent, which
+  // crashmail deletes once exported; NO, which it keeps marked Sent.
+  bool direct = true;
   std::vector<std::string> filed;  // "NAME:CONTENT" the hub's module filed
   // Called after every run of binkd -p (a session of a server ending...).
   std::function<void()> after_call = [] {};
@@ -113,6 +116,24 @@ struct KitLeague {
     return disk.Has(site.root + "/log/" + name)
                ? disk.Get(site.root + "/log/" + name)
                : "";
+  }
+
+  // A stored message of the module: to `to`, carrying `packet`.
+  std::string Message(const Site& to, const std::string& packet) const {
+    using exchange::StoredMessage;
+    std::string bytes(StoredMessage::kHeaderLength, '\0');
+    core::SetField(bytes, StoredMessage::kSubject, packet);
+    const core::Address a = core::ParseAddress(to.address);
+    core::PutInt16(bytes, StoredMessage::kDestinationZone.offset,
+                   static_cast<int16_t>(a.zone));
+    core::PutInt16(bytes, StoredMessage::kDestinationNet.offset,
+                   static_cast<int16_t>(a.net));
+    core::PutInt16(bytes, StoredMessage::kDestinationNode.offset,
+                   static_cast<int16_t>(a.node));
+    if (direct)
+      core::PutInt16(bytes, StoredMessage::kAttribute.offset,
+                     StoredMessage::kKillSent);
+    return bytes + std::string(1, '\0');
   }
 
  private:
@@ -204,6 +225,7 @@ struct KitLeague {
       const std::string path = root + "/netmail/" + name;
       const std::optional<kit::MessageInfo> message =
           kit::ReadMessage(disk.Get(path));
+      if (message->sent) continue;  // exported before
       const std::string packet = root + "/data/" + message->packet;
       if (disk.Has(packet) && full != Full::kNothing) {
         const std::string copy = root + "/fido/attach/" + message->packet;
@@ -228,7 +250,17 @@ struct KitLeague {
       Append(root + "/log/crashmail.log", "= 25-Dec-26 11:54:09 Routing file " +
                                               message->packet + " to " +
                                               message->Destination() + ".0\n");
-      disk.Remove(path);
+      using exchange::StoredMessage;
+      std::string bytes = disk.Get(path);
+      const int16_t attribute =
+          core::GetInt16(bytes, StoredMessage::kAttribute.offset);
+      if (attribute & StoredMessage::kKillSent) {
+        disk.Remove(path);
+      } else {
+        core::PutInt16(bytes, StoredMessage::kAttribute.offset,
+                       static_cast<int16_t>(attribute | StoredMessage::kSent));
+        disk.Put(path, bytes);
+      }
     }
     return {};
   }
@@ -322,21 +354,6 @@ struct KitLeague {
       if (disk.Has(back + ".cut")) disk.Remove(back + ".cut");
     }
     return {};
-  }
-
-  // A stored message of the module: to `to`, carrying `packet`.
-  static std::string Message(const Site& to, const std::string& packet) {
-    using exchange::StoredMessage;
-    std::string bytes(StoredMessage::kHeaderLength, '\0');
-    core::SetField(bytes, StoredMessage::kSubject, packet);
-    const core::Address a = core::ParseAddress(to.address);
-    core::PutInt16(bytes, StoredMessage::kDestinationZone.offset,
-                   static_cast<int16_t>(a.zone));
-    core::PutInt16(bytes, StoredMessage::kDestinationNet.offset,
-                   static_cast<int16_t>(a.net));
-    core::PutInt16(bytes, StoredMessage::kDestinationNode.offset,
-                   static_cast<int16_t>(a.node));
-    return bytes + std::string(1, '\0');
   }
 
   // TLM-IBBS: -IBBSOUT writes a packet for the peer and then its message
