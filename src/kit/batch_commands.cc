@@ -33,11 +33,18 @@ void NeedMailPrograms(Bbs& bbs, Report& report) {
   }
 }
 
-// What came in: TOSS, the files without a password, the filing order and
-// -IBBSIN. Gives the packets filed, -1 when the module failed.
-int TakeInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers) {
+// What came in: TOSS, the files without a password, the filing order (on
+// a member, the newest result alone) and -IBBSIN. Gives the packets
+// filed, -1 when the module failed; `superseded` counts the older results
+// set aside.
+int TakeInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers,
+                int* superseded = nullptr) {
   Toss(bbs, report);
   NameInsecureFiles(bbs, report, peers);
+  if (!bbs.IsCoordinator()) {
+    const int moved = SetAsideSuperseded(bbs, report.command());
+    if (superseded != nullptr) *superseded += moved;
+  }
   OrderForFiling(bbs, report.command());
   return FileInbound(bbs, report, peers);
 }
@@ -99,7 +106,8 @@ int RunReceive(Context& context, const Arguments& arguments) {
       bbs, report,
       hub.empty() ? std::vector<std::string>{} : std::vector<std::string>{hub});
   if (sessions) JudgeFetch(report, hub, *sessions, queue);
-  const int filed = TakeInbound(bbs, report, LeaguePeers(bbs));
+  int superseded = 0;
+  const int filed = TakeInbound(bbs, report, LeaguePeers(bbs), &superseded);
   if (sessions) {
     // crashmail's TOSS also queues mail that an earlier SCAN kept aside for
     // a busy node: it goes to the hub now, not at the next send.
@@ -118,7 +126,11 @@ int RunReceive(Context& context, const Arguments& arguments) {
                 << Count(sessions ? static_cast<int>(sessions->received.size())
                                   : 0,
                          "file")
-                << ", filed " << Count(filed, "packet") << ", all well\n";
+                << ", filed " << Count(filed, "packet")
+                << (superseded > 0
+                        ? ", set aside " + Count(superseded, "older result")
+                        : std::string())
+                << ", all well\n";
   return report.Finish();
 }
 

@@ -294,6 +294,56 @@ TEST_F(BatchTest, OneSendersPacketsAreFiledInTheOrderTheyWereNumbered) {
                                                     "TM863541.001:Al BBS #1"}));
 }
 
+TEST_F(BatchTest, AMemberFilesTheNewestResultAlsoAcrossANewSeason) {
+  // Fifteen results of the old season waited when the co-ordinator began
+  // a new one, whose numbers start again; then its first result came.
+  const std::string prefix = "/al/inbound/TM" + al.node_id + ".";
+  std::string log;
+  auto result = [&](const std::string& number, const std::string& content,
+                    uint64_t age) {
+    league.disk.Put(prefix + number,
+                    content + std::string(888 - content.size(), ' '));
+    league.disk.SetSecondsSinceWritten(prefix + number, age);
+    log += "+ 25 Dec 11:54:01 [8] rcvd: TM" + al.node_id + "." + number +
+           " (888, 8.00 CPS, 1:234/5@fidonet)\n";
+  };
+  for (int n = 20; n <= 76; n += 4)
+    result("0" + std::to_string(n), "old #" + std::to_string(n), 1000 - n);
+  result("002", "new season", 10);
+  // A damaged copy is the module's to refuse, not a result to file.
+  league.disk.Put(prefix + "003", "short");
+  league.disk.Put("/al/log/binkd.log", log);
+  EXPECT_EQ(league.Run("receive", al), kExitFail);
+  EXPECT_TRUE(Has(league.err(), "TM" + al.node_id + ".003")) << league.err();
+  EXPECT_EQ(core::TrimRight(league.disk.Get("/al/game/TOP-IBBS.DAT")),
+            "new season");
+  EXPECT_EQ(league.Names("/al/fido/superseded").size(), 15u);
+  EXPECT_TRUE(Has(league.Log(al, "tlm-kit.log"),
+                  "inbound/TM" + al.node_id +
+                      ".076 set aside in "
+                      "fido/superseded: inbound/TM" +
+                      al.node_id + ".002 came after it"));
+  // The next receive has nothing to set aside and says all is well.
+  EXPECT_EQ(league.Run("receive", al), kExitOk) << league.err();
+  EXPECT_EQ(league.out(),
+            "receive: fetched 0 files, filed 0 packets, all well\n");
+}
+
+TEST_F(BatchTest, ReceiveSaysHowManyOlderResultsItSetAside) {
+  league.Play(al);
+  ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+  for (int night = 0; night < 3; ++night) {
+    league.Play(hub);
+    ASSERT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  }
+  EXPECT_EQ(league.Run("receive", al), kExitOk) << league.err();
+  EXPECT_EQ(league.out(),
+            "receive: fetched 0 files, filed 1 packet, set aside 2 older "
+            "results, all well\n");
+  EXPECT_EQ(core::TrimRight(league.disk.Get("/al/game/TOP-IBBS.DAT")),
+            "Hub BBS #3");
+}
+
 TEST_F(BatchTest, RefusedPacketsGoToFidoRefusedAndCheckNamesThem) {
   league.disk.Put("/hub/inbound/TM863541.002", "short");
   league.disk.Put("/hub/log/binkd.log",

@@ -95,6 +95,43 @@ std::vector<std::string> NumberedOrder(std::vector<std::string> names) {
   return ordered;
 }
 
+std::vector<std::string> ArrivalOrder(
+    const std::vector<std::string>& names,
+    const std::vector<std::string>& received) {
+  // Each name as binkd received it (its postfix gone), with its files.
+  std::map<std::string, std::vector<Numbered>> by_name;
+  std::vector<std::string> unknown;
+  for (const std::string& name : names) {
+    std::optional<Numbered> p = Parse(name);
+    if (!p) {
+      unknown.push_back(name);
+      continue;
+    }
+    const size_t dot = p->repeat == 0 ? name.size() : name.rfind('.');
+    by_name[name.substr(0, dot)].push_back(*p);
+  }
+  std::vector<std::pair<size_t, std::string>> arrived;  // log position
+  for (auto& [name, files] : by_name) {
+    std::sort(files.begin(), files.end(), Before);
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < received.size(); ++i) {
+      if (received[i] == name) positions.push_back(i);
+    }
+    // The files present are the last arrivals of the name; any beyond what
+    // the log holds came before it.
+    const size_t logged = std::min(files.size(), positions.size());
+    const size_t first = files.size() - logged;
+    for (size_t i = 0; i < first; ++i) unknown.push_back(files[i].name);
+    for (size_t i = first; i < files.size(); ++i)
+      arrived.emplace_back(positions[positions.size() - logged + i - first],
+                           files[i].name);
+  }
+  std::sort(arrived.begin(), arrived.end());
+  std::vector<std::string> ordered = NumberedOrder(std::move(unknown));
+  for (auto& [position, name] : arrived) ordered.push_back(std::move(name));
+  return ordered;
+}
+
 std::vector<Restamp> FilingTimes(
     const std::vector<platform::ListedFile>& listed) {
   // Senders by the owner part of the name, whatever its letter case.

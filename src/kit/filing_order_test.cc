@@ -31,6 +31,44 @@ TEST(FilingOrderTest, OneSendersPacketsInTheOrderTheyWereNumbered) {
   }
 }
 
+TEST(FilingOrderTest, ResultsInTheOrderBinkdReceivedThem) {
+  std::vector<std::string> old_season;
+  for (int n = 20; n <= 76; n += 4)
+    old_season.push_back("TM845247.0" + std::to_string(n));
+  std::vector<std::string> waiting = old_season;
+  waiting.insert(waiting.begin(), "TM845247.002");
+  std::vector<std::string> arrived = old_season;
+  arrived.push_back("TM845247.002");
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> received;
+    std::vector<std::string> ordered;
+  } cases[] = {
+      // The co-ordinator began a new season: its numbers start again.
+      {"reset", waiting, arrived, arrived},
+      {"wrap",
+       {"TM845247.001", "TM845247.999"},
+       {"TM845247.999", "TM845247.001"},
+       {"TM845247.999", "TM845247.001"}},
+      // A name of an earlier season came again: binkd named the second
+      // file .1; the log's earlier rcvd of the name is the filed one's.
+      {"repeat",
+       {"TM845247.020.1", "TM845247.020", "TM845247.002"},
+       {"TM845247.020", "TM845247.002", "TM845247.020", "TM845247.020"},
+       {"TM845247.002", "TM845247.020", "TM845247.020.1"}},
+      // What the log no longer names came first, in numbered order.
+      {"not logged",
+       {"TM845247.003", "TM845247.002", "TM845247.001"},
+       {"TM845247.001"},
+       {"TM845247.002", "TM845247.003", "TM845247.001"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ArrivalOrder(c.names, c.received), c.ordered);
+  }
+}
+
 // Lists as DIRLIST does: oldest first, ties by name.
 std::vector<std::string> Listed(std::vector<platform::ListedFile> files,
                                 const std::vector<Restamp>& restamps) {

@@ -91,16 +91,22 @@ void MoveRefused(Bbs& bbs, Report& report, const std::string& name,
   }
 }
 
-}  // namespace
-
-std::map<std::string, std::string> Senders(Bbs& bbs) {
+// The files binkd received, oldest first, from the recent part of its log.
+std::vector<ReceivedFile> RecentlyReceived(Bbs& bbs) {
   Context& context = bbs.context();
   const std::string log = bbs.Path(kBinkdLog);
   const uint64_t length = LengthOf(context, log);
-  const BinkdLog read = ReadBinkdLog(
-      ReadFrom(context, log, length > kRecentLog ? length - kRecentLog : 0));
+  return ReadBinkdLog(ReadFrom(context, log,
+                               length > kRecentLog ? length - kRecentLog : 0))
+      .received;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Senders(Bbs& bbs) {
   std::map<std::string, std::string> senders;
-  for (const ReceivedFile& file : read.received) senders[file.name] = file.from;
+  for (const ReceivedFile& file : RecentlyReceived(bbs))
+    senders[file.name] = file.from;
   return senders;
 }
 
@@ -171,6 +177,40 @@ void NameInsecureFiles(Bbs& bbs, Report& report,
                   "is expected, else remove it");
     }
   }
+}
+
+int SetAsideSuperseded(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  const std::optional<core::Configuration> config = bbs.Config();
+  if (!config) return 0;
+  const std::string own_id = core::Trim(config->node_id);
+  // Only whole results count: a damaged one is the module's to refuse,
+  // and must not cost the game the last good one.
+  std::vector<std::string> results;
+  for (const platform::Entry& entry :
+       context.folders.ListAll(bbs.Path("inbound"))) {
+    if (entry.status.kind == platform::EntryKind::kRegular &&
+        entry.status.size == exchange::kPacketLength &&
+        exchange::IsPacketFor(entry.name, own_id))
+      results.push_back(entry.name);
+  }
+  if (results.size() < 2) return 0;
+  std::vector<std::string> received;
+  for (ReceivedFile& file : RecentlyReceived(bbs))
+    received.push_back(std::move(file.name));
+  std::vector<std::string> ordered = ArrivalOrder(results, received);
+  const std::string newest = ordered.back();
+  ordered.pop_back();
+  const std::string folder = bbs.Path(kSupersededFolder);
+  context.folders.MakeDirectories(folder);
+  for (const std::string& name : ordered) {
+    context.folders.RenameOver(bbs.Path("inbound/" + name),
+                               platform::JoinPath(folder, name));
+    bbs.Log(command, "inbound/" + name + " set aside in " +
+                         std::string(kSupersededFolder) + ": inbound/" +
+                         newest + " came after it and replaces the top-ten");
+  }
+  return static_cast<int>(ordered.size());
 }
 
 void OrderForFiling(Bbs& bbs, const std::string& command) {

@@ -23,6 +23,8 @@ namespace kit {
 inline constexpr char kRefusedFolder[] = "fido/refused";
 inline constexpr char kInsecureFolder[] = "fido/insecure";
 inline constexpr char kWhySuffix[] = ".why";
+// A member's older results, set aside once a newer one came.
+inline constexpr char kSupersededFolder[] = "fido/superseded";
 
 // crashmail TOSS; a netmail packet left untossed is refused.
 void Toss(Bbs& bbs, Report& report);
@@ -36,6 +38,12 @@ std::map<std::string, std::string> Senders(Bbs& bbs);
 // that are no longer members.
 void NameInsecureFiles(Bbs& bbs, Report& report,
                        const std::vector<Peer>& peers);
+
+// On a member: of the whole results for this BBS waiting in the inbound,
+// leaves the one that arrived last and moves the others to
+// fido/superseded (see filing_order.h for why that order holds). Gives
+// how many it moved.
+int SetAsideSuperseded(Bbs& bbs, const std::string& command);
 
 // Gives each sender's packets in the inbound times in the order they were
 // numbered, so the module files the newest last.
