@@ -17,7 +17,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/league_lib.sh"
 
 counter() {   # counter NAME VALUE: the module's last packet number
-  printf "\\x$(printf %02x $(($2 % 256)))\\x$(printf %02x $(($2 / 256)))" >"$W/$1/module/PACKET.CTL"
+  python3 -c 'import sys; sys.stdout.buffer.write(int(sys.argv[1]).to_bytes(2, "little"))' "$2" \
+    >"$W/$1/module/PACKET.CTL"
 }
 
 league_start hub delta
@@ -31,7 +32,7 @@ for n in $(seq 20 4 76); do
   expect 0 hub fake-game "Ann:8600" "Xena:9000"
   expect 0 hub cycle
 done
-waiting=$(ls "$W/delta/inbound" | grep -c "^TM$delta_id\.0[2-7][0-9]$")
+waiting=$(find "$W/delta/inbound" -name "TM$delta_id.0[2-7][0-9]" | wc -l)
 [ "$waiting" = 15 ] || fail "$waiting old results wait at delta, not 15: $(ls "$W/delta/inbound")"
 # A new season by hand, as the module's own command does it.
 (cd "$W/hub/module" && "$BIN/TLM-IBBS" -RESET </dev/null >/dev/null 2>&1) || fail "TLM-IBBS -RESET failed"
@@ -48,7 +49,7 @@ grep -q "set aside 15 older results, all well" "$W/delta.out" || fail "receive s
 top_entries "$W/delta/game/TOP-IBBS.DAT" | grep -q "Ann\|Xena" && fail "delta still shows the old season"
 [ "$(top_entries "$W/delta/game/TOP-IBBS.DAT" | head -1)" = "Delta BBS/Gus/400" ] ||
   fail "delta's first entry: $(top_entries "$W/delta/game/TOP-IBBS.DAT" | head -1)"
-[ "$(ls "$W/delta/fido/superseded" | wc -l)" = 15 ] || fail "fido/superseded: $(ls "$W/delta/fido/superseded")"
+[ "$(find "$W/delta/fido/superseded" -type f | wc -l)" = 15 ] || fail "fido/superseded: $(ls "$W/delta/fido/superseded")"
 [ -z "$(leftovers delta)" ] || fail "delta left: $(leftovers delta)"
 expect 0 delta check
 log "a new season while fifteen old results waited: the member files the new one, exit 0"
