@@ -79,7 +79,7 @@ struct Site : test_support::CoordinatorSite {
       : test_support::CoordinatorSite(
             coordinator ? test_support::Installation::Coordinator()
                         : test_support::Installation::Member()) {
-    PutNodes({kHub, kMember, kRival});
+    PutNodes({kHub, kMember, kRival}, {{kMember, "Member BBS"}});
     host.files.Put("TLM-IBBS.CFG", config.ToBytes());
   }
   int Run(const std::string& command, const std::string& keys = "") {
@@ -294,7 +294,8 @@ TEST(HostileInputTest, EachCaseGetsItsBehaviour) {
            site.host.files.Put(
                "TLM-NODE.DAT",
                test_support::CoordinatorSite::Node(kHub).ToBytes() +
-                   test_support::CoordinatorSite::Node(kMember).ToBytes() +
+                   test_support::CoordinatorSite::Node(kMember, "Member BBS")
+                       .ToBytes() +
                    bad.ToBytes());
            site.host.files.Put("GAME\\TOLM.PLK", "TOLM.PLK  ");
            site.host.files.Put("GAME\\TOLM.IBT",

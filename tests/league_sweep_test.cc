@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/packet_name.h"
 #include "ibbs.h"
 #include "league_fixture.h"
 #include "test_support/sweep.h"
@@ -49,8 +50,22 @@ void PlaySecondCycle(League& league) {
   league.hub->Play({13, 23, 33, 43, 53, 63, 73, 83, 93, 890});
 }
 
+// What Alpha's packet would be if Alpha wrote Beta's name into it: it
+// waits in the hub's inbound before the second cycle, and every -IBBSIN
+// refuses it and leaves it there.
+void PutForgedPacket(League& league) {
+  const std::string id = core::DeriveNodeId(league.members[0]->address);
+  std::string packet;
+  for (int i = 0; i < 10; ++i)
+    packet += test_support::Score("Forger", 9000 + i, "Beta Board");
+  packet += std::string(74, ' ') +
+            test_support::Status(core::Fixed(id, 6), "Beta Board");
+  league.hub->host.files.Put("IN\\" + exchange::PacketName(id, "777"), packet);
+}
+
 // A league ready for its cycle number `cycle` (1 or 2): the earlier cycle
-// ran undisturbed, the games have played.
+// ran undisturbed, the games have played; before the second cycle a forged
+// packet has come in.
 std::unique_ptr<League> LeagueAt(int cycle) {
   auto league = std::make_unique<League>();
   league->PlayAll();
@@ -60,6 +75,7 @@ std::unique_ptr<League> LeagueAt(int cycle) {
       league->AfterRun(run);
     }
     PlaySecondCycle(*league);
+    PutForgedPacket(*league);
   }
   for (const auto& bbs : league->all) bbs->host.seam.KeepTrace();
   return league;
@@ -246,13 +262,20 @@ Rows NodeOutboundRows() {
          Rows{{"open TLM-IBBS.TMP", 3}, {"open GAME\\TOLM.IBT", 4}} + kNetmail;
 }
 
-// Two packets in the listing. The node list, the BBS index and the score
-// database are opened for the first packet only; in the first cycle each
-// packet's sender is new to the index.
+// Two packets in the listing, in the second cycle behind the forged one,
+// which is read and refused with a line of the log. The node list, the BBS
+// index and the score database are opened for the first packet only; in
+// the first cycle each packet's sender is new to the index.
 Rows CoordinatorInboundRows(int cycle) {
   Rows rows = kLoad;
+  rows.push_back({"open TLM-NODE.DAT", 7});
+  if (cycle == 2) {
+    rows = rows + Rows{{"write LOGS\\TLM-IBBS.LOG", 7},
+                       {"open IN\\TM*", 8},
+                       {"read IN\\TM*", 10},
+                       {"write LOGS\\TLM-IBBS.LOG", 10}};
+  }
   for (int packet = 1; packet <= 2; ++packet) {
-    if (packet == 1) rows.push_back({"open TLM-NODE.DAT", 7});
     // "Scanning File:" follows the node list search's marker.
     rows.push_back({"write LOGS\\TLM-IBBS.LOG", 7});
     rows.push_back({"open IN\\TM*", 8});

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 
 const char kHub[] = "1:234/5";
 const char kMember[] = "1:234/6";
+// The member's name in the co-ordinator's node list and in its packets.
+const char kMemberName[] = "Member BBS";
 const char kInvalid[] = " - Invalid Configuration Data, Run TLM-IBBS -SETUP";
 
 std::string Slurp(const fs::path& path) {
@@ -56,8 +58,9 @@ class Installation {
     config_ = board.Configuration();
     // What a league in full swing has lying around.
     std::string nodes;
-    for (const char* address : {kHub, kMember})
-      nodes += test_support::CoordinatorSite::Node(address).ToBytes();
+    nodes +=
+        test_support::CoordinatorSite::Node(kHub).ToBytes() +
+        test_support::CoordinatorSite::Node(kMember, kMemberName).ToBytes();
     Spit(root_ / "ibbs" / "TLM-NODE.DAT", nodes);
     std::string scores;
     for (int i = 0; i < 10; ++i)
@@ -151,15 +154,15 @@ class Installation {
   std::string stderr_;
 };
 
-// The member's packet 001: ten scores of "Member BBS" and its status record.
-std::string MemberPacket() {
+// The member's packet: ten scores under the BBS name (the member's own
+// unless told) and its status record.
+std::string MemberPacket(const std::string& bbs = kMemberName) {
   std::string packet;
   for (int i = 0; i < 10; ++i)
-    packet +=
-        test_support::Score("P" + std::to_string(i), 100 + i, "Member BBS");
+    packet += test_support::Score("P" + std::to_string(i), 100 + i, bbs);
   return packet + std::string(74, ' ') +
          test_support::Status(core::Fixed(core::DeriveNodeId(kMember), 6),
-                              "Member BBS");
+                              kMemberName);
 }
 
 struct Case {
@@ -358,8 +361,10 @@ TEST(OnDiskTest, AMemberListedTwiceIsFiledOnceAndLeavesNoEmptyFile) {
   // would be made anew: an empty file written now, which stays.
   Installation bbs(true);
   std::string nodes;
-  for (const char* address : {kHub, kMember, kMember})
-    nodes += test_support::CoordinatorSite::Node(address).ToBytes();
+  nodes += test_support::CoordinatorSite::Node(kHub).ToBytes();
+  for (int listed = 0; listed < 2; ++listed)
+    nodes +=
+        test_support::CoordinatorSite::Node(kMember, kMemberName).ToBytes();
   Spit(bbs.Path("ibbs/TLM-NODE.DAT"), nodes);
   Spit(bbs.Path("in/" +
                 exchange::PacketName(core::DeriveNodeId(kMember), "001")),
@@ -369,6 +374,39 @@ TEST(OnDiskTest, AMemberListedTwiceIsFiledOnceAndLeavesNoEmptyFile) {
   EXPECT_EQ(fs::file_size(bbs.Path("ibbs/TLM-IBBS.IDX")), 25u);
   const std::string log = Slurp(bbs.Path("logs/TLM-IBBS.LOG"));
   EXPECT_EQ(log.find("Keeping File"), std::string::npos) << log;
+}
+
+TEST(OnDiskTest, AMembersPacketUnderAnotherNameStaysAndTheHubKeepsItsSlot) {
+  // The member names its packet 001 with the co-ordinator's name, its
+  // packet 002 with its own in other letter case.
+  Installation bbs(true);
+  const std::string id = core::DeriveNodeId(kMember);
+  const fs::path forged = bbs.Path("in/" + exchange::PacketName(id, "001"));
+  const std::string forgery = MemberPacket("Hub Board");
+  Spit(forged, forgery);
+  Spit(bbs.Path("in/" + exchange::PacketName(id, "002")),
+       MemberPacket("MEMBER bbs"));
+  EXPECT_EQ(bbs.Run("-IBBSIN"), 0) << bbs.errors();
+  EXPECT_EQ(bbs.Run("-IBBSOUT"), 0) << bbs.errors();
+  EXPECT_EQ(Slurp(forged), forgery);
+  EXPECT_EQ(std::distance(fs::directory_iterator(bbs.Path("in")), {}), 1);
+  const std::string log = Slurp(bbs.Path("logs/TLM-IBBS.LOG"));
+  EXPECT_NE(log.find("Refused File: " + core::Upper(bbs.Path("in").string()) +
+                     "\\" + exchange::PacketName(id, "001") +
+                     " names HUB BOARD, listed as MEMBER BBS\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Slurp(bbs.Path("ibbs/TLM-IBBS.IDX")),
+            core::Fixed("MEMBER BBS", 25) + core::Fixed("HUB BOARD", 25));
+  // The hub's slot (2) holds its own game's scores, none of the packet's.
+  const std::string database = Slurp(bbs.Path("ibbs/TLM-IBBS.DAT"));
+  ASSERT_EQ(database.size(), 2u * 740);
+  for (int place = 1; place <= 10; ++place) {
+    EXPECT_EQ(test_support::ScoreRecordAt(database, 10 + place)
+                  .player_name.rfind("Player ", 0),
+              0u)
+        << place;
+  }
 }
 
 }  // namespace

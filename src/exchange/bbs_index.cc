@@ -14,12 +14,15 @@ std::string IndexKey(std::string_view record) {
 
 }  // namespace
 
+std::string SlotKey(std::string_view bbs_name) {
+  return core::TrimRight(core::Upper(bbs_name.substr(0, kIndexRecordLength)));
+}
+
 BbsIndex::BbsIndex(platform::Files& files)
     : file_(files, kBbsIndexFile, kIndexRecordLength, kMostBbses, IndexKey) {}
 
 uint64_t BbsIndex::Lookup(std::string_view bbs_name) {
-  const std::string record =
-      core::Fixed(core::Upper(bbs_name), kIndexRecordLength);
+  const std::string record = core::Fixed(SlotKey(bbs_name), kIndexRecordLength);
   const uint64_t slot = file_.Find(record);
   return slot != 0 ? slot : file_.Append(record);
 }

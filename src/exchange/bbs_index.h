@@ -2,6 +2,7 @@
 #define EXCHANGE_BBS_INDEX_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/keyed_record_file.h"
@@ -12,6 +13,11 @@ namespace exchange {
 // A BBS index record, 25 bytes: a bbs_name, upper case, blank-padded; its
 // record number is the BBS's slot in the score database.
 inline constexpr size_t kIndexRecordLength = 25;
+
+// The text a BBS name is known by in the index: upper-cased, cut to 25
+// characters and trimmed right (leading blanks count). Two names with the
+// same key share one slot.
+std::string SlotKey(std::string_view bbs_name);
 
 // TLM-IBBS.IDX (current directory), the BBS index, for every caller: the
 // co-ordinator's own slot and the slots of the senders it files. Held in

@@ -1,7 +1,7 @@
 #include "exchange/coordinator_inbound.h"
 
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fields.h"
@@ -30,20 +30,26 @@ constexpr int kCaptionColumn = 28;
 class Filing {
  public:
   explicit Filing(core::Run& run)
-      : run_(run), index_(run.files()), status_table_(run.files()) {}
+      : run_(run),
+        own_prefix_(PacketPrefix(core::Fixed(
+            run.config.node_id, core::Configuration::kNodeId.width))),
+        index_(run.files()),
+        status_table_(run.files()) {}
 
   void FilePacket(const std::string& listed);
 
  private:
   void LoadNodeList();
-  void FileFor(const std::string& listed);
+  void FileFor(const std::string& listed, const std::string& registered);
 
   core::Run& run_;
+  const std::string own_prefix_;
   bool node_list_loaded_ = false;
-  // The packet prefixes of the node list's members. A member listed twice
-  // is one prefix: its packet is filed once, then deleted, and never opened
+  // The node list's members by packet prefix, each with the BBS name it is
+  // listed under. A member listed twice is one prefix, with the name of its
+  // first record: its packet is filed once, then deleted, and never opened
   // again, which would make it anew as an empty file.
-  std::unordered_set<std::string> members_;
+  std::unordered_map<std::string, std::string> members_;
   BbsIndex index_;
   StatusTable status_table_;
   std::unique_ptr<core::RecordFile> database_;
@@ -57,10 +63,8 @@ class Filing {
 // the co-ordinator above it and holds a league's top-ten, so it is taken
 // as it is.
 bool SenderAgrees(std::string_view packet, const std::string& prefix,
-                  const std::string& own_id) {
-  if (prefix ==
-      PacketPrefix(core::Fixed(own_id, core::Configuration::kNodeId.width)))
-    return true;
+                  const std::string& own_prefix) {
+  if (prefix == own_prefix) return true;
   if (PacketPrefix(StatusRecord::kNodeId.In(PacketStatus(packet))) != prefix)
     return false;
   const std::string blank(ScoreRecord::kBbsName.width, ' ');
@@ -90,7 +94,7 @@ void Filing::LoadNodeList() {
       // The co-ordinator's own entry files nothing unless it also runs as
       // a member of another league's co-ordinator.
       if (node.node_id == own_id && !multi_coord) continue;
-      members_.insert(PacketPrefix(node.node_id));
+      members_.emplace(PacketPrefix(node.node_id), node.bbs_name);
     }
   });
   node_list_loaded_ = true;
@@ -101,12 +105,13 @@ void Filing::FilePacket(const std::string& listed) {
   core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Scanning");
   run_.SetStage(core::Stage::kSearchNodeList);
   if (!node_list_loaded_) LoadNodeList();
-  if (members_.count(ParsePacketName(listed).owner()) != 0) FileFor(listed);
+  const auto member = members_.find(ParsePacketName(listed).owner());
+  if (member != members_.end()) FileFor(listed, member->second);
   core::PaintProgressMark(run_.console(), core::kDatabaseRow, 14, "Completed");
   core::PaintProgressMark(run_.console(), core::kGlobalRow, 14, "Completed");
 }
 
-void Filing::FileFor(const std::string& listed) {
+void Filing::FileFor(const std::string& listed, const std::string& registered) {
   const std::string path =
       JoinPath(core::TrimRight(run_.config.inbound_path), listed);
   const std::string shown = core::Upper(path);
@@ -133,9 +138,21 @@ void Filing::FileFor(const std::string& listed) {
     run_.SetStage(core::Stage::kReadSendersPacket);
     packet = core::Padded(file.ReadRecords(1, kPacketRecords), kPacketLength);
     // Filed, it would overwrite another member's slot or status line.
-    if (!SenderAgrees(packet, ParsePacketName(listed).owner(),
-                      run_.config.node_id)) {
+    const std::string owner = ParsePacketName(listed).owner();
+    if (!SenderAgrees(packet, owner, own_prefix_)) {
       run_.log.WriteStatus("Refused File: " + shown);
+      return;
+    }
+    // The slot is chosen by the name inside the packet, which the member
+    // writes as it likes: only the name the node list gives the member
+    // whose Node ID names the packet may choose it, else one member could
+    // overwrite another's scores. The co-ordinator's own packets, from the
+    // co-ordinator above it, carry that league's top-ten and are taken as
+    // they are.
+    const std::string carried = SlotKey(ScoreRecord::kBbsName.In(packet));
+    if (owner != own_prefix_ && carried != SlotKey(registered)) {
+      run_.log.WriteStatus("Refused File: " + shown + " names " + carried +
+                           ", listed as " + SlotKey(registered));
       return;
     }
   }

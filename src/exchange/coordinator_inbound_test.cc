@@ -30,7 +30,10 @@ std::string MemberStatus(const std::string& address, const std::string& date) {
 
 class InboundSite : public test_support::CoordinatorSite {
  public:
-  InboundSite() { PutNodes({"1:234/5", kMember, kOther}); }
+  InboundSite() {
+    PutNodes({"1:234/5", kMember, kOther},
+             {{kMember, "Far Away BBS"}, {kOther, "Other BBS"}});
+  }
 
   // A node's packet: ten scores of `points`, `points` + 1, ... under the
   // BBS name, the blank record and the status record.
@@ -113,6 +116,60 @@ TEST_F(CoordinatorInboundTest, SenderInOtherLetterCaseKeepsItsSlot) {
   EXPECT_EQ(Get("TLM-IBBS.PKS").size(), 74u);
 }
 
+// Only the name the node list gives the member whose Node ID names the
+// packet chooses a slot, compared as the BBS index compares names: any
+// other name leaves the packet where it is, with a line that says what it
+// carried, and changes nothing, the co-ordinator's own slot included.
+TEST_F(CoordinatorInboundTest, APacketUnderAnotherNameThanTheListedOneStays) {
+  const std::string long_name = "The Very Long Name Of A Board";  // 29
+  struct Case {
+    const char* carried;
+    std::string listed;
+    bool filed;
+  } cases[] = {
+      {"Far Away BBS", "Far Away BBS", true},
+      {"FAR away bbs  ", "Far Away BBS", true},
+      {"The Very Long Name Of A B", long_name, true},
+      {"Other BBS", "Far Away BBS", false},  // another member's
+      {"Hub Board", "Far Away BBS", false},  // the co-ordinator's
+      {" Far Away BBS", "Far Away BBS", false},
+      {"Far Away", "Far Away BBS", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.carried);
+    InboundSite site;
+    site.PutNodes({"1:234/5", kMember, kOther},
+                  {{kMember, c.listed}, {kOther, "Other BBS"}});
+    const std::string index =
+        core::Fixed("HUB BOARD", 25) + core::Fixed("OTHER BBS", 25);
+    const std::string database =
+        Packet("Hub Board", 7, "1:234/5").substr(0, 740) +
+        Packet("Other BBS", 9, kOther).substr(0, 740);
+    site.host.files.Put("TLM-IBBS.IDX", index);
+    site.host.files.Put("TLM-IBBS.DAT", database);
+    const std::string packet = Packet(c.carried, 100, kMember);
+    const std::string path = site.Receive(NameFor(kMember), packet);
+    ASSERT_EQ(site.RunInbound(), "");
+    const std::string refusal =
+        "TS300 Refused File: " + path + " names " +
+        core::TrimRight(core::Upper(c.carried)) + ", listed as " +
+        core::TrimRight(core::Upper(core::Fixed(c.listed, 25))) + "\r\n";
+    EXPECT_EQ(site.Log().find(refusal) != std::string::npos, !c.filed)
+        << site.Log();
+    if (c.filed) {
+      EXPECT_FALSE(site.Has(path));
+      EXPECT_EQ(site.Slot(3), packet.substr(0, 740));
+      EXPECT_TRUE(site.FlagSet());
+    } else {
+      EXPECT_EQ(site.Get(path), packet);
+      EXPECT_EQ(site.Get("TLM-IBBS.IDX"), index);
+      EXPECT_FALSE(site.Has("TLM-IBBS.PKS"));
+      EXPECT_FALSE(site.Has("GAME\\TOLM.PLK"));
+    }
+    EXPECT_EQ(site.Get("TLM-IBBS.DAT").substr(0, 1480), database);
+  }
+}
+
 // Oldest first, as the directory-listing program lists them: the packet
 // received later wins, also after the sequence number wrapped to 001.
 TEST_F(CoordinatorInboundTest, TwoPacketsOfOneNodeAreFiledOldestFirst) {
@@ -133,7 +190,7 @@ TEST_F(CoordinatorInboundTest, TwoPacketsOfOneNodeAreFiledOldestFirst) {
 }
 
 TEST_F(CoordinatorInboundTest, NodeListedTwiceFilesOnceAndLeavesNoEmptyFile) {
-  PutNodes({kMember, kMember});
+  PutNodes({kMember, kMember}, {{kMember, "Far Away BBS"}});
   std::string name = NameFor(kMember);
   Receive(name, Packet("Far Away BBS", 100, kMember));
   host.seam.KeepTrace();
@@ -214,8 +271,12 @@ TEST_F(CoordinatorInboundTest, OwnPacketsOnlyWithMultiCoordinator) {
 // set it stays, and the packet stays for the next run to file again.
 TEST_F(CoordinatorInboundTest, StageMarkerOfTheFailingStep) {
   const std::string path = "IN\\" + NameFor(kMember);
-  auto prepare = [](InboundSite& site) {
+  // The member's packet, and one of it under another member's name, which
+  // the run reads and refuses.
+  const std::string forged = NameFor(kMember, "002");
+  auto prepare = [&](InboundSite& site) {
     site.Receive(NameFor(kMember), Packet("Far Away BBS", 100, kMember));
+    site.Receive(forged, Packet("Other BBS", 200, kMember));
   };
   prepare(*this);
   host.seam.KeepTrace();
@@ -226,6 +287,8 @@ TEST_F(CoordinatorInboundTest, StageMarkerOfTheFailingStep) {
     std::string operation;
     const char* marker;
     bool flag_set;
+    bool first_filed = false;  // the member's packet, listed first
+    std::string after = "";    // the operation is the first after this one
   } cases[] = {
       {"open TLM-NODE.DAT", "ERROR:007", false},
       {"open " + path, "ERROR:008", false},
@@ -236,20 +299,27 @@ TEST_F(CoordinatorInboundTest, StageMarkerOfTheFailingStep) {
       {"write TLM-IBBS.DAT", "ERROR:012", true},
       {"write TLM-IBBS.PKS", "ERROR:012", true},
       {"delete " + path, "ERROR:012", true},
+      {"open IN\\" + forged, "ERROR:008", true, true},
+      // The line that names the refused packet.
+      {"write LOGS\\TLM-IBBS.LOG", "ERROR:010", true, true,
+       "read IN\\" + forged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
     long k = 0;
-    while (k < static_cast<long>(trace.size()) &&
-           trace[k].rfind(c.operation, 0) != 0)
-      ++k;
-    ASSERT_LT(k, static_cast<long>(trace.size()));
+    for (const std::string& operation : {c.after, c.operation}) {
+      while (k < static_cast<long>(trace.size()) &&
+             trace[k].rfind(operation, 0) != 0)
+        ++k;
+      ASSERT_LT(k, static_cast<long>(trace.size()));
+    }
     InboundSite site;
     prepare(site);
     site.host.seam.FailAt(k + 1);
     EXPECT_EQ(site.RunInbound(), c.marker);
     EXPECT_EQ(site.FlagSet(), c.flag_set);
-    EXPECT_TRUE(site.Has(path));
+    EXPECT_NE(site.Has(path), c.first_filed);
+    EXPECT_TRUE(site.Has("IN\\" + forged));
   }
 }
 

@@ -6,6 +6,7 @@
 // to MAIL, received files in IN, the log in LOGS.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,23 @@ class CoordinatorSite {
         });
   }
 
-  // Node records for the addresses, in order, with their derived Node IDs.
-  void PutNodes(const std::vector<std::string>& addresses) {
+  // Node records for the addresses, in order, with their derived Node IDs,
+  // each under its name in `names` or else "Board " + its address.
+  void PutNodes(const std::vector<std::string>& addresses,
+                const std::map<std::string, std::string>& names = {}) {
     std::string bytes;
-    for (const std::string& address : addresses)
-      bytes += Node(address).ToBytes();
+    for (const std::string& address : addresses) {
+      const auto named = names.find(address);
+      bytes +=
+          Node(address, named == names.end() ? "" : named->second).ToBytes();
+    }
     host.files.Put("TLM-NODE.DAT", bytes);
   }
-  static core::NodeRecord Node(const std::string& address) {
+  static core::NodeRecord Node(const std::string& address,
+                               const std::string& name = "") {
     test_support::Installation board;
     board.address = address;
-    board.name = "Board " + address;
+    board.name = name.empty() ? "Board " + address : name;
     return board.Node();
   }
 
