@@ -279,6 +279,28 @@ TEST_F(BatchTest, MessagesCrashmailKeepsMarkedSentAreDoneWith) {
   EXPECT_TRUE(league.Names("/al/netmail").empty());
 }
 
+TEST_F(BatchTest, CheckNamesAnEarlierConfigurationAndABadStatsFileOnce) {
+  league.Play(hub);
+  league.Play(al);
+  // The earlier layout ends before the Node ID; the module refuses it.
+  const std::string config = league.disk.Get("/hub/module/TLM-IBBS.CFG");
+  league.disk.Put("/hub/module/TLM-IBBS.CFG", config.substr(0, 510));
+  EXPECT_EQ(league.Run("check", hub), kExitFail);
+  EXPECT_EQ(league.out(),
+            "TLM-IBBS.CFG is in the 510-byte layout of the versions before "
+            "3.0.0, which TLM-IBBS does not run on: convert it with CFGUPG in "
+            "/hub/module (cd there, then run CFGUPG)\n");
+
+  // crashmail does not start with it, SETTINGS neither: one line.
+  league.disk.Put("/al/fido/crashmail.stats", "CS");
+  EXPECT_EQ(league.Run("check", al), kExitFail);
+  EXPECT_EQ(league.out(),
+            "fido/crashmail.stats is not in crashmail's format (a crashmail "
+            "ended while writing it), and crashmail refuses to start with it: "
+            "the next send, receive or cycle sets it aside, or mv "
+            "/al/fido/crashmail.stats /al/fido/crashmail.stats.bad\n");
+}
+
 TEST_F(BatchTest, OneSendersPacketsAreFiledInTheOrderTheyWereNumbered) {
   // The member's clock stepped back between 999 and 001: binkd kept its
   // times, so the newer packet is dated earlier.

@@ -27,6 +27,7 @@
 #include "kit/process.h"
 #include "kit/server_pid.h"
 #include "platform/failure.h"
+#include "upgrade/config_upgrade.h"
 
 namespace kit {
 
@@ -89,6 +90,7 @@ class Check {
   Bbs bbs_;
   Report report_;
   std::vector<Peer> peers_;
+  bool stats_refused_ = false;  // crashmail's stats file is not its format
 };
 
 void Check::Probe(const std::string& what, const std::function<void()>& probe) {
@@ -148,6 +150,16 @@ void Check::Configuration() {
     Problem("no TLM-IBBS.CFG in " + bbs_.Path("module") +
             ": run tlm-kit init again in an empty folder, or TLM-IBBS -SETUP "
             "in that folder");
+    return;
+  }
+  const uint64_t length = LengthOf(context_, bbs_.Path(kConfigFile));
+  if (length == upgrade::kOldConfigurationLength) {
+    // The earlier layout: no Node ID, and the module refuses to run on it.
+    Problem("TLM-IBBS.CFG is in the " +
+            std::to_string(upgrade::kOldConfigurationLength) +
+            "-byte layout of the versions before 3.0.0, which TLM-IBBS does "
+            "not run on: convert it with CFGUPG in " +
+            bbs_.Path("module") + " (cd there, then run CFGUPG)");
     return;
   }
   const bool coordinator = config->coordinator_flag == core::kFlagOn;
@@ -220,12 +232,14 @@ void Check::CrashmailFiles() {
     const std::optional<platform::EntryStatus> status =
         context_.folders.Status(stats);
     if (status && status->kind == platform::EntryKind::kRegular &&
-        !CrashmailTakesStats(ReadStart(context_, stats, 4)))
+        !CrashmailTakesStats(ReadStart(context_, stats, 4))) {
+      stats_refused_ = true;
       Problem(std::string(kCrashmailStats) +
               " is not in crashmail's format (a crashmail ended while "
               "writing it), and crashmail refuses to start with it: the next "
               "send, receive or cycle sets it aside, or mv " +
               stats + " " + bbs_.Path(kCrashmailStatsAside));
+    }
   }
 }
 
@@ -244,7 +258,9 @@ void Check::MailSettings() {
                          bbs_.root(), kCheckLimit));
     if (!ran.exited())
       Problem(ran.problem);
-    else if (ran.status != 0)
+    else if (ran.status != 0 && !stats_refused_)
+      // With a stats file it refuses crashmail does not start at all, and
+      // that line names the remedy already.
       Problem("crashmail refuses fido/crashmail.prefs: " + ran.LastWords());
   }
   const std::string binkd = context_.programs.Find("binkd");

@@ -26,6 +26,7 @@
 #include "exchange/mail_program.h"
 #include "exchange/packet_name.h"
 #include "kit/bbs.h"
+#include "kit/crashmail_log.h"
 #include "kit/messages.h"
 #include "kit/outbound_queue.h"
 #include "test_support/kit_fixture.h"
@@ -201,8 +202,15 @@ struct KitLeague {
   // crashmail TOSS drops the netmail packets; SCAN queues each message's
   // packet for its destination.
   platform::ProgramResult Crashmail(const platform::ProgramRun& run) {
-    if (run.args.at(0) == "SETTINGS") return {};
-    const std::string root = RootOf(run.args.at(2), "/fido/crashmail.prefs");
+    const bool settings = run.args.at(0) == "SETTINGS";
+    const std::string root =
+        RootOf(run.args.at(settings ? 1 : 2), "/fido/crashmail.prefs");
+    // A stats file not in its format stops every start.
+    const std::string stats = root + "/fido/crashmail.stats";
+    if (disk.Has(stats) && !kit::CrashmailTakesStats(disk.Get(stats)))
+      return {platform::ProgramResult::End::kExited, 10, "",
+              "Unknown format of stats file\n", ""};
+    if (settings) return {};
     // Mail kept aside for a busy node is retried by every run.
     for (const std::string& name : Names(root + "/fido/attach")) {
       if (!name.ends_with(".orphan")) continue;
