@@ -6,6 +6,7 @@
 
 #include "core/configuration.h"
 #include "kit/bbs.h"
+#include "kit/bbs_lock.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
@@ -35,6 +36,10 @@ std::unique_ptr<platform::FolderLock> LockModule(Bbs& bbs,
 int RunConfig(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   bbs.Require();
+  // Listing the settings changes nothing and waits for nothing.
+  std::optional<BbsLock> bbs_lock;
+  if (!arguments.words.empty())
+    bbs_lock.emplace(bbs, BbsLock::kSettings, "config");
   const std::vector<setup::NamedSetting> named = setup::NamedSettings();
   // Each KEY=VALUE checked before anything is written.
   std::vector<std::pair<std::string, std::string>> changes;
@@ -88,6 +93,7 @@ int RunConfig(Context& context, const Arguments& arguments) {
 int RunUpgrade(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   bbs.Require();
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, "upgrade");
   const std::string programs =
       FindPrograms(context, arguments.Get("--programs"));
   const auto lock = LockModule(bbs, "upgrade");

@@ -230,3 +230,60 @@ TEST_F(CommandsTest, UpgradePutsTheInstalledProgramsIntoTheModuleFolder) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+// Another tlm-kit command holds the co-ordinator's lock: a settings command
+// never runs beside it, a batch command only beside another batch command.
+// Whoever waits ends 75 naming the holder, and changes nothing.
+TEST_F(CommandsTest, OneCommandAtATimePerBbs) {
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
+  const std::string lock = "/srv/hub/fido/tlm-kit.lock";
+  using Kind = platform::Folders::LockKind;
+  struct Case {
+    const char* holder;
+    Kind kind;
+    std::vector<std::string> command;
+    int code;
+  };
+  const std::string hub = KitBbs::kHub;
+  const Case cases[] = {
+      {"cycle", Kind::kShared, AddMember("1:234/8"), kExitWait},
+      {"cycle",
+       Kind::kShared,
+       {"remove-member", hub, "--address", "1:234/7"},
+       kExitWait},
+      {"cycle", Kind::kShared, {"config", hub, "bbs-name=Other"}, kExitWait},
+      {"cycle", Kind::kShared, {"upgrade", hub}, kExitWait},
+      {"cycle", Kind::kShared, {"units", hub, "/srv/units"}, kExitWait},
+      {"cycle", Kind::kShared, {"fake-game", hub, "Al:10"}, kExitOk},
+      {"add-member", Kind::kExclusive, {"fake-game", hub, "Al:10"}, kExitWait},
+      {"add-member", Kind::kExclusive, {"check", hub}, kExitWait},
+      {"add-member", Kind::kExclusive, {"cycle", hub}, kExitWait},
+      // Reading the settings waits for nothing.
+      {"add-member", Kind::kExclusive, {"config", hub}, kExitOk},
+      {"add-member", Kind::kExclusive, {"status", hub}, kExitOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0] + std::string(" beside ") + c.holder);
+    folders.AddProcess(77, {"/usr/bin/tlm-kit", c.holder, hub});
+    folders.HoldLock(lock, 77, c.kind);
+    const auto before = Snapshot("/srv/hub");
+    EXPECT_EQ(Kit(c.command), c.code) << err.str();
+    if (c.code == kExitWait) {
+      EXPECT_NE(err.str().find(std::string("tlm-kit ") + c.holder +
+                               " (pid 77) works on /srv/hub"),
+                std::string::npos)
+          << err.str();
+      EXPECT_TRUE(Snapshot("/srv/hub") == before);
+    }
+    folders.HoldLock(lock, 77, std::nullopt);
+  }
+  // Let go of, the lock is there for the next command.
+  EXPECT_EQ(Kit(AddMember("1:234/8")), kExitOk) << err.str();
+  EXPECT_EQ(folders.ModeOf(lock), 0600u);
+}
+
+}  // namespace
+}  // namespace kit

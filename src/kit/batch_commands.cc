@@ -6,6 +6,7 @@
 
 #include "exchange/packet_name.h"
 #include "kit/batch_steps.h"
+#include "kit/bbs_lock.h"
 #include "kit/binkd_run.h"
 #include "kit/commands.h"
 #include "kit/delivery.h"
@@ -77,6 +78,7 @@ void JudgeFetch(Report& report, const std::string& hub,
 int RunSend(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedRole(bbs, kMember, "send");
+  const BbsLock bbs_lock(bbs, BbsLock::kBatch, "send");
   Report report(bbs, "send");
   NeedMailPrograms(bbs, report);
   if (!report.failures().empty()) return report.Finish();
@@ -95,6 +97,7 @@ int RunSend(Context& context, const Arguments& arguments) {
 int RunReceive(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedRole(bbs, kMember, "receive");
+  const BbsLock bbs_lock(bbs, BbsLock::kBatch, "receive");
   Report report(bbs, "receive");
   NeedMailPrograms(bbs, report);
   if (!report.failures().empty()) return report.Finish();
@@ -137,6 +140,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
 int RunCycle(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedRole(bbs, kCoordinator, "cycle");
+  const BbsLock bbs_lock(bbs, BbsLock::kBatch, "cycle");
   Report report(bbs, "cycle");
   NeedMailPrograms(bbs, report);
   if (!report.failures().empty()) return report.Finish();

@@ -10,6 +10,7 @@
 #include "exchange/packet.h"
 #include "exchange/packet_name.h"
 #include "kit/batch_steps.h"
+#include "kit/bbs_lock.h"
 #include "kit/binkd_log.h"
 #include "kit/binkd_run.h"
 #include "kit/commands.h"
@@ -108,6 +109,7 @@ int Check::Run() {
                  << kStateFile << "): run tlm-kit init\n";
     return kExitFail;
   }
+  const BbsLock bbs_lock(bbs_, BbsLock::kBatch, "check");
   Probe("the league's peers", [&] { peers_ = LeaguePeers(bbs_); });
   Probe("the configuration", [&] { Configuration(); });
   Probe("the folders", [&] { Folders(); });

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/version.h"
+#include "kit/bbs_lock.h"
 #include "kit/glyphs.h"
 #include "platform/failure.h"
 
@@ -153,6 +154,9 @@ int RunKit(Context& context, const std::vector<std::string>& args) {
   }
   try {
     return parsed.command->run(context, parsed.arguments);
+  } catch (const BusyError& error) {
+    context.err << "tlm-kit: " << OneLine(error.what()) << "\n";
+    return kExitWait;
   } catch (const UsageError& error) {
     context.err << "tlm-kit: " << OneLine(error.what()) << "\n";
     return kExitUsage;

@@ -4,7 +4,35 @@
 
 namespace kit {
 
-std::string AsideName(const std::string& path) { return path + ".tlm-kit-new"; }
+namespace {
+
+constexpr char kAside[] = ".tlm-kit-new-";
+
+// Names aside that stopped runs of other processes left beside `path`.
+std::vector<std::string> LeftAside(Context& context, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string prefix = path.substr(slash + 1) + kAside;
+  std::vector<std::string> left;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    if (entry.name.rfind(prefix, 0) != 0 ||
+        entry.status.kind != platform::EntryKind::kRegular)
+      continue;
+    const std::string pid = entry.name.substr(prefix.size());
+    if (pid.empty() || pid.size() > 9 ||
+        pid.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (!context.folders.ProcessAlive(std::stol(pid)))
+      left.push_back(platform::JoinPath(folder, entry.name));
+  }
+  return left;
+}
+
+}  // namespace
+
+std::string AsideName(Context& context, const std::string& path) {
+  return path + kAside + std::to_string(context.folders.OwnPid());
+}
 
 std::string ReadWhole(Context& context, const std::string& path) {
   auto file = context.files().OpenExisting(path);
@@ -44,8 +72,10 @@ uint64_t LengthOf(Context& context, const std::string& path) {
 
 void WriteWhole(Context& context, const std::string& path,
                 const std::string& bytes, unsigned mode) {
-  const std::string aside = AsideName(path);
+  const std::string aside = AsideName(context, path);
   if (context.folders.Status(aside)) context.folders.RemoveEntry(aside);
+  for (const std::string& left : LeftAside(context, path))
+    context.folders.RemoveEntry(left);
   {
     auto file = context.files().Open(aside);
     context.folders.SetMode(aside, mode);

@@ -12,14 +12,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/context.h"
 
 namespace kit {
 
-// The name aside that WriteWhole writes before its rename; one left by a
-// stopped run is removed by the next write.
-std::string AsideName(const std::string& path);
+// The name aside that WriteWhole writes before its rename, this process's
+// own ("NAME.tlm-kit-new-PID"), so two commands writing one file never
+// share it; one left by a stopped run is removed by the next write.
+std::string AsideName(Context& context, const std::string& path);
 
 // The whole file. A missing file is a failure (platform::Failure).
 std::string ReadWhole(Context& context, const std::string& path);

@@ -219,16 +219,24 @@ TEST_F(BbsTest, WriteWholeLeavesTheOldFileOrTheNewOneAtEveryStep) {
       EXPECT_TRUE(now == kBinkd || now == bigger) << k;
       // Left aside by a stopped run: never readable by others once it
       // holds anything.
-      if (kit.host.files.Has(AsideName(path)) &&
-          !kit.host.files.Get(AsideName(path)).empty()) {
-        EXPECT_EQ(kit.folders.ModeOf(AsideName(path)), 0600u) << k;
+      if (kit.host.files.Has(AsideName(kit.context, path)) &&
+          !kit.host.files.Get(AsideName(kit.context, path)).empty()) {
+        EXPECT_EQ(kit.folders.ModeOf(AsideName(kit.context, path)), 0600u) << k;
       }
       // The next write mends whatever was left.
       write();
       EXPECT_EQ(kit.host.files.Get(path), bigger);
-      EXPECT_FALSE(kit.host.files.Has(AsideName(path)));
+      EXPECT_FALSE(kit.host.files.Has(AsideName(kit.context, path)));
     }
   }
+  // Another process's name aside is its own while it lives; one a stopped
+  // process left goes with the next write.
+  kit.folders.SetAlive(77, true);
+  kit.host.files.Put(path + ".tlm-kit-new-77", "writing");
+  kit.host.files.Put(path + ".tlm-kit-new-99", "left");
+  write();
+  EXPECT_TRUE(kit.host.files.Has(path + ".tlm-kit-new-77"));
+  EXPECT_FALSE(kit.host.files.Has(path + ".tlm-kit-new-99"));
 }
 
 TEST_F(BbsTest, ProgramsEndingBadlyAreOneProblemLineAndRedacted) {

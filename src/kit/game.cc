@@ -10,6 +10,7 @@
 #include "exchange/file_names.h"
 #include "exchange/score_record.h"
 #include "kit/bbs.h"
+#include "kit/bbs_lock.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/folder_files.h"
@@ -84,6 +85,7 @@ std::string Column(const std::string& field, size_t width) {
 int RunFakeGame(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   bbs.Require();
+  const BbsLock bbs_lock(bbs, BbsLock::kBatch, "fake-game");
   std::vector<Entry> entries;
   for (const std::string& word : arguments.words)
     entries.push_back(ParseEntry(word));

@@ -9,6 +9,7 @@
 #include "core/configuration.h"
 #include "core/text.h"
 #include "kit/bbs.h"
+#include "kit/bbs_lock.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
@@ -168,6 +169,10 @@ int RunInit(Context& context, const Arguments& arguments) {
                           role + "\naddress=" + address +
                           "\nlisten=" + listen.Text() + "\n",
                       0644};
+  // The lock's file is in fido/, made first; another init of the same
+  // folder waits, then finds this one's files.
+  context.folders.MakeDirectories(bbs.Path("fido"));
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, "init");
   std::string existing;
   if (context.folders.Status(state.path)) existing = Shown(state.path);
   for (const Planned& file : planned) {

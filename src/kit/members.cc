@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "kit/bbs.h"
+#include "kit/bbs_lock.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
@@ -161,6 +162,7 @@ std::string Relative(Bbs& bbs, const std::string& path) {
 int RunAddMember(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedCoordinator(bbs);
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, arguments.command);
   const std::string address =
       CheckAddress(*arguments.Get("--address"), "--address");
   const std::string name = CheckText(*arguments.Get("--name"), "--name", 35);
@@ -232,6 +234,7 @@ int RunAddMember(Context& context, const Arguments& arguments) {
 int RunRemoveMember(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedCoordinator(bbs);
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, arguments.command);
   const std::string address =
       CheckAddress(*arguments.Get("--address"), "--address");
   League league = ReadLeague(bbs);

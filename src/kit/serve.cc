@@ -4,6 +4,7 @@
 // then) makes serve end 1, so a unit restarts it.
 #include <ostream>
 
+#include "kit/bbs_lock.h"
 #include "kit/binkd_run.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
@@ -42,6 +43,9 @@ std::string ListenRefusals(const std::string& log_part) {
 int RunServe(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   bbs.Require();
+  // Held until binkd has ended: a second serve stops here, before it could
+  // start a binkd that takes over fido/binkd.pid.
+  const auto server_lock = LockServer(bbs);
   const std::string binkd = context.programs.Find("binkd");
   if (binkd.empty())
     throw KitError("binkd is not installed (apt-get install binkd)");

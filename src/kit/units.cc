@@ -10,6 +10,7 @@
 #include <random>
 
 #include "kit/bbs.h"
+#include "kit/bbs_lock.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
@@ -71,6 +72,7 @@ bool WriteUnit(Context& context, const std::string& path,
 int RunUnits(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   bbs.Require();
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, "units");
   const std::string unit_dir = context.folders.Absolute(arguments.words.at(0));
   const std::string me = context.kit_program;
   const auto root = context.folders.Status(bbs.root());

@@ -38,6 +38,13 @@ std::unique_ptr<FolderLock> Folders::LockFolder(
   return DoLockFolder(folder, wait);
 }
 
+std::unique_ptr<FolderLock> Folders::LockFile(const std::string& path,
+                                              LockKind kind,
+                                              std::chrono::milliseconds wait) {
+  seam_.Step("lock", path);
+  return DoLockFile(path, kind, wait);
+}
+
 void Folders::Signal(long pid, int number) {
   seam_.Step("signal", std::to_string(pid));
   DoSignal(pid, number);

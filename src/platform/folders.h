@@ -77,6 +77,17 @@ class Folders {
   // folder that cannot be locked at all is a failure. An operation.
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
                                          std::chrono::milliseconds wait);
+  // A lock of a program's own on a file of the folder tree (RunLock on a
+  // file: made mode 0600 when missing, a symlink there a failure, never
+  // followed), shared or exclusive, held while the returned object lives;
+  // nullptr when other processes held a conflicting one all of `wait`.
+  // Helper programs do not inherit it. An operation.
+  enum class LockKind { kShared, kExclusive };
+  std::unique_ptr<FolderLock> LockFile(const std::string& path, LockKind kind,
+                                       std::chrono::milliseconds wait);
+  // A query: the processes holding a lock on that file, as far as the host
+  // tells (empty when it cannot).
+  virtual std::vector<long> LockHolders(const std::string& path) = 0;
   // Sends a signal to a process (SIGHUP: read the settings again). A
   // process that is gone is no failure. An operation.
   void Signal(long pid, int number);
@@ -107,6 +118,9 @@ class Folders {
   virtual std::string DoReadLink(const std::string& path) = 0;
   virtual std::unique_ptr<FolderLock> DoLockFolder(
       const std::string& folder, std::chrono::milliseconds wait) = 0;
+  virtual std::unique_ptr<FolderLock> DoLockFile(
+      const std::string& path, LockKind kind,
+      std::chrono::milliseconds wait) = 0;
   virtual void DoSignal(long pid, int number) = 0;
 
  private:
@@ -124,6 +138,7 @@ class PosixFolders : public Folders {
   std::string UserName(unsigned uid) override;
   std::string Absolute(const std::string& path) override;
   void Pause(std::chrono::milliseconds time) override;
+  std::vector<long> LockHolders(const std::string& path) override;
 
  protected:
   std::optional<EntryStatus> DoStatus(const std::string& path) override;
@@ -136,6 +151,9 @@ class PosixFolders : public Folders {
   std::string DoReadLink(const std::string& path) override;
   std::unique_ptr<FolderLock> DoLockFolder(
       const std::string& folder, std::chrono::milliseconds wait) override;
+  std::unique_ptr<FolderLock> DoLockFile(
+      const std::string& path, LockKind kind,
+      std::chrono::milliseconds wait) override;
   void DoSignal(long pid, int number) override;
 };
 

@@ -3,11 +3,13 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -43,8 +45,24 @@ EntryStatus FromStat(const struct stat& st) {
 class HeldRunLock : public FolderLock {
  public:
   explicit HeldRunLock(const std::string& folder) : lock(folder) {}
+  HeldRunLock(const std::string& file, RunLock::OnFile on_file)
+      : lock(file, on_file) {}
   RunLock lock;
 };
+
+std::unique_ptr<FolderLock> Held(std::unique_ptr<HeldRunLock> held,
+                                 const std::string& path,
+                                 std::chrono::milliseconds wait) {
+  switch (held->lock.Acquire(wait)) {
+    case RunLock::Outcome::kHeld:
+      return held;
+    case RunLock::Outcome::kBusy:
+      return nullptr;
+    case RunLock::Outcome::kUnavailable:
+      break;
+  }
+  throw Failure("lock " + path + ": " + held->lock.reason());
+}
 
 }  // namespace
 
@@ -57,16 +75,40 @@ void PosixFolders::Pause(std::chrono::milliseconds time) {
 
 std::unique_ptr<FolderLock> PosixFolders::DoLockFolder(
     const std::string& folder, std::chrono::milliseconds wait) {
-  auto held = std::make_unique<HeldRunLock>(folder);
-  switch (held->lock.Acquire(wait)) {
-    case RunLock::Outcome::kHeld:
-      return held;
-    case RunLock::Outcome::kBusy:
-      return nullptr;
-    case RunLock::Outcome::kUnavailable:
-      break;
+  return Held(std::make_unique<HeldRunLock>(folder), folder, wait);
+}
+
+std::unique_ptr<FolderLock> PosixFolders::DoLockFile(
+    const std::string& path, LockKind kind, std::chrono::milliseconds wait) {
+  return Held(std::make_unique<HeldRunLock>(
+                  path, RunLock::OnFile{kind == LockKind::kShared}),
+              path, wait);
+}
+
+std::vector<long> PosixFolders::LockHolders(const std::string& path) {
+  // /proc/locks: "N: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE 0 EOF", the
+  // device's numbers in hex; "N: -> ..." lines are waiters.
+  std::vector<long> holders;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return holders;
+  char device[64];
+  snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev),
+           minor(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+  FILE* locks = fopen("/proc/locks", "re");
+  if (locks == nullptr) return holders;
+  char line[512];
+  while (fgets(line, sizeof line, locks) != nullptr) {
+    char kind[32], advisory[32], access[32], where[64];
+    long pid = 0;
+    if (sscanf(line, "%*d: %31s %31s %31s %ld %63s", kind, advisory, access,
+               &pid, where) != 5)
+      continue;
+    if (std::string(where) == device && pid > 0 &&
+        std::find(holders.begin(), holders.end(), pid) == holders.end())
+      holders.push_back(pid);
   }
-  throw Failure("lock " + folder + ": " + held->lock.reason());
+  fclose(locks);
+  return holders;
 }
 
 void PosixFolders::DoSignal(long pid, int number) {

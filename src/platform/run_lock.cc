@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,15 +18,27 @@ RunLock::Outcome RunLock::Try() {
   if (fd_ < 0) {
     // Close-on-exec: a DIRLIST still running after this process has gone
     // must not keep the directory locked.
-    fd_ = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = on_file_
+              ? open(directory_.c_str(),
+                     O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                         O_CLOEXEC,
+                     0600)
+              : open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
       reason_ = "open " + directory_ + ": " + std::strerror(errno);
       return Outcome::kUnavailable;
     }
+    struct stat st;
+    if (on_file_ && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+      reason_ = "open " + directory_ + ": not a regular file";
+      Release();
+      return Outcome::kUnavailable;
+    }
   }
+  const int kind = on_file_ && on_file_->shared ? LOCK_SH : LOCK_EX;
   int result;
   do {
-    result = flock(fd_, LOCK_EX | LOCK_NB);
+    result = flock(fd_, kind | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) {
     held_ = true;

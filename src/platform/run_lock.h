@@ -2,6 +2,7 @@
 #define PLATFORM_RUN_LOCK_H_
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -25,6 +26,14 @@ class RunLock {
   };
 
   explicit RunLock(std::string directory) : directory_(std::move(directory)) {}
+  // The same lock on a file instead: made (mode 0600) when missing, a
+  // symlink or anything but a regular file there refused, never followed;
+  // `shared` holders keep out exclusive ones only.
+  struct OnFile {
+    bool shared = false;
+  };
+  RunLock(std::string file, OnFile on_file)
+      : directory_(std::move(file)), on_file_(on_file) {}
   ~RunLock();
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
@@ -44,6 +53,7 @@ class RunLock {
 
  private:
   std::string directory_;
+  std::optional<OnFile> on_file_;
   int fd_ = -1;
   bool held_ = false;
   std::string reason_;

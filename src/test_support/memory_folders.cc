@@ -184,3 +184,56 @@ std::unique_ptr<platform::FolderLock> MemoryFolders::DoLockFolder(
 }
 
 }  // namespace test_support
+
+namespace test_support {
+
+void MemoryFolders::HoldLock(const std::string& path, long pid,
+                             std::optional<LockKind> kind) {
+  auto& holders = file_locks_[MemoryFiles::Key(path)];
+  std::erase_if(holders, [pid](const Holder& h) { return h.pid == pid; });
+  if (kind) holders.push_back({0, pid, *kind});
+}
+
+std::vector<long> MemoryFolders::LockHolders(const std::string& path) {
+  std::vector<long> pids;
+  for (const Holder& holder : file_locks_[MemoryFiles::Key(path)])
+    pids.push_back(holder.pid);
+  return pids;
+}
+
+std::unique_ptr<platform::FolderLock> MemoryFolders::DoLockFile(
+    const std::string& path, LockKind kind, std::chrono::milliseconds) {
+  const std::string key = MemoryFiles::Key(path);
+  if (specials_.count(key) != 0)
+    throw platform::Failure("lock " + path + ": not a regular file");
+  if (!files_.DirectoryExists(ParentKey(key)))
+    throw platform::Failure("lock " + path + ": path not found");
+  auto& holders = file_locks_[key];
+  for (const Holder& holder : holders) {
+    if (kind == LockKind::kExclusive || holder.kind == LockKind::kExclusive)
+      return nullptr;
+  }
+  if (!files_.Has(path)) {
+    files_.Put(path, "");
+    modes_[key] = 0600;
+  }
+  const long number = ++lock_numbers_;
+  holders.push_back({number, OwnPid(), kind});
+  // Let go of when the run lets go of it, or ends however it ends.
+  class Held : public platform::FolderLock {
+   public:
+    Held(std::vector<Holder>& holders, long number)
+        : holders_(holders), number_(number) {}
+    ~Held() override {
+      std::erase_if(holders_,
+                    [this](const Holder& h) { return h.number == number_; });
+    }
+
+   private:
+    std::vector<Holder>& holders_;
+    long number_;
+  };
+  return std::make_unique<Held>(holders, number);
+}
+
+}  // namespace test_support

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,11 @@ class MemoryFolders : public platform::Folders {
   unsigned ModeOf(const std::string& path) const;
   // Another process holds the run lock of every folder.
   void SetLockBusy(bool busy) { lock_busy_ = busy; }
+  // Another process (pid) holds a LockFile lock of that file, or lets go
+  // of it (kind nullopt).
+  void HoldLock(const std::string& path, long pid,
+                std::optional<LockKind> kind);
+  std::vector<long> LockHolders(const std::string& path) override;
   // The signals sent, as (pid, number).
   const std::vector<std::pair<long, int>>& signals() const { return signals_; }
 
@@ -67,6 +73,9 @@ class MemoryFolders : public platform::Folders {
   std::string DoReadLink(const std::string& path) override;
   std::unique_ptr<platform::FolderLock> DoLockFolder(
       const std::string& folder, std::chrono::milliseconds wait) override;
+  std::unique_ptr<platform::FolderLock> DoLockFile(
+      const std::string& path, LockKind kind,
+      std::chrono::milliseconds wait) override;
   void DoSignal(long pid, int number) override {
     signals_.emplace_back(pid, number);
   }
@@ -84,6 +93,15 @@ class MemoryFolders : public platform::Folders {
   std::map<long, bool> alive_;
   std::map<long, std::function<void()>> when_asked_;
   bool lock_busy_ = false;
+  // The LockFile locks held, by key: (holder's number, pid, kind). This
+  // process's own are numbered from 1, others' 0.
+  struct Holder {
+    long number;
+    long pid;
+    LockKind kind;
+  };
+  std::map<std::string, std::vector<Holder>> file_locks_;
+  long lock_numbers_ = 0;
   std::vector<std::pair<long, int>> signals_;
   std::vector<platform::RunningProcess> processes_;
 };

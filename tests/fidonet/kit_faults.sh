@@ -19,6 +19,10 @@
 #          a copy left in fido/attach without a flow file is named by cycle
 #          and check, and once space is freed the next cycle delivers (as
 #          root only, else skipped)
+#   together  two commands of one BBS at once: 20 pairs of add-member end
+#          with both members whole (or one told to try again, 75), and as
+#          many pairs of remove-member leave none; a cycle racing a
+#          remove-member never fails
 #
 # Exit 0 when the case holds, 77 when skipped, 1 with a "FAIL:" line.
 BIN=$(cd "${1:?usage: kit_faults.sh BIN-DIR CASE [KIT]}" && pwd)
@@ -305,7 +309,81 @@ case_disk() {
   log "PASS: a nearly full disk on the co-ordinator never ends in exit 0 with mail unsent"
 }
 
+# whole_member ADDRESS yes|no: the member is in the node list, has its
+# ROUTE line and its node line, or has none of the three.
+whole_member() {
+  local list=0 route=0 node=0
+  tr -d '\r' <"$W/hub/module/TLM-NODE.LST" | grep -qxF "$1" && list=1
+  grep -qF "ROUTE \"$1\" " "$W/hub/fido/crashmail.prefs" && route=1
+  grep -qF "node $1@" "$W/hub/fido/binkd.cfg" && node=1
+  case "$2$list$route$node" in
+    yes111 | no000) ;;
+    *) fail "member $1 is half there (list $list, route $route, node $node), wanted $2" ;;
+  esac
+}
+# together NAME CMD-A -- CMD-B: both at once; each exits 0 or 75, a 75 said
+# that the other held the BBS (or matched ALSO_WAIT) and is run again (exit
+# 0).
+together() {
+  local name=$1 a=() b=() pa pb ra rb
+  shift
+  while [ "$1" != -- ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  "$KIT" "${a[0]}" "$W/$name" "${a[@]:1}" >"$W/a.out" 2>"$W/a.err" &
+  pa=$!
+  "$KIT" "${b[0]}" "$W/$name" "${b[@]:1}" >"$W/b.out" 2>"$W/b.err" &
+  pb=$!
+  wait "$pa"; ra=$?
+  wait "$pb"; rb=$?
+  for side in a:$ra b:$rb; do
+    case "${side#*:}" in
+      0) ;;
+      75) grep -qE "works on $W/$name .*one tlm-kit command at a time|${ALSO_WAIT:-^$}" "$W/${side%:*}.err" ||
+          fail "a 75 that does not name the command holding the BBS: $(cat "$W/${side%:*}.err")"
+        if [ "${side%:*}" = a ]; then expect 0 "$name" "${a[@]}"; else expect 0 "$name" "${b[@]}"; fi ;;
+      *) fail "tlm-kit ${side%:*} beside another exited ${side#*:}: $(cat "$W/${side%:*}.err")" ;;
+    esac
+  done
+}
+
+case_together() {
+  league_start hub alpha beta
+  whole_round
+  local i first second
+  echo "pw-extra" >"$W/extra.pw"
+  for i in $(seq 20); do
+    first=1:234/$((100 + 2 * i)) second=1:234/$((101 + 2 * i))
+    together hub add-member --address "$first" --name "First $i" --host 127.0.0.1:9 --password-file "$W/extra.pw" \
+      -- add-member --address "$second" --name "Second $i" --host 127.0.0.1:9 --password-file "$W/extra.pw"
+    whole_member "$first" yes
+    whole_member "$second" yes
+  done
+  log "20 pairs of add-member at once: every member whole"
+  for i in $(seq 20); do
+    first=1:234/$((100 + 2 * i)) second=1:234/$((101 + 2 * i))
+    together hub remove-member --address "$first" -- remove-member --address "$second"
+    whole_member "$first" no
+    whole_member "$second" no
+  done
+  whole_member 1:234/6 yes
+  whole_member 1:234/7 yes
+  log "20 pairs of remove-member at once: none left half there"
+  expect 0 hub add-member --address 1:234/99 --name "Brief" --host 127.0.0.1:9 --password-file "$W/extra.pw"
+  scores
+  expect 0 alpha send
+  expect 0 beta send
+  # A cycle that comes first calls the member, whose server is down.
+  ALSO_WAIT="mail for 1:234/99 waits in the outbound" together hub cycle -- remove-member --address 1:234/99
+  whole_member 1:234/99 no
+  expect 0 alpha receive
+  expect 0 beta receive
+  whole_round
+  clean
+  log "PASS: two commands of one BBS at once lose nothing"
+}
+
 case "$CASE" in
-  busy | lock | stats | disk) "case_$CASE" ;;
-  *) fail "no case $CASE (busy, lock, stats, disk)" ;;
+  busy | lock | stats | disk | together) "case_$CASE" ;;
+  *) fail "no case $CASE (busy, lock, stats, disk, together)" ;;
 esac

@@ -158,12 +158,41 @@ for name in hub alpha beta gamma; do serve "$name"; done
 # that cannot listen makes serve fail.
 hub_pid=$(cat "$W/hub/fido/binkd.pid")
 expect 1 hub serve
-grep -q "already runs with pid $hub_pid" "$W/hub.err" || fail "a second serve was not refused: $(cat "$W/hub.err")"
-mv "$W/hub/fido/binkd.pid" "$W/hub/fido/binkd.pid.aside"
-expect 1 hub serve
-grep -q "port 127.0.0.1:${PORT[hub]} is in use by another program" "$W/hub.err" ||
-  fail "a serve on a taken port was not refused: $(cat "$W/hub.err")"
-mv "$W/hub/fido/binkd.pid.aside" "$W/hub/fido/binkd.pid"
+grep -q "already runs with pid $hub_pid (fido/binkd.pid), started by tlm-kit serve (pid [0-9]*)" "$W/hub.err" ||
+  fail "a second serve was not refused: $(cat "$W/hub.err")"
+[ "$(cat "$W/hub/fido/binkd.pid")" = "$hub_pid" ] || fail "a refused serve touched the server's pid file"
+# Two serve started at once: one server, and its pid file stays.
+stop_server hub
+timeout 120 "$KIT" serve "$W/hub" >"$W/hub-serve.out" 2>&1 &
+first=$!
+timeout 120 "$KIT" serve "$W/hub" >"$W/hub-serve2.out" 2>&1 &
+second=$!
+for i in $(seq 100); do
+  kill -0 "$first" 2>/dev/null || { winner=$second loser=$first; break; }
+  kill -0 "$second" 2>/dev/null || { winner=$first loser=$second; break; }
+  sleep 0.1
+done
+[ -n "${loser:-}" ] || fail "two serve of one BBS both run"
+SERVER[hub]=$winner
+wait "$loser"
+[ $? = 1 ] || fail "the second of two serve did not exit 1"
+grep -qh "already runs.*started by tlm-kit serve (pid [0-9]*)" "$W/hub-serve.out" "$W/hub-serve2.out" ||
+  fail "the refused serve did not name the running one: $(cat "$W/hub-serve.out" "$W/hub-serve2.out")"
+for i in $(seq 100); do
+  hub_pid=$(cat "$W/hub/fido/binkd.pid" 2>/dev/null)
+  [ -n "$hub_pid" ] && [[ "$(readlink "/proc/$hub_pid/exe")" == */binkd ]] && break
+  sleep 0.1
+done
+[[ "$(readlink "/proc/$hub_pid/exe")" == */binkd ]] || fail "no pid file of a running binkd after two serve"
+sleep 1
+[ "$(cat "$W/hub/fido/binkd.pid" 2>/dev/null)" = "$hub_pid" ] && kill -0 "$hub_pid" ||
+  fail "the pid file of the one server did not stay"
+# A port another program holds is refused before binkd starts.
+expect 0 zeta init --role coordinator --address 1:234/9 --name "Zeta BBS" --sysop "Z" --listen "127.0.0.1:${PORT[hub]}"
+expect 1 zeta serve
+grep -q "port 127.0.0.1:${PORT[hub]} is in use by another program" "$W/zeta.err" ||
+  fail "a serve on a taken port was not refused: $(cat "$W/zeta.err")"
+rm -rf "$W/zeta"
 expect 0 zeta init --role coordinator --address 1:234/9 --name "Zeta BBS" --sysop "Z" --listen 192.0.2.1:24554
 timeout 20 "$KIT" serve "$W/zeta" >"$W/zeta.out" 2>"$W/zeta.err"
 RC=$?
