@@ -38,8 +38,9 @@ debs=(build-release/tlm-ibbs_*.deb)
 deb=${debs[0]}
 
 # ---------------------------------------------------------------- name and control fields
-version=$(sed -n 's/^project(tlm_ibbs VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+# The version is the changelog's newest entry, as dpkg reads it.
+version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
+[ -n "$version" ] || fail "no version in packaging/changelog"
 arch=$(dpkg --print-architecture)
 [ "$deb" = "build-release/tlm-ibbs_${version}_${arch}.deb" ] ||
   fail "$deb is not named tlm-ibbs_${version}_${arch}.deb"
@@ -84,6 +85,17 @@ diff -u "$W/expected" "$W/files" >"$W/files.diff" || {
 }
 ! field Depends | grep -Eq '(^|, )python3' || fail "Depends names python3, which no program needs: $(field Depends)"
 
+# The licence: debian/copyright's machine-readable form, its licence text
+# the one LICENSE at the root holds.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tlm-ibbs/copyright)
+head -1 <<<"$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the package's copyright is not in the machine-readable format"
+grep -qx 'License: Expat' <<<"$copyright" || fail "the package's copyright names no Expat (MIT) licence"
+squeeze() { tr -s ' \n.' ' ' | sed 's/^ //; s/ $//'; }
+[ "$(sed -n '/^Permission/,$p' LICENSE | squeeze)" = \
+  "$(sed -n '/^License: Expat$/,$p' <<<"$copyright" | sed 1d | sed -n '/Permission/,$p' | squeeze)" ] ||
+  fail "the package's copyright and LICENSE hold different licence texts"
+
 # ---------------------------------------------------------------- lintian
 step "lintian"
 suppress=()
@@ -101,9 +113,16 @@ bin="$root/usr/bin"
 for program in "${programs[@]}"; do
   file -b "$bin/$program" | grep -q ', stripped' || fail "$program is not stripped: $(file -b "$bin/$program")"
 done
+# Each program says the package's version (without a Debian revision).
+for program in TLM-IBBS tlm-kit; do
+  [ "$("$bin/$program" --version)" = "$program ${version%%-*}" ] ||
+    fail "$program --version says \"$("$bin/$program" --version)\", the package is $version"
+done
 
-# Every page renders with no warning.
+# Every page renders with no warning, its header naming the package's version.
 for page in "$root"/usr/share/man/man*/*.gz; do
+  zcat "$page" | head -1 | grep -q "\"tlm-ibbs $version\"" ||
+    fail "${page#"$root"} names another version: $(zcat "$page" | head -1)"
   zcat "$page" | groff -man -ww -z -Tutf8 >"$W/groff.out" 2>&1 || fail "groff failed on ${page#"$root"}"
   [ ! -s "$W/groff.out" ] || { cat "$W/groff.out"; fail "${page#"$root"} renders with warnings"; }
 done

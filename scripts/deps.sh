@@ -4,7 +4,8 @@
 # benchmark), tmux (the terminal test), crashmail and binkd (the league over
 # real FidoNet software), clang with its sanitizer runtime (fuzzing),
 # clang-format, shellcheck and pyflakes3 (CI checks the layout of the C++
-# files and lints the scripts), dpkg-dev,
+# files and lints the scripts), logrotate (the kit's logrotate file
+# checked with logrotate itself), dpkg-dev,
 # lintian, groff and file (the Debian package and its test), chromium
 # (the standings page checked in a real browser), and iproute2, nftables,
 # vde2 and faketime (the league across a simulated internet: network
@@ -13,7 +14,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format
-          shellcheck pyflakes3 dpkg-dev lintian groff file chromium iproute2 nftables vde2 faketime)
+          shellcheck pyflakes3 logrotate dpkg-dev lintian groff file chromium iproute2 nftables vde2 faketime)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
