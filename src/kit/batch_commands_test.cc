@@ -404,6 +404,28 @@ TEST_F(BatchTest, RefusedPacketsGoToFidoRefusedAndCheckNamesThem) {
   EXPECT_TRUE(Has(league.out(), "fido/refused/0badf00d.pkt.bad: crashmail"));
 }
 
+// binkd's server finishes receiving a netmail packet while crashmail
+// tosses: it was not there when crashmail looked, so it waits for the next
+// toss instead of being refused as one crashmail cannot read.
+TEST_F(BatchTest, APacketArrivingDuringTheTossWaitsForTheNext) {
+  bool delivered = false;
+  league.after_toss = [&] {
+    if (delivered) return;
+    league.disk.Put("/hub/inbound/8c9ed322.pkt", "netmail");
+    delivered = true;
+  };
+  league.Play(al);
+  ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_TRUE(delivered);
+  EXPECT_FALSE(league.kit.folders.Status("/hub/fido/refused"));
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_FALSE(league.disk.Has("/hub/inbound/8c9ed322.pkt"));
+  EXPECT_FALSE(league.kit.folders.Status("/hub/fido/refused"));
+}
+
 TEST_F(BatchTest, OtherBbsesTextIsShownAsGlyphs) {
   league.disk.Put("/hub/module/TLM-NODE.LST",
                   "1:234/6\r\nAl \x1b]0;owned\x07\x1b[2J\r\n");

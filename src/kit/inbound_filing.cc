@@ -133,13 +133,29 @@ std::string Refuse(Bbs& bbs, const std::string& command,
 }
 
 void Toss(Bbs& bbs, Report& report) {
-  if (!RunCrashmail(bbs, report, "TOSS")) return;
   Context& context = bbs.context();
+  // Only what was there before crashmail ran is judged after it: binkd's
+  // server may finish receiving a packet while crashmail works, and that
+  // one waits for the next toss.
+  std::map<std::string, platform::EntryStatus> before;
+  for (platform::Entry& entry : context.folders.ListAll(bbs.Path("inbound")))
+    before.emplace(std::move(entry.name), entry.status);
+  if (!RunCrashmail(bbs, report, "TOSS")) return;
+  const auto was_there = [&before](const platform::Entry& entry) {
+    const auto found = before.find(entry.name);
+    if (found != before.end())
+      return found->second.size == entry.status.size &&
+             found->second.modified == entry.status.modified;
+    // crashmail names a packet it cannot read NAME.bad.
+    return EndsWithNoCase(entry.name, ".bad") &&
+           before.count(entry.name.substr(0, entry.name.size() - 4)) != 0;
+  };
   for (const platform::Entry& entry :
        context.folders.ListAll(bbs.Path("inbound"))) {
     if (!EndsWithNoCase(entry.name, ".pkt") &&
         !EndsWithNoCase(entry.name, ".bad"))
       continue;
+    if (!was_there(entry)) continue;
     const std::string why =
         "crashmail could not toss it: not a mail packet it reads "
         "(log/crashmail.log)";

@@ -67,6 +67,9 @@ struct KitLeague {
   std::vector<std::string> filed;  // "NAME:CONTENT" the hub's module filed
   // Called after every run of binkd -p (a session of a server ending...).
   std::function<void()> after_call = [] {};
+  // Called at the end of every crashmail TOSS (a packet binkd's server
+  // finished receiving meanwhile...).
+  std::function<void()> after_toss = [] {};
 
   KitLeague() {
     hub.node_id = core::Trim(core::DeriveNodeId(hub.address));
@@ -227,6 +230,7 @@ struct KitLeague {
         if (core::Upper(name).ends_with(".PKT"))
           disk.Remove(root + "/inbound/" + name);
       }
+      after_toss();
       return {};
     }
     for (const std::string& name : Names(root + "/netmail")) {

@@ -19,6 +19,9 @@
 #          a copy left in fido/attach without a flow file is named by cycle
 #          and check, and once space is freed the next cycle delivers (as
 #          root only, else skipped)
+#   toss   a netmail packet binkd's server finishes receiving while crashmail
+#          tosses (put into the inbound right after TOSS looked): filed by
+#          the next toss, never refused
 #   together  two commands of one BBS at once: 20 pairs of add-member end
 #          with both members whole (or one told to try again, 75), and as
 #          many pairs of remove-member leave none; a cycle racing a
@@ -383,7 +386,44 @@ case_together() {
   log "PASS: two commands of one BBS at once lose nothing"
 }
 
+case_toss() {
+  league_start hub alpha beta
+  whole_round
+  # binkd's server finishing a netmail packet while crashmail tosses: one
+  # of the hub's is taken out of the inbound, and crashmail TOSS puts it
+  # back (renamed into place, as binkd does) right after it has looked.
+  mkdir -p "$W/bin"
+  cat >"$W/bin/crashmail" <<EOF
+#!/bin/sh
+"$CRASHMAIL" "\$@"
+rc=\$?
+[ "\$1" != TOSS ] || [ ! -e "$W/held.pkt" ] || mv "$W/held.pkt" "\$(cat "$W/held.name")"
+exit \$rc
+EOF
+  chmod +x "$W/bin/crashmail"
+  scores
+  expect 0 alpha send
+  expect 0 beta send
+  local packet
+  for packet in "$W"/hub/inbound/*.pkt; do break; done
+  [ -e "$packet" ] || fail "no netmail packet waits in the hub's inbound"
+  echo "$packet" >"$W/held.name"
+  mv "$packet" "$W/held.pkt"
+  PATH="$W/bin:$PATH" expect 0 hub cycle
+  [ ! -e "$W/held.pkt" ] || fail "crashmail TOSS did not put the packet back"
+  [ ! -e "$W/hub/fido/refused" ] || fail "a packet that came in during the toss was refused: $(ls "$W/hub/fido/refused")"
+  has_newest hub alpha beta
+  expect 0 alpha receive
+  expect 0 beta receive
+  same_top alpha beta
+  expect 0 hub cycle
+  [ ! -e "$W/hub/fido/refused" ] || fail "a packet that came in during the toss was refused later"
+  whole_round
+  clean
+  log "PASS: a netmail packet that came in during crashmail TOSS is tossed by the next, never refused"
+}
+
 case "$CASE" in
-  busy | lock | stats | disk | together) "case_$CASE" ;;
-  *) fail "no case $CASE (busy, lock, stats, disk, together)" ;;
+  busy | lock | stats | disk | together | toss) "case_$CASE" ;;
+  *) fail "no case $CASE (busy, lock, stats, disk, together, toss)" ;;
 esac
