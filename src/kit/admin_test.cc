@@ -193,7 +193,7 @@ TEST_F(CommandsTest, StatusMarksMembersLateOrNeverHeardFrom) {
   ASSERT_EQ(Kit({"status", kHub}), kExitOk) << err.str();
   EXPECT_NE(out.str().find(
                 "1:234/7  Node ID 860629  Member BBS  host 127.0.0.1:24602  "
-                "last packet 03-02-2004 10:00:00  LATE (3 days)"),
+                "last packet 2004-03-02 10:00  LATE (3 days)"),
             std::string::npos)
       << out.str();
   EXPECT_NE(out.str().find("1:234/8  Node ID"), std::string::npos);

@@ -143,6 +143,10 @@ int RunCycle(Context& context, const Arguments& arguments) {
   const BbsLock bbs_lock(bbs, BbsLock::kBatch, "cycle");
   Report report(bbs, "cycle");
   NeedMailPrograms(bbs, report);
+  // An entry the compiler would turn into another address, or a member
+  // listed twice (two packets every cycle): mended before anything runs.
+  for (const std::string& fault : NodeListFaults(ReadNodeList(bbs), bbs.root()))
+    report.Fail(fault + "; nothing was done");
   if (!report.failures().empty()) return report.Finish();
   const std::vector<Peer> members = LeaguePeers(bbs);
   // -IBBSIN first, so the members' latest scores are in the result.
@@ -160,7 +164,9 @@ int RunCycle(Context& context, const Arguments& arguments) {
       if (!FindNode(cfg, member.address))
         report.Fail("member " + member.address + " (" + member.name +
                     ") has no node line in fido/binkd.cfg: add it again "
-                    "(remove-member, add-member)");
+                    "(tlm-kit remove-member " +
+                    bbs.root() + " --address " + member.address +
+                    ", then add-member)");
     }
     delivered = Deliver(bbs, report);
     // A member whose call the server had refused (a busy flag a killed

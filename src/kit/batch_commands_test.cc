@@ -301,6 +301,22 @@ TEST_F(BatchTest, CheckNamesAnEarlierConfigurationAndABadStatsFileOnce) {
             "/al/fido/crashmail.stats /al/fido/crashmail.stats.bad\n");
 }
 
+TEST_F(BatchTest, ACycleOverAMemberListedTwiceSendsNothingAndSaysWhy) {
+  const std::string list = league.disk.Get("/hub/module/TLM-NODE.LST");
+  league.disk.Put("/hub/module/TLM-NODE.LST", list + list);
+  league.Play(al);
+  ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitFail);
+  EXPECT_EQ(league.err(),
+            "tlm-kit: entries 1 and 2 of the node list are both 1:234/6, so "
+            "each cycle would send it two packets: tlm-kit remove-member /hub "
+            "--address 1:234/6, then add-member it again; nothing was done\n");
+  EXPECT_TRUE(league.filed.empty());
+  EXPECT_TRUE(league.Names("/hub/outbound").empty());
+  EXPECT_TRUE(league.Names("/hub/netmail").empty());
+}
+
 TEST_F(BatchTest, OneSendersPacketsAreFiledInTheOrderTheyWereNumbered) {
   // The member's clock stepped back between 999 and 001: binkd kept its
   // times, so the newer packet is dated earlier.

@@ -116,6 +116,12 @@ int Check::Run() {
   Probe("the programs", [&] { Programs(); });
   Probe("crashmail's files", [&] { CrashmailFiles(); });
   Probe("the mail programs' settings", [&] { MailSettings(); });
+  if (bbs_.IsCoordinator())
+    Probe("the node list", [&] {
+      for (const std::string& fault :
+           NodeListFaults(ReadNodeList(bbs_), bbs_.root()))
+        Problem(fault);
+    });
   Probe("the routes and node lines", [&] { Peers(); });
   Probe("the messages", [&] { Messages(); });
   Probe("the inbound", [&] { Inbound(); });
@@ -182,16 +188,22 @@ void Check::Configuration() {
   const std::string* fields[] = {&config->game_path,    &config->ibbs_path,
                                  &config->data_path,    &config->msg_path,
                                  &config->inbound_path, &config->logs_path};
+  // The editor's names of those six settings, in the same order.
+  const char* const names[] = {"game-path", "ibbs-path",    "data-path",
+                               "msg-path",  "inbound-path", "logs-path"};
   for (size_t i = 0; i < 6; ++i) {
     const std::string stored = FieldText(*fields[i]);
     const std::string host = context_.files().HostPath(stored);
+    const std::string remedy = ": tlm-kit config " + bbs_.root() + " " +
+                               names[i] + "=" +
+                               bbs_.Path(kConfigurationFolders[i]);
     if (!context_.folders.Status(host)) {
       Problem("the configuration names the folder " + Shown(stored) +
-              ", which does not exist");
+              ", which does not exist" + remedy);
     } else if (host != bbs_.Path(kConfigurationFolders[i])) {
       Problem("the configuration names " + Shown(stored) + " for " +
               kConfigurationFolders[i] + "/, not " +
-              bbs_.Path(kConfigurationFolders[i]));
+              bbs_.Path(kConfigurationFolders[i]) + remedy);
     }
   }
 }
@@ -305,19 +317,20 @@ void Check::Peers() {
   for (const Peer& peer : peers_) {
     const std::string name = peer.address + " (" + Shown(peer.name) + ")";
     const std::optional<Fido> address = ParseFido(peer.address);
-    if (!address) {
-      Problem("the node list holds " + Shown(peer.address) +
-              ", which is not an address");
-      continue;
-    }
+    if (!address) continue;  // named with its remedy by the node list's probe
     if (!Routed(routes, *address))
       Problem(name +
               " has no ROUTE line in fido/crashmail.prefs: its mail "
               "would be lost; " +
               RouteAdvice(bbs_, peer.address));
     if (!FindNode(cfg, peer.address))
-      Problem(name +
-              " has no node line in fido/binkd.cfg: binkd cannot call it");
+      Problem(
+          name + " has no node line in fido/binkd.cfg: binkd cannot call it; " +
+          (bbs_.IsCoordinator()
+               ? "add the member again (tlm-kit remove-member " + bbs_.root() +
+                     " --address " + peer.address + ", then add-member)"
+               : std::string("set this BBS up again with tlm-kit init "
+                             "in an empty folder")));
   }
 }
 

@@ -1,15 +1,119 @@
 #include "kit/league.h"
 
+#include <algorithm>
+
 #include "core/node_record.h"
 #include "core/text.h"
 #include "kit/file_ops.h"
+#include "kit/glyphs.h"
 #include "kit/mail_settings.h"
+#include "platform/failure.h"
 
 namespace kit {
 
 std::string HubOf(Bbs& bbs) {
   const std::optional<core::Configuration> config = bbs.Config();
   return config ? FieldText(config->route_to_address) : "";
+}
+
+NodeList ReadNodeList(Bbs& bbs) {
+  Context& context = bbs.context();
+  const std::string path = bbs.Path(kNodeListFile);
+  NodeList list;
+  try {
+    if (context.folders.Status(path))
+      list.entries = setup::ReadNodeList(context.files(), path);
+  } catch (const platform::Failure& failure) {
+    list.entries.clear();
+    list.unreadable = OneLine(failure.what());
+  }
+  return list;
+}
+
+std::optional<std::string> EntryAddress(const setup::NodeListEntry& entry) {
+  const std::string text = core::TrimRight(entry.address);
+  const std::optional<Fido> address = ParseFido(text);
+  if (!address || address->Text() != text || address->zone > kHighestZone)
+    return std::nullopt;
+  return text;
+}
+
+namespace {
+
+// Why the rule refuses an address line, for the sysop.
+std::string EntryFault(const std::string& text) {
+  if (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    return "a blank before the address";
+  const std::string plain = core::Trim(text);
+  const size_t slash = plain.find('/');
+  if (slash != std::string::npos && plain.find('.', slash) != std::string::npos)
+    return "a point address: the compiled node list keeps no point, so its "
+           "mail would go to the node";
+  const std::optional<Fido> address = ParseFido(plain);
+  if (address && address->zone > kHighestZone)
+    return "zone " + std::to_string(address->zone) + " is past " +
+           std::to_string(kHighestZone) +
+           ", the highest the mail programs' outbound folders name";
+  if (address) return "leading zeros";
+  return "not ZONE:NET/NODE in digits";
+}
+
+// `text` as one word of a shell command line.
+std::string ShellWord(const std::string& text) {
+  for (char c : text) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                       (c >= 'A' && c <= 'Z') || c == ':' || c == '/' ||
+                       c == '.' || c == '-';
+    if (!plain) return "'" + text + "'";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> NodeListFaults(const NodeList& list,
+                                        const std::string& root) {
+  std::vector<std::string> faults;
+  if (!list.unreadable.empty()) {
+    faults.push_back("the node list module/TLM-NODE.LST cannot be read (" +
+                     list.unreadable +
+                     "): mend it (two lines per member: its address, its BBS "
+                     "name), then compile it with key N in TLM-IBBS -SETUP");
+    return faults;
+  }
+  std::vector<std::string> seen;  // the addresses of the entries before
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    const std::optional<std::string> address = EntryAddress(list.entries[i]);
+    if (!address) {
+      const std::string text = core::TrimRight(list.entries[i].address);
+      const std::string plain = core::Trim(text);
+      const std::string remedy =
+          plain.empty() || plain.find('\'') != std::string::npos
+              ? "remove those two lines from module/TLM-NODE.LST and compile "
+                "it with key N in TLM-IBBS -SETUP"
+              : "tlm-kit remove-member " + root + " --address " +
+                    ShellWord(Shown(plain)) + " removes it";
+      faults.push_back("entry " + number + " of the node list, \"" +
+                       Shown(text) +
+                       "\", is not an address the league can use (" +
+                       EntryFault(text) + "): " + remedy +
+                       "; then add-member with its address as ZONE:NET/NODE "
+                       "(for example 1:234/5)");
+      seen.emplace_back();
+      continue;
+    }
+    const auto first = std::find(seen.begin(), seen.end(), *address);
+    if (first != seen.end()) {
+      faults.push_back(
+          "entries " + std::to_string(first - seen.begin() + 1) + " and " +
+          number + " of the node list are both " + *address +
+          ", so each cycle would send it two packets: tlm-kit remove-member " +
+          root + " --address " + *address + ", then add-member it again");
+    }
+    seen.push_back(*address);
+  }
+  return faults;
 }
 
 std::vector<Peer> LeaguePeers(Bbs& bbs) {
@@ -19,18 +123,14 @@ std::vector<Peer> LeaguePeers(Bbs& bbs) {
     return {{hub, "the co-ordinator", ""}};
   }
   Context& context = bbs.context();
-  const std::optional<std::string> list =
-      ReadIfPresent(context, bbs.Path(kNodeListFile));
   const std::string nodes =
       ReadIfPresent(context, bbs.Path(kNodeFile)).value_or("");
   std::vector<Peer> peers;
-  if (!list) return peers;
-  const std::vector<std::string> lines = SplitLines(*list);
-  for (size_t i = 0; i + 1 <= lines.size(); i += 2) {
+  for (const setup::NodeListEntry& entry : ReadNodeList(bbs).entries) {
     Peer peer;
-    peer.address = core::TrimRight(lines[i]);
-    if (peer.address.empty()) continue;
-    if (i + 1 < lines.size()) peer.name = core::TrimRight(lines[i + 1]);
+    // An entry the rule refuses keeps its text: it is no peer's address.
+    peer.address = EntryAddress(entry).value_or(core::TrimRight(entry.address));
+    peer.name = core::TrimRight(entry.bbs_name);
     const size_t at = peers.size() * core::kNodeRecordLength;
     if (nodes.size() >= at + core::kNodeRecordLength)
       peer.node_id = core::Trim(

@@ -5,10 +5,12 @@
 // list, with the Node IDs its compiled form holds), a member its hub (the
 // configuration's Route To Address).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/bbs.h"
+#include "setup/nodelist_compiler.h"
 
 namespace kit {
 
@@ -19,6 +21,29 @@ struct Peer {
 };
 
 std::vector<Peer> LeaguePeers(Bbs& bbs);
+
+// The co-ordinator's node list as the node list compiler reads it (a line
+// ends at LF, CR LF or a lone CR); none when there is no list.
+// `unreadable` says why the compiler cannot read it ("" when it can).
+struct NodeList {
+  std::vector<setup::NodeListEntry> entries;
+  std::string unreadable;
+};
+NodeList ReadNodeList(Bbs& bbs);
+
+// The one rule for an entry of the node list: the member's address when
+// its address line is just ZONE:NET/NODE as the kit writes it (trailing
+// blanks aside, as the compiler trims them), its zone one the mail
+// programs serve; nullopt for any other line (a blank before it, a letter,
+// a point, leading zeros), which the compiler would turn into another
+// address or none.
+std::optional<std::string> EntryAddress(const setup::NodeListEntry& entry);
+
+// One line for each entry the rule refuses and each address listed twice
+// (the co-ordinator would send it a packet per entry), each with a remedy
+// that `root`'s sysop can carry out; none for a list that works.
+std::vector<std::string> NodeListFaults(const NodeList& list,
+                                        const std::string& root);
 
 // The hub a member sends to, "" when the configuration names none.
 std::string HubOf(Bbs& bbs);

@@ -34,6 +34,10 @@ struct Fido {
 };
 // ZONE:NET/NODE with zone 1 to 32767, net and node 0 to 32767.
 std::optional<Fido> ParseFido(std::string_view text);
+// The highest zone the mail programs serve: crashmail and binkd name the
+// outbound folder of another zone by three hex digits (outbound.fff);
+// binkd's session with a node of a higher zone fails.
+inline constexpr int kHighestZone = 4095;
 
 struct RouteLine {
   std::string pattern;  // the first word after ROUTE

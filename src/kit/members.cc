@@ -13,6 +13,7 @@
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
+#include "kit/league.h"
 #include "kit/mail_settings.h"
 #include "kit/node_ids.h"
 #include "kit/outbound_queue.h"
@@ -42,22 +43,30 @@ void NeedCoordinator(Bbs& bbs) {
 League ReadLeague(Bbs& bbs) {
   Context& context = bbs.context();
   League league;
-  const std::string list = bbs.Path(kNodeListFile);
-  try {
-    if (context.folders.Status(list))
-      league.entries = setup::ReadNodeList(context.files(), list);
-  } catch (const platform::Failure& failure) {
-    throw KitError("the node list " + Shown(list) + " cannot be read (" +
-                   OneLine(failure.what()) + "); nothing was changed");
-  }
+  NodeList list = ReadNodeList(bbs);
+  if (!list.unreadable.empty())
+    throw KitError(NodeListFaults(list, bbs.root()).front() +
+                   "; nothing was changed");
+  league.entries = std::move(list.entries);
   league.prefs = ReadWhole(context, bbs.Path(kPrefsFile));
   league.binkd = ReadWhole(context, bbs.Path(kBinkdFile));
   return league;
 }
 
+// Whether an entry is the one `address` names: by the address it holds, or
+// for an entry the league cannot use, by its text as written (blanks
+// around it aside), which is what check tells the sysop to give.
+bool Names(const setup::NodeListEntry& entry, const std::string& address) {
+  const std::optional<std::string> held = EntryAddress(entry);
+  return held ? *held == address
+              : core::Trim(entry.address) == core::Trim(address) ||
+                    (ParseFido(core::Trim(entry.address)) &&
+                     ParseFido(core::Trim(entry.address))->Text() == address);
+}
+
 bool Listed(const League& league, const std::string& address) {
   for (const setup::NodeListEntry& entry : league.entries) {
-    if (core::TrimRight(entry.address) == address) return true;
+    if (Names(entry, address)) return true;
   }
   return false;
 }
@@ -178,6 +187,11 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   if (address == own)
     throw KitError(address + " is the co-ordinator's own address");
   League league = ReadLeague(bbs);
+  // A list the league cannot use as it stands is mended first.
+  const std::vector<std::string> faults =
+      NodeListFaults({league.entries, ""}, bbs.root());
+  if (!faults.empty())
+    throw KitError("not added: " + faults.front() + "; nothing was changed");
   if (Listed(league, address))
     throw KitError(address +
                    " is a member already (remove-member first to change it)");
@@ -235,21 +249,37 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedCoordinator(bbs);
   const BbsLock bbs_lock(bbs, BbsLock::kSettings, arguments.command);
-  const std::string address =
-      CheckAddress(*arguments.Get("--address"), "--address");
   League league = ReadLeague(bbs);
+  // An entry of the node list that is no address the league can use goes
+  // by its text as written, which is what check names.
+  std::string address = *arguments.Get("--address");
+  bool hand_written = false;
+  for (const setup::NodeListEntry& entry : league.entries)
+    hand_written =
+        hand_written || (!EntryAddress(entry) &&
+                         core::Trim(entry.address) == core::Trim(address));
+  if (!hand_written) address = CheckAddress(address, "--address");
   const bool listed = Listed(league, address);
   const bool node_line = FindNode(league.binkd, address).has_value();
   bool route = false;
   for (const RouteLine& line : ReadRoutes(league.prefs))
     route |= line.pattern == address;
+  const std::optional<Fido> parsed = ParseFido(core::Trim(address));
   const std::vector<std::string> waiting =
-      WaitingMail(bbs, *ParseFido(address));
+      parsed ? WaitingMail(bbs, *parsed) : std::vector<std::string>{};
   if (!listed && !node_line && !route && waiting.empty())
-    throw KitError(address + " is not a member of this league");
+    throw KitError(Shown(address) + " is not a member of this league");
   std::vector<setup::NodeListEntry> entries;
   for (const setup::NodeListEntry& entry : league.entries) {
-    if (core::TrimRight(entry.address) != address) entries.push_back(entry);
+    if (!Names(entry, address)) entries.push_back(entry);
+  }
+  // What is left must compile: another entry the league cannot use is
+  // named with its own remedy.
+  const std::vector<std::string> faults =
+      NodeListFaults({entries, ""}, bbs.root());
+  for (const std::string& fault : faults) {
+    if (fault.rfind("entry ", 0) == 0)
+      throw KitError("not removed: " + fault + "; nothing was changed");
   }
   const std::string nodes = CompileAll(entries);
 

@@ -162,6 +162,98 @@ TEST_F(AdminTest, ABadNodeListEntryLeavesAllThreeFilesAsTheyWere) {
   EXPECT_EQ(Snapshot("/srv/hub"), before);
 }
 
+TEST_F(AdminTest, HandEditedEntriesAreJudgedByOneRuleWhoseRemedyWorks) {
+  const struct {
+    const char* line;    // the address line written by hand
+    const char* reason;  // what check and add-member say of it
+  } cases[] = {
+      {"1:234/x", "not ZONE:NET/NODE in digits"},
+      {" 1:234/8", "a blank before the address"},
+      {"1:234/15.5", "a point address"},
+      {"01:234/8", "leading zeros"},
+      {"4096:1/1", "zone 4096 is past 4095"},
+      {"not an address", "not ZONE:NET/NODE in digits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    test_support::KitBbs fresh;
+    auto Kit = [&](const std::vector<std::string>& args) {
+      return fresh.Kit(args);
+    };
+    auto Get = [&](const char* path) { return fresh.host.files.Get(path); };
+    std::ostringstream& out = fresh.out;
+    std::ostringstream& err = fresh.err;
+    auto& host = fresh.host;
+    auto Snapshot = [&](const char* root) { return fresh.Snapshot(root); };
+    ASSERT_EQ(Kit(HubInit()), kExitOk) << err.str();
+    ASSERT_EQ(Kit(AddMember("1:234/6")), kExitOk) << err.str();
+    const std::string good = Get("/srv/hub/module/TLM-NODE.LST");
+    // A lone CR ends a line for the compiler as CR LF does.
+    host.files.Put("/srv/hub/module/TLM-NODE.LST",
+                   good + c.line + "\rHand BBS\r");
+    const std::string entry =
+        "entry 2 of the node list, \"" + std::string(c.line) + "\"";
+
+    EXPECT_EQ(Kit({"check", kHub}), kExitFail);
+    const std::string said = out.str();
+    const size_t at = said.find(entry);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason, at), std::string::npos) << said;
+
+    const auto before = Snapshot(kHub);
+    EXPECT_EQ(Kit(AddMember("1:234/7")), kExitFail);
+    EXPECT_NE(err.str().find(entry), std::string::npos) << err.str();
+    EXPECT_EQ(Snapshot(kHub), before);
+
+    // The remedy check named, word for word, is carried out.
+    const std::string command = "tlm-kit remove-member /srv/hub --address ";
+    const size_t from = said.find(command, at);
+    ASSERT_NE(from, std::string::npos) << said;
+    std::string word = said.substr(from + command.size());
+    word = word.substr(0, word.find(" removes it"));
+    if (word.front() == '\'') word = word.substr(1, word.size() - 2);
+    EXPECT_EQ(Kit({"remove-member", kHub, "--address", word}), kExitOk)
+        << err.str();
+    EXPECT_EQ(Get("/srv/hub/module/TLM-NODE.LST"), good);
+    EXPECT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
+  }
+}
+
+TEST_F(AdminTest, AnAddressListedTwiceIsNamedAndRemovedWhole) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  ASSERT_EQ(Kit(AddMember("1:234/6")), kExitOk);
+  const std::string one = Get("/srv/hub/module/TLM-NODE.LST");
+  host.files.Put("/srv/hub/module/TLM-NODE.LST", one + one);
+  EXPECT_EQ(Kit(AddMember("1:234/7")), kExitFail);
+  EXPECT_EQ(Kit({"check", kHub}), kExitFail);
+  EXPECT_NE(out.str().find("entries 1 and 2 of the node list are both "
+                           "1:234/6, so each cycle would send it two "
+                           "packets: tlm-kit remove-member /srv/hub "
+                           "--address 1:234/6, then add-member it again"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(Kit({"remove-member", kHub, "--address", "1:234/6"}), kExitOk)
+      << err.str();
+  EXPECT_EQ(Get("/srv/hub/module/TLM-NODE.LST"), "");
+  EXPECT_EQ(Kit(AddMember("1:234/6")), kExitOk) << err.str();
+}
+
+TEST_F(AdminTest, ZonesPastTheOutboundFoldersNamesAreRefused) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  EXPECT_EQ(Kit(AddMember("4095:1/1")), kExitOk) << err.str();
+  EXPECT_EQ(Kit(AddMember("4096:1/1")), kExitFail);
+  EXPECT_NE(err.str().find("--address \"4096:1/1\": zone 4096 is past 4095, "
+                           "the highest zone whose outbound folder crashmail "
+                           "and binkd can name (outbound.fff): give a zone "
+                           "of 1 to 4095"),
+            std::string::npos)
+      << err.str();
+  std::vector<std::string> init = MemberInit();
+  init[5] = "9203:1/1";
+  EXPECT_EQ(Kit(init), kExitFail);
+  EXPECT_NE(err.str().find("zone 9203 is past 4095"), std::string::npos);
+}
+
 TEST_F(AdminTest, RemoveUndoesAddAndDropsTheMailThatWaits) {
   ASSERT_EQ(Kit(HubInit()), kExitOk);
   const std::string prefs = Get("/srv/hub/fido/crashmail.prefs");

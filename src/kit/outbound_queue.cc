@@ -217,7 +217,9 @@ std::string OutboundStem(int net, int node) {
 std::string OutboundFolderName(int zone, int own_zone) {
   if (zone == own_zone) return "outbound";
   char name[16];
-  std::snprintf(name, sizeof name, "outbound.%03x", zone & 0xfff);
+  // Three hex digits, as crashmail and binkd name it; the kit serves no
+  // zone past 0xfff (kHighestZone).
+  std::snprintf(name, sizeof name, "outbound.%03x", zone & 0xffff);
   return name;
 }
 

@@ -3,7 +3,7 @@
 // packet was filed (the status table, through the standings reader),
 // marked when it is late or was never heard from; on a member the last
 // send and receive as the kit's own log has them.
-#include <cstdio>
+#include <chrono>
 #include <ostream>
 
 #include "core/text.h"
@@ -15,6 +15,7 @@
 #include "kit/mail_settings.h"
 #include "platform/failure.h"
 #include "scores/league.h"
+#include "scores/when.h"
 #include "setup/nodelist_compiler.h"
 
 namespace kit {
@@ -25,23 +26,19 @@ namespace {
 // least daily.
 constexpr int64_t kLateDays = 2;
 
-int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yoe = year - era * 400;
-  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-// Days since a status record's "mm-dd-yyyy", or -1 when it is no date.
-int64_t DaysSince(const std::string& date, const platform::DateTime& now) {
-  int month = 0, day = 0, year = 0;
-  if (std::sscanf(date.c_str(), "%d-%d-%d", &month, &day, &year) != 3 ||
-      month < 1 || month > 12 || day < 1 || day > 31)
-    return -1;
-  return DaysFromCivil(now.year, now.month, now.day) -
-         DaysFromCivil(year, month, day);
+// Whole days from the day of `stamp` to the day of `now`.
+int64_t DaysSince(const scores::Stamp& stamp, const platform::DateTime& now) {
+  using std::chrono::day;
+  using std::chrono::month;
+  using std::chrono::sys_days;
+  using std::chrono::year;
+  const sys_days then{year{stamp.year} /
+                      month{static_cast<unsigned>(stamp.month)} /
+                      day{static_cast<unsigned>(stamp.day)}};
+  const sys_days today{year{now.year} /
+                       month{static_cast<unsigned>(now.month)} /
+                       day{static_cast<unsigned>(now.day)}};
+  return (today - then).count();
 }
 
 // The last line of the kit's log for a command's end: "STAMP (exit N)".
@@ -102,8 +99,16 @@ int RunStatus(Context& context, const Arguments& arguments) {
     std::string mark = "  NEVER";
     for (const scores::ConnectedGame& game : connected) {
       if (scores::Shown(game.node_id) != node_id) continue;
-      last = "last packet " + game.last_date + " " + game.last_time;
-      const int64_t days = DaysSince(game.last_date, now);
+      if (!game.last_contact) {
+        last =
+            "last packet at a moment the status table does not hold as a "
+            "date (\"" +
+            game.last_date + " " + game.last_time + "\")";
+        mark = "";
+        continue;
+      }
+      last = "last packet " + scores::ShownStamp(*game.last_contact);
+      const int64_t days = DaysSince(*game.last_contact, now);
       mark =
           days > kLateDays ? "  LATE (" + std::to_string(days) + " days)" : "";
     }

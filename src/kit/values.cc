@@ -31,6 +31,13 @@ std::string CheckAddress(const std::string& text, const std::string& what) {
     throw KitError(what + " " + Quoted(text) +
                    " is not a FidoNet address ZONE:NET/NODE (for example "
                    "1:234/5)");
+  if (parsed->zone > kHighestZone)
+    throw KitError(what + " " + Quoted(text) + ": zone " +
+                   std::to_string(parsed->zone) + " is past " +
+                   std::to_string(kHighestZone) +
+                   ", the highest zone whose outbound folder crashmail and "
+                   "binkd can name (outbound.fff): give a zone of 1 to " +
+                   std::to_string(kHighestZone));
   return parsed->Text();
 }
 

@@ -13,8 +13,8 @@
 
 namespace kit {
 
-// ZONE:NET/NODE, zone 1 to 32767, net and node 0 to 32767: the address
-// in its plain form ("01:2/3" gives "1:2/3").
+// ZONE:NET/NODE, zone 1 to 4095 (kHighestZone), net and node 0 to 32767:
+// the address in its plain form ("01:2/3" gives "1:2/3").
 std::string CheckAddress(const std::string& text, const std::string& what);
 
 struct HostPort {
