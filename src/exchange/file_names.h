@@ -34,6 +34,10 @@ inline constexpr char kStatusTable[] = "TLM-IBBS.PKS";
 inline constexpr char kAllTimeHighFile[] = "TLM-IBBS.GHS";
 // The packet sequence counter (sequence_counter.h).
 inline constexpr char kSequenceFile[] = "PACKET.CTL";
+// The co-ordinator's history, written by tlm-kit (history_file.h): the
+// nights of the season, and the champions of the seasons before.
+inline constexpr char kHistoryFile[] = "TLM-HIST.DAT";
+inline constexpr char kChampionsFile[] = "TLM-CHMP.DAT";
 // DIRLIST's answers: the listed packet names, and the first free message
 // number (dir_scan.h).
 inline constexpr char kScanInFile[] = "SCANIN.DAT";

@@ -16,6 +16,7 @@
 #include "kit/mail_settings.h"
 #include "kit/module_run.h"
 #include "kit/outbound_state.h"
+#include "kit/seasons.h"
 
 namespace kit {
 
@@ -148,6 +149,8 @@ int RunCycle(Context& context, const Arguments& arguments) {
   for (const std::string& fault : NodeListFaults(ReadNodeList(bbs), bbs.root()))
     report.Fail(fault + "; nothing was done");
   if (!report.failures().empty()) return report.Finish();
+  // A new season a stopped run committed to is finished first.
+  if (!FinishPendingSeason(bbs, report)) return report.Finish();
   const std::vector<Peer> members = LeaguePeers(bbs);
   // -IBBSIN first, so the members' latest scores are in the result.
   int filed = TakeInbound(bbs, report, members);
@@ -155,7 +158,9 @@ int RunCycle(Context& context, const Arguments& arguments) {
   const std::optional<std::string> missing = ExportMissing(bbs);
   if (missing) report.Fail(*missing);
   Delivered delivered;
-  if (filed >= 0 && (missing || ModuleStep(bbs, report, "-IBBSOUT"))) {
+  const bool ranked =
+      filed >= 0 && !missing && ModuleStep(bbs, report, "-IBBSOUT");
+  if (filed >= 0 && (missing || ranked)) {
     // A member without a ROUTE line is named by RouteMessages, which keeps
     // its message and packet; one without a node line here.
     const std::string cfg =
@@ -185,6 +190,9 @@ int RunCycle(Context& context, const Arguments& arguments) {
       }
     }
   }
+  // Tonight's standings join the season's history before the page shows
+  // them.
+  if (ranked) RecordNight(bbs, report);
   if (const std::optional<std::string> out = arguments.Get("--html-out"))
     WriteStandings(bbs, report, "--html", *out);
   if (report.failures().empty() && report.waits().empty())

@@ -122,6 +122,13 @@ const std::vector<CommandSpec>& Commands() {
        WordsSpec{"PLAYER:SCORE", "a player's name and score (one to ten)", 1,
                  -1},
        RunFakeGame},
+      {"new-season",
+       "co-ordinator: archive the season's standings and database in "
+       "seasons/, then clear every member's scores (TLM-IBBS -RESET); asks "
+       "first on a terminal",
+       {{"--yes", "", "do not ask (needed from a script)"}},
+       std::nullopt,
+       RunNewSeason},
       {"top",
        "show the league's top-ten as this BBS's game has it",
        {},

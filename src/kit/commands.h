@@ -39,6 +39,7 @@ int RunUnits(Context& context, const Arguments& arguments);
 int RunConfig(Context& context, const Arguments& arguments);
 int RunStatus(Context& context, const Arguments& arguments);
 int RunUpgrade(Context& context, const Arguments& arguments);
+int RunNewSeason(Context& context, const Arguments& arguments);
 
 }  // namespace kit
 

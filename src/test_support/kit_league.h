@@ -8,7 +8,8 @@
 // SCAN copies each attached packet into fido/attach and queues it in a
 // flow file, binkd carries what a flow file names into the peer's inbound
 // (and logs each session as binkd does), the module files a member's
-// packets oldest first. The stand-ins work on the disk through a seam of
+// packets oldest first and -RESET removes the co-ordinator's database
+// files and its packet count. The stand-ins work on the disk through a seam of
 // their own, so a test that disturbs the kit's operations disturbs the
 // kit's alone. Each link's next session can be made to end as a test
 // wants; the co-ordinator's module keeps a list of every packet it filed.
@@ -374,6 +375,15 @@ struct KitLeague {
   platform::ProgramResult Module(const platform::ProgramRun& run) {
     Site& site = SiteAt(RootOf(run.directory, "/module"));
     const std::string root = site.root;
+    if (run.args.at(0) == "-RESET") {
+      for (const char* name :
+           {"TLM-IBBS.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS", "TLM-IBBS.GHS",
+            "SEQ"}) {
+        if (disk.Has(root + "/module/" + name))
+          disk.Remove(root + "/module/" + name);
+      }
+      return {};
+    }
     if (run.args.at(0) == "-IBBSOUT") {
       if (!disk.Has(root + "/game/TOLM.PLK")) return {};
       const Site& to = site.coordinator ? al : hub;

@@ -1,0 +1,336 @@
+// tlm-kit new-season, and the history each cycle keeps.
+#include "kit/seasons.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "core/record_file.h"
+#include "core/text.h"
+#include "exchange/file_names.h"
+#include "exchange/history_file.h"
+#include "kit/batch_steps.h"
+#include "kit/commands.h"
+#include "kit/file_ops.h"
+#include "kit/folder_files.h"
+#include "kit/module_run.h"
+#include "platform/failure.h"
+#include "scores/league.h"
+#include "scores/render.h"
+#include "scores/when.h"
+
+namespace kit {
+
+namespace {
+
+constexpr char kChampionFile[] = "champion.dat";
+constexpr char kResetting[] = "resetting";
+constexpr char kFinished[] = "finished";
+
+// The module's files a season's archive keeps a copy of.
+const char* const kSeasonFiles[] = {
+    exchange::kScoreDatabase,   exchange::kBbsIndexFile, exchange::kStatusTable,
+    exchange::kAllTimeHighFile, exchange::kSequenceFile, exchange::kHistoryFile,
+};
+
+std::string ModulePath(Bbs& bbs, const char* name) {
+  return bbs.Path(std::string("module/") + name);
+}
+
+int64_t Seconds(const scores::Stamp& stamp) {
+  std::tm tm{};
+  tm.tm_year = stamp.year - 1900;
+  tm.tm_mon = stamp.month - 1;
+  tm.tm_mday = stamp.day;
+  tm.tm_hour = stamp.hour;
+  tm.tm_min = stamp.minute;
+  tm.tm_sec = stamp.second;
+  return static_cast<int64_t>(timegm(&tm)) - stamp.offset_seconds;
+}
+
+std::string Day(int64_t seconds) {
+  const scores::Stamp s = scores::HostStamp(static_cast<std::time_t>(seconds));
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", s.year, s.month, s.day);
+  return text;
+}
+
+exchange::ScoreRecord Record(const scores::Place& place) {
+  exchange::ScoreRecord record;
+  record.bbs_name = place.bbs;
+  record.player_name = place.player;
+  record.score = place.score;
+  return record;
+}
+
+// Tonight's standings as the next -IBBSOUT ranks them, with every BBS's
+// best score and last contact.
+exchange::Night Tonight(Bbs& bbs, int64_t now) {
+  FolderFiles module(bbs.context().files(), bbs.Path("module"));
+  const scores::League league = scores::ReadLeague(module, true);
+  exchange::Night night;
+  night.time = now;
+  if (const scores::Board* board = league.standings()) {
+    for (const scores::Place& place : board->top_ten)
+      night.top_ten.push_back(Record(place));
+    if (board->all_time_high) night.high = Record(*board->all_time_high);
+  }
+  std::map<std::string, int64_t> contact;  // by the BBS's name
+  for (const scores::ConnectedGame& game : league.connected) {
+    if (game.last_contact)
+      contact[core::Upper(game.bbs_name)] = Seconds(*game.last_contact);
+  }
+  league.bbses.ForEach([&](const scores::BbsScores& slot) {
+    exchange::BbsBest best;
+    best.bbs_name = slot.name;
+    for (const scores::Place& place : slot.scores) {
+      if (place.score > best.best || best.player_name.empty()) {
+        best.best = place.score;
+        best.player_name = place.player;
+      }
+    }
+    if (best.best <= 0) return;
+    const auto it = contact.find(core::Upper(slot.name));
+    if (it != contact.end()) best.contact = it->second;
+    night.bbses.push_back(std::move(best));
+  });
+  std::stable_sort(night.bbses.begin(), night.bbses.end(),
+                   [](const exchange::BbsBest& a, const exchange::BbsBest& b) {
+                     return a.best > b.best;
+                   });
+  return night;
+}
+
+// The KEY=VALUE lines of a season's season.txt.
+std::map<std::string, std::string> SeasonState(Context& context,
+                                               const std::string& folder) {
+  std::map<std::string, std::string> state;
+  const std::optional<std::string> text =
+      ReadIfPresent(context, platform::JoinPath(folder, kSeasonFile));
+  if (!text) return state;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos)
+      state[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return state;
+}
+
+struct Archive {
+  int number = 0;
+  std::string name;  // "N-DATE"
+  std::map<std::string, std::string> state;
+};
+
+// The archives in seasons/, by number.
+std::vector<Archive> Archives(Bbs& bbs) {
+  Context& context = bbs.context();
+  std::vector<Archive> archives;
+  const std::string folder = bbs.Path(kSeasonsFolder);
+  if (!context.folders.Status(folder)) return archives;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    if (entry.status.kind != platform::EntryKind::kDirectory) continue;
+    size_t digits = 0;
+    while (digits < entry.name.size() && digits < 5 &&
+           entry.name[digits] >= '0' && entry.name[digits] <= '9')
+      ++digits;
+    if (digits == 0 || digits >= entry.name.size() || entry.name[digits] != '-')
+      continue;
+    Archive archive;
+    archive.number = std::stoi(entry.name.substr(0, digits));
+    archive.name = entry.name;
+    archive.state =
+        SeasonState(context, platform::JoinPath(folder, entry.name));
+    archives.push_back(std::move(archive));
+  }
+  std::sort(
+      archives.begin(), archives.end(),
+      [](const Archive& a, const Archive& b) { return a.number < b.number; });
+  return archives;
+}
+
+std::string SeasonText(int number, const std::string& state) {
+  return "# Written by tlm-kit new-season.\nseason=" + std::to_string(number) +
+         "\nstate=" + state + "\n";
+}
+
+// The second half of new-season: each step can be done again.
+bool FinishSeason(Bbs& bbs, Report& report, const Archive& archive) {
+  Context& context = bbs.context();
+  const std::string folder =
+      platform::JoinPath(bbs.Path(kSeasonsFolder), archive.name);
+  if (!ModuleStep(bbs, report, "-RESET")) return false;
+  const std::string history = ModulePath(bbs, exchange::kHistoryFile);
+  if (context.folders.Status(history)) context.folders.RemoveEntry(history);
+  // The champion, once.
+  const std::string champions = ModulePath(bbs, exchange::kChampionsFile);
+  std::string list = ReadIfPresent(context, champions).value_or("");
+  list.resize(list.size() - list.size() % exchange::kHistoryRecordLength);
+  bool listed = false;
+  for (size_t at = 0; at < list.size(); at += exchange::kHistoryRecordLength) {
+    if (exchange::Champion::FromBytes(
+            std::string_view(list).substr(at, exchange::kHistoryRecordLength))
+            .season == archive.number)
+      listed = true;
+  }
+  if (!listed) {
+    const std::optional<std::string> champion =
+        ReadIfPresent(context, platform::JoinPath(folder, kChampionFile));
+    if (champion && champion->size() == exchange::kHistoryRecordLength)
+      WriteWhole(context, champions, list + *champion, 0644);
+  }
+  WriteWhole(context, platform::JoinPath(folder, kSeasonFile),
+             SeasonText(archive.number, kFinished), 0644);
+  bbs.Log(report.command(), "season " + std::to_string(archive.number) +
+                                " archived in " + std::string(kSeasonsFolder) +
+                                "/" + archive.name + ", the new season begun");
+  return true;
+}
+
+}  // namespace
+
+void RecordNight(Bbs& bbs, Report& report) {
+  Context& context = bbs.context();
+  const std::string path = ModulePath(bbs, exchange::kHistoryFile);
+  try {
+    const int64_t now = context.folders.Now().seconds;
+    std::string bytes = ReadIfPresent(context, path).value_or("");
+    // The whole nights only; a second cycle on the same day replaces its
+    // night.
+    uint64_t keep = 0;
+    {
+      FolderFiles module(context.files(), bbs.Path("module"));
+      if (module.Exists(exchange::kHistoryFile)) {
+        core::RecordFile file = core::RecordFile::OpenExisting(
+            module, exchange::kHistoryFile, exchange::kHistoryRecordLength);
+        const std::vector<exchange::NightAt> nights =
+            exchange::ListNights(file);
+        if (!nights.empty()) {
+          const exchange::NightAt& last = nights.back();
+          keep = Day(last.head.time) == Day(now)
+                     ? last.record - 1
+                     : last.record - 1 + last.head.Records();
+        }
+      }
+    }
+    bytes.resize(keep * exchange::kHistoryRecordLength);
+    bytes += Tonight(bbs, now).ToBytes();
+    WriteWhole(context, path, bytes, 0644);
+  } catch (const platform::Failure& failure) {
+    report.Fail("tonight's standings were not kept in module/" +
+                std::string(exchange::kHistoryFile) + ": " + failure.what());
+  }
+}
+
+bool FinishPendingSeason(Bbs& bbs, Report& report) {
+  for (const Archive& archive : Archives(bbs)) {
+    if (archive.state.count("state") &&
+        archive.state.at("state") == kResetting) {
+      bbs.Log(report.command(), "finishing the new season begun in " +
+                                    std::string(kSeasonsFolder) + "/" +
+                                    archive.name);
+      if (!FinishSeason(bbs, report, archive)) return false;
+    }
+  }
+  return true;
+}
+
+int RunNewSeason(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedRole(bbs, kCoordinator, "new-season");
+  Report report(bbs, "new-season");
+  std::vector<Archive> archives = Archives(bbs);
+  for (const Archive& archive : archives) {
+    if (archive.state.count("state") &&
+        archive.state.at("state") == kResetting) {
+      // A stopped new-season committed to its season: finished, no more.
+      if (FinishSeason(bbs, report, archive) && report.failures().empty())
+        context.out << "new-season: finished season " << archive.number
+                    << " begun before (" << kSeasonsFolder << "/"
+                    << archive.name << ")\n";
+      return report.Finish();
+    }
+  }
+  // An archive a stopped run began is written again; else the next one.
+  Archive archive;
+  for (const Archive& a : archives) {
+    if (!a.state.count("state")) archive = a;
+  }
+  if (archive.name.empty()) {
+    archive.number = archives.empty() ? 1 : archives.back().number + 1;
+    archive.name = std::to_string(archive.number) + "-" +
+                   Day(context.folders.Now().seconds);
+  }
+  const std::string folder =
+      platform::JoinPath(bbs.Path(kSeasonsFolder), archive.name);
+  if (!arguments.Flag("--yes")) {
+    if (!context.terminal)
+      throw UsageError(
+          "new-season clears every member's scores: from a script it needs "
+          "--yes");
+    context.out << "End season " << archive.number << ": its standings and "
+                << "database go to " << folder
+                << ", then TLM-IBBS -RESET clears every member's scores. "
+                   "Go on? [y/N] "
+                << std::flush;
+    std::string answer;
+    std::getline(context.in, answer);
+    answer = core::Upper(core::Trim(answer));
+    if (answer != "Y" && answer != "YES") {
+      context.out << "new-season: nothing changed\n";
+      return kExitOk;
+    }
+  }
+
+  // The first half: the archive, written whole file by file.
+  context.folders.MakeDirectories(folder);
+  FolderFiles module(context.files(), bbs.Path("module"));
+  {
+    const scores::League league = scores::ReadLeague(module, true);
+    const std::pair<const char*, std::string> forms[] = {
+        {"standings.txt", scores::RenderText(league, false)},
+        {"standings.ans", scores::RenderAnsi(league)},
+        {"standings.html", scores::RenderHtml(league)},
+        {"standings.json", scores::RenderJson(league)},
+    };
+    for (const auto& [name, text] : forms)
+      WriteWhole(context, platform::JoinPath(folder, name), text, 0644);
+    exchange::Champion champion;
+    champion.season = archive.number;
+    champion.ended = context.folders.Now().seconds;
+    if (const scores::Board* board = league.standings();
+        board != nullptr && !board->top_ten.empty()) {
+      champion.bbs_name = board->top_ten.front().bbs;
+      champion.player_name = board->top_ten.front().player;
+      champion.score = board->top_ten.front().score;
+    }
+    WriteWhole(context, platform::JoinPath(folder, kChampionFile),
+               champion.ToBytes(), 0644);
+  }
+  for (const char* name : kSeasonFiles) {
+    const std::optional<std::string> bytes =
+        ReadIfPresent(context, ModulePath(bbs, name));
+    if (bytes)
+      WriteWhole(context, platform::JoinPath(folder, name), *bytes, 0644);
+  }
+  const std::string top_ten =
+      bbs.Path("game/" + std::string(exchange::kTopTenFile));
+  if (const std::optional<std::string> bytes = ReadIfPresent(context, top_ten))
+    WriteWhole(context, platform::JoinPath(folder, exchange::kTopTenFile),
+               *bytes, 0644);
+  // The commit point: from here the season ends, whatever stops the run.
+  WriteWhole(context, platform::JoinPath(folder, kSeasonFile),
+             SeasonText(archive.number, kResetting), 0644);
+  if (FinishSeason(bbs, report, archive) && report.failures().empty())
+    context.out << "new-season: season " << archive.number << " archived in "
+                << folder
+                << "; the next cycle sends every member the new season's "
+                   "first result\n";
+  return report.Finish();
+}
+
+}  // namespace kit

@@ -1,0 +1,45 @@
+#ifndef KIT_SEASONS_H_
+#define KIT_SEASONS_H_
+
+// The co-ordinator's seasons and their history.
+//
+// Each cycle keeps that night's standings in module/TLM-HIST.DAT
+// (exchange/history_file.h): the top-ten, the all-time high and each
+// BBS's best score and last contact, one night a day, the file written
+// whole under a name aside and renamed over the old one.
+//
+// new-season ends the season in two halves around one commit point:
+//
+//   1. seasons/N-DATE/ gets the final standings in every form
+//      (standings.txt, .ans, .html, .json), copies of the module's
+//      database files, the game's top-ten, the season's history and its
+//      champion (champion.dat), each written whole. A stop here leaves
+//      the season as it was; the next new-season writes into the same
+//      folder again.
+//   2. season.txt is written whole with state=resetting: from now on the
+//      season is ending. TLM-IBBS -RESET clears the database and the
+//      packet numbers, the season's history goes, its champion is added
+//      to module/TLM-CHMP.DAT, and season.txt says state=finished. Each of
+//      these can be done again without harm, so a stop anywhere in this
+//      half is finished by the next new-season or cycle, before either
+//      does anything else.
+
+#include "kit/bbs.h"
+#include "kit/report.h"
+
+namespace kit {
+
+inline constexpr char kSeasonsFolder[] = "seasons";
+inline constexpr char kSeasonFile[] = "season.txt";
+
+// Adds (or replaces) tonight's night in the season's history; a problem
+// when it cannot be written (the standings themselves stand).
+void RecordNight(Bbs& bbs, Report& report);
+
+// Finishes a new season a stopped run committed to. Gives false when it
+// could not (a problem is reported): nothing else may then run.
+bool FinishPendingSeason(Bbs& bbs, Report& report);
+
+}  // namespace kit
+
+#endif  // KIT_SEASONS_H_
