@@ -257,6 +257,7 @@ TEST_F(CommandsTest, OneCommandAtATimePerBbs) {
       {"cycle", Kind::kShared, {"config", hub, "bbs-name=Other"}, kExitWait},
       {"cycle", Kind::kShared, {"upgrade", hub}, kExitWait},
       {"cycle", Kind::kShared, {"units", hub, "/srv/units"}, kExitWait},
+      {"cycle", Kind::kShared, {"new-season", hub, "--yes"}, kExitWait},
       {"cycle", Kind::kShared, {"fake-game", hub, "Al:10"}, kExitOk},
       {"add-member", Kind::kExclusive, {"fake-game", hub, "Al:10"}, kExitWait},
       {"add-member", Kind::kExclusive, {"check", hub}, kExitWait},

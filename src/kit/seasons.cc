@@ -13,6 +13,7 @@
 #include "exchange/file_names.h"
 #include "exchange/history_file.h"
 #include "kit/batch_steps.h"
+#include "kit/bbs_lock.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/folder_files.h"
@@ -242,6 +243,8 @@ bool FinishPendingSeason(Bbs& bbs, Report& report) {
 int RunNewSeason(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedRole(bbs, kCoordinator, "new-season");
+  // Alone: no cycle files into a season while it ends.
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, "new-season");
   Report report(bbs, "new-season");
   std::vector<Archive> archives = Archives(bbs);
   for (const Archive& archive : archives) {

@@ -376,9 +376,8 @@ struct KitLeague {
     Site& site = SiteAt(RootOf(run.directory, "/module"));
     const std::string root = site.root;
     if (run.args.at(0) == "-RESET") {
-      for (const char* name :
-           {"TLM-IBBS.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS", "TLM-IBBS.GHS",
-            "SEQ"}) {
+      for (const char* name : {"TLM-IBBS.DAT", "TLM-IBBS.IDX", "TLM-IBBS.PKS",
+                               "TLM-IBBS.GHS", "SEQ"}) {
         if (disk.Has(root + "/module/" + name))
           disk.Remove(root + "/module/" + name);
       }

@@ -5,6 +5,9 @@
 # when the co-ordinator runs TLM-IBBS -RESET, whose packet numbers start
 # again; its next cycle sends .002. The member's first receive must file
 # the new season's result, not the old ones over it, and say all is well.
+# Then the next season begins with tlm-kit new-season: refused from a
+# script without --yes and on a member, archived in seasons/ with --yes,
+# and the next cycle brings every member the new season's first result.
 #
 #   kit_season.sh BIN-DIR [KIT]   (KIT defaults to BIN-DIR/tlm-kit)
 #
@@ -53,3 +56,22 @@ top_entries "$W/delta/game/TOP-IBBS.DAT" | grep -q "Ann\|Xena" && fail "delta st
 [ -z "$(leftovers delta)" ] || fail "delta left: $(leftovers delta)"
 expect 0 delta check
 log "a new season while fifteen old results waited: the member files the new one, exit 0"
+
+expect 2 hub new-season </dev/null
+grep -q "needs --yes" "$W/hub.err" || fail "new-season without --yes said: $(cat "$W/hub.err")"
+[ -e "$W/hub/module/TLM-IBBS.DAT" ] || fail "a refused new-season changed the database"
+expect 1 delta new-season --yes
+expect 0 hub new-season --yes
+archive=$(find "$W/hub/seasons" -mindepth 1 -maxdepth 1 -type d)
+[ "$(basename "$archive")" = "1-$(date +%F)" ] || fail "the archive is $archive"
+grep -q "state=finished" "$archive/season.txt" || fail "season.txt: $(cat "$archive/season.txt")"
+grep -q "Gus" "$archive/standings.txt" || fail "the archived standings lack Gus: $(cat "$archive/standings.txt")"
+for form in ans html json; do [ -s "$archive/standings.$form" ] || fail "no standings.$form"; done
+[ ! -e "$W/hub/module/TLM-IBBS.DAT" ] || fail "new-season left the database"
+expect 0 hub fake-game "Iris:50"
+expect 0 hub cycle
+expect 0 delta receive
+cmp -s "$W/delta/game/TOP-IBBS.DAT" "$W/hub/game/TOP-IBBS.DAT" || fail "delta lacks the new season's first result"
+[ "$(top_entries "$W/delta/game/TOP-IBBS.DAT")" = "Hub BBS/Iris/50" ] ||
+  fail "the new season's first result: $(top_entries "$W/delta/game/TOP-IBBS.DAT" | tr '\n' ' ')"
+log "new-season: refused without --yes and on a member; archived, and the next cycle brings the new season"
