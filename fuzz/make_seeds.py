@@ -180,6 +180,16 @@ def main():
                        b"- 25 Dec 11:00:00 [10] connection to 1:234/6@fidonet failed: Connection refused\n"
                        b"! 25 Dec 11:00:01 [11] busy, drop the session \x1b[2J\n",
     }
+    seeds["outbound"] = {
+        "own_zone": b"\x01\x00\x01\x00\xea\x00\x06\x00\x02"
+                    b"outbound/00ea0006.clo\noutbound/00ea0006.bsy\noutbound/00ea0007.hut\n",
+        "other_zone": b"\x01\x00\x02\x00\xfa\x00\x01\x00\x07"
+                      b"outbound.002/00fa0001.out\noutbound.00A/00FA0002.DLO\n",
+        "widest": b"\xfe\x0f\xff\x0f\xff\x7f\xff\x7f\x04"
+                  b"outbound.fff/7fff7fff.ilo\noutbound.000/00010001.out\noutbound.1000/00010001.out\n",
+        "strays": b"\x01\x00\x01\x00\x00\x00\x00\x00\x00"
+                  b"outbound/readme.txt\noutbound/00ea00zz.out\noutbound/00ea0006.clo.tmp\nin/00ea0006.out\n",
+    }
     hostile = [b"<img src=x onerror=alert(1)>", b"Caf\x82 \x1b[31m\r\n", b"</td>&amp;\"'"]
     database = b"".join(score("Player %d" % i, 100 * (i % 7) - 50, "Alpha BBS") for i in range(10))
     database += b"".join(score(hostile[i % 3], 900 + i, hostile[i % 3]) for i in range(6)) + b"\0" * 74 * 4
