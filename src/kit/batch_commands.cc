@@ -35,14 +35,16 @@ void NeedMailPrograms(Bbs& bbs, Report& report) {
   }
 }
 
-// What came in: TOSS, the files without a password, the filing order (on
-// a member, the newest result alone) and -IBBSIN. Gives the packets
+// What came in: TOSS, the files without a password, the packets that no
+// session of their sender brought, the filing order (on a member, the
+// newest result alone) and -IBBSIN. Gives the packets
 // filed, -1 when the module failed; `superseded` counts the older results
 // set aside.
 int TakeInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers,
                 int* superseded = nullptr) {
   Toss(bbs, report);
   NameInsecureFiles(bbs, report, peers);
+  RefuseUnauthenticated(bbs, report, peers);
   if (!bbs.IsCoordinator()) {
     const int moved = SetAsideSuperseded(bbs, report.command());
     if (superseded != nullptr) *superseded += moved;

@@ -320,10 +320,10 @@ TEST_F(BatchTest, ACycleOverAMemberListedTwiceSendsNothingAndSaysWhy) {
 TEST_F(BatchTest, OneSendersPacketsAreFiledInTheOrderTheyWereNumbered) {
   // The member's clock stepped back between 999 and 001: binkd kept its
   // times, so the newer packet is dated earlier.
-  league.disk.Put("/hub/inbound/TM863541.999",
-                  "Al BBS #999" + std::string(877, ' '));
-  league.disk.Put("/hub/inbound/TM863541.001",
-                  "Al BBS #1" + std::string(879, ' '));
+  league.Arrive(hub, "TM863541.999", "Al BBS #999" + std::string(877, ' '),
+                al.address);
+  league.Arrive(hub, "TM863541.001", "Al BBS #1" + std::string(879, ' '),
+                al.address);
   league.disk.SetSecondsSinceWritten("/hub/inbound/TM863541.999", 10);
   league.disk.SetSecondsSinceWritten("/hub/inbound/TM863541.001", 500);
   league.Play(hub);
@@ -336,7 +336,11 @@ TEST_F(BatchTest, AMemberFilesTheNewestResultAlsoAcrossANewSeason) {
   // Fifteen results of the old season waited when the co-ordinator began
   // a new one, whose numbers start again; then its first result came.
   const std::string prefix = "/al/inbound/TM" + al.node_id + ".";
-  std::string log;
+  // All in the hub's sessions.
+  std::string log =
+      "+ 25 Dec 11:54:01 [8] incoming session with 127.0.0.1\n"
+      "+ 25 Dec 11:54:01 [8] addr: 1:234/5@fidonet\n"
+      "+ 25 Dec 11:54:01 [8] pwd protected session (MD5)\n";
   auto result = [&](const std::string& number, const std::string& content,
                     uint64_t age) {
     league.disk.Put(prefix + number,
@@ -440,6 +444,74 @@ TEST_F(BatchTest, APacketArrivingDuringTheTossWaitsForTheNext) {
   EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
   EXPECT_FALSE(league.disk.Has("/hub/inbound/8c9ed322.pkt"));
   EXPECT_FALSE(league.kit.folders.Status("/hub/fido/refused"));
+}
+
+// A packet counts only for the BBS whose own session brought it: a member's
+// packet on the co-ordinator, a result on a member. Anything else goes to
+// fido/refused with a note of the session and of whom it claims to be
+// from, and check names it with the remedy.
+TEST_F(BatchTest, APacketNoSessionOfItsSenderBroughtIsRefused) {
+  const std::string al_packet = "TM" + al.node_id + ".007";
+  const std::string result = "TM" + al.node_id + ".044";
+  struct Case {
+    const char* what;
+    bool at_hub;
+    std::string from;  // "" when the log names no session
+    bool password;
+    std::string said;
+  } cases[] = {
+      {"another member's session", true, "1:234/9", true,
+       "inbound/" + al_packet +
+           " (from 1:234/9) was refused: it is named as a packet of member "
+           "1:234/6 (Al BBS), but came in the session of 1:234/9; nothing of "
+           "it is filed"},
+      {"no password", true, "1:234/6", false,
+       "inbound/" + al_packet +
+           " (from 1:234/6) was refused: it came from 1:234/6 in a session "
+           "its password did not protect"},
+      {"no session at all", true, "", true,
+       "inbound/" + al_packet +
+           " was refused: binkd's log (log/binkd.log) names no session that "
+           "brought it, so nothing shows that member 1:234/6 (Al BBS) sent "
+           "it"},
+      {"a result from a stranger", false, "1:234/9", true,
+       "inbound/" + result +
+           " (from 1:234/9) was refused: it is named as a packet of the hub "
+           "1:234/5, but came in the session of 1:234/9; nothing of it is "
+           "filed: the next receive fetches the hub's own result"},
+      {"a result without a password", false, "1:234/5", false,
+       "inbound/" + result +
+           " (from 1:234/5) was refused: it came from "
+           "1:234/5 in a session its password did not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitLeague fresh;
+    KitLeague::Site& site = c.at_hub ? fresh.hub : fresh.al;
+    const std::string name = c.at_hub ? al_packet : result;
+    const std::string bytes = "forged" + std::string(882, ' ');
+    if (c.from.empty())
+      fresh.disk.Put(site.root + "/inbound/" + name, bytes);
+    else
+      fresh.Arrive(site, name, bytes, c.from, c.password);
+    fresh.Play(site);
+    EXPECT_EQ(fresh.Run(c.at_hub ? "cycle" : "receive", site), kExitFail);
+    EXPECT_TRUE(Has(fresh.err(), c.said)) << fresh.err();
+    EXPECT_TRUE(fresh.filed.empty());
+    EXPECT_FALSE(fresh.disk.Has("/al/game/TOP-IBBS.DAT"));
+    EXPECT_EQ(fresh.disk.Get(site.root + "/fido/refused/" + name), bytes);
+    const std::string why =
+        fresh.disk.Get(site.root + "/fido/refused/" + name + ".why");
+    EXPECT_EQ(why.rfind(c.from.empty() ? "binkd's log" : "from " + c.from, 0),
+              0u)
+        << why;
+    // Named by check until removed, with what to do.
+    EXPECT_EQ(fresh.Run("check", site), kExitFail);
+    EXPECT_TRUE(Has(fresh.out(), "fido/refused/" + name + ": " +
+                                     why.substr(0, why.size() - 1)))
+        << fresh.out();
+    EXPECT_TRUE(Has(fresh.out(), "look at it, then remove it"));
+  }
 }
 
 TEST_F(BatchTest, OtherBbsesTextIsShownAsGlyphs) {

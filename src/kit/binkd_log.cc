@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace kit {
 
@@ -40,12 +41,17 @@ std::string_view Word(std::string_view text) {
   return text.substr(0, text.find_first_of(" ,)"));
 }
 
-// A session under way: its peer and, once something went wrong, how.
+// A session under way: its peer and, once something went wrong, how;
+// whether its password protects it, every address the other side named,
+// and the names its files were saved under.
 struct Open {
   bool outgoing = false;
   std::string address;
   std::optional<SessionEnd> failure;
   std::string reason;
+  bool protected_by_password = false;
+  std::set<std::string> addresses;
+  std::map<std::string, std::string> saved;
 };
 
 }  // namespace
@@ -94,11 +100,29 @@ BinkdLog ReadBinkdLog(std::string_view text) {
     const std::string pid(line->pid);
     const std::string_view said = line->text;
     if (StartsWith(said, "call to ")) {
-      open[pid] = Open{true, PlainAddress(Word(said.substr(8))), {}, {}};
+      open[pid] = Open{};
+      open[pid].outgoing = true;
+      open[pid].address = PlainAddress(Word(said.substr(8)));
+    } else if (StartsWith(said, "incoming session with ")) {
+      // A new session, whatever an earlier one of the same process left.
+      open[pid] = Open{};
     } else if (StartsWith(said, "addr: ")) {
       Open& session = open[pid];
-      if (session.address.empty())
-        session.address = PlainAddress(Word(said.substr(6)));
+      const std::string address = PlainAddress(Word(said.substr(6)));
+      if (session.address.empty()) session.address = address;
+      session.addresses.insert(address);
+    } else if (StartsWith(said, "pwd protected session")) {
+      if (auto it = open.find(pid); it != open.end())
+        it->second.protected_by_password = true;
+    } else if (const size_t arrow = said.find(" -> /");
+               arrow != said.npos && arrow > 0 &&
+               said.substr(0, arrow).find(' ') == said.npos) {
+      // "TM860629.001 -> /b/inbound/TM860629.001.1": where a file went.
+      if (auto it = open.find(pid); it != open.end()) {
+        const std::string_view path = said.substr(arrow + 4);
+        it->second.saved[std::string(said.substr(0, arrow))] =
+            std::string(path.substr(path.rfind('/') + 1));
+      }
     } else if (StartsWith(said, "connection to ")) {
       // "connection to 1:234/5@fidonet failed: Connection refused": the
       // call ends here, without a "done" line.
@@ -117,8 +141,20 @@ BinkdLog ReadBinkdLog(std::string_view text) {
       const size_t paren = rest.rfind(" (");
       const size_t last = rest.rfind(", ");
       if (paren == rest.npos || last == rest.npos || last < paren) continue;
-      log.received.push_back({std::string(rest.substr(0, paren)),
-                              PlainAddress(Word(rest.substr(last + 2)))});
+      ReceivedFile file;
+      file.name = std::string(rest.substr(0, paren));
+      file.from = PlainAddress(Word(rest.substr(last + 2)));
+      file.saved = file.name;
+      if (auto it = open.find(pid); it != open.end()) {
+        const Open& session = it->second;
+        if (auto saved = session.saved.find(file.name);
+            saved != session.saved.end())
+          file.saved = saved->second;
+        file.authenticated = session.protected_by_password &&
+                             session.addresses.size() == 1 &&
+                             *session.addresses.begin() == file.from;
+      }
+      log.received.push_back(std::move(file));
     } else if (StartsWith(said, "sent: ")) {
       // "sent: /b/fido/attach/TM863541.001 (888, 888.00 CPS, 1:234/5@...)"
       std::string_view path = said.substr(6);

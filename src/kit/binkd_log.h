@@ -36,6 +36,13 @@ struct Session {
 struct ReceivedFile {
   std::string name;  // as the sender named it
   std::string from;  // the sender's address
+  // The name binkd saved it under in its inbound: `name`, or `name` with a
+  // postfix (".1") when a file of that name was there already.
+  std::string saved;
+  // Whether it came in a session that the session password of `from`
+  // protected and in which the other side named no address but `from`:
+  // only then is `from` known to have sent it.
+  bool authenticated = false;
 };
 
 struct BinkdLog {

@@ -129,6 +129,61 @@ TEST(BinkdLogTest, ReceivedFilesNameTheirSender) {
   ASSERT_EQ(log.received.size(), 1u);
   EXPECT_EQ(log.received[0].name, "TM863541.004");
   EXPECT_EQ(log.received[0].from, "1:234/6");
+  EXPECT_EQ(log.received[0].saved, "TM863541.004");
+}
+
+// A file counts as its sender's only when the sender's session password
+// protected the session and the sender named no other address in it.
+TEST(BinkdLogTest, AReceivedFileIsAuthenticatedOnlyInItsSendersOwnSession) {
+  const std::string protected_session = R"(
++ 25 Dec 11:54:07 [31] incoming session with 127.0.0.1
++ 25 Dec 11:54:07 [31] addr: 1:234/6@fidonet
++ 25 Dec 11:54:07 [31] pwd protected session (MD5)
++ 25 Dec 11:54:07 [31] TM860629.051 -> /b/inbound/TM860629.051.1
++ 25 Dec 11:54:07 [31] rcvd: TM860629.051 (888, 888.00 CPS, 1:234/6@fidonet)
++ 25 Dec 11:54:07 [31] done (from 1:234/6@fidonet, OK, S/R: 0/1)
+)";
+  auto replaced = [&](const std::string& line, const std::string& by) {
+    std::string text = protected_session;
+    text.replace(text.find(line), line.size(), by);
+    return text;
+  };
+  const std::string second_address =
+      "+ 25 Dec 11:54:07 [31] addr: 1:234/6@fidonet\n"
+      "+ 25 Dec 11:54:07 [31] addr: 1:234/7@fidonet";
+  struct Case {
+    const char* what;
+    std::string log;
+    bool authenticated;
+  } cases[] = {
+      {"protected", protected_session, true},
+      {"no password", replaced("pwd protected session (MD5)", "OPT CRYPT"),
+       false},
+      {"a second address",
+       replaced("+ 25 Dec 11:54:07 [31] addr: 1:234/6@fidonet", second_address),
+       false},
+      // A session of the same process killed before its end: the next one
+      // starts anew.
+      {"after a killed session", R"(
++ 25 Dec 11:54:06 [31] incoming session with 127.0.0.1
++ 25 Dec 11:54:06 [31] addr: 1:234/6@fidonet
++ 25 Dec 11:54:06 [31] pwd protected session (MD5)
++ 25 Dec 11:55:00 [31] incoming session with 127.0.0.1
++ 25 Dec 11:55:00 [31] addr: 1:234/6@fidonet
++ 25 Dec 11:55:00 [31] rcvd: TM860629.051 (888, 888.00 CPS, 1:234/6@fidonet)
+)",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BinkdLog log = ReadBinkdLog(c.log);
+    ASSERT_EQ(log.received.size(), 1u);
+    EXPECT_EQ(log.received[0].from, "1:234/6");
+    EXPECT_EQ(log.received[0].authenticated, c.authenticated);
+  }
+  const BinkdLog log = ReadBinkdLog(protected_session);
+  EXPECT_EQ(log.received[0].name, "TM860629.051");
+  EXPECT_EQ(log.received[0].saved, "TM860629.051.1");
 }
 
 TEST(BinkdLogTest, ASessionCutOffCountsOnlyWhenItHadFailed) {

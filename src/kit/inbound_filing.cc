@@ -3,8 +3,10 @@
 #include <set>
 
 #include "core/text.h"
+#include "exchange/bbs_index.h"
 #include "exchange/packet.h"
 #include "exchange/packet_name.h"
+#include "exchange/score_record.h"
 #include "kit/binkd_log.h"
 #include "kit/binkd_run.h"
 #include "kit/crashmail_run.h"
@@ -44,6 +46,19 @@ std::string SenderText(const std::string& sender) {
   return sender.empty() ? "" : " (from " + sender + ")";
 }
 
+// The member of the league whose Node ID names the packet, or nullptr.
+const Peer* ClaimedMember(const std::vector<Peer>& peers,
+                          const std::string& name) {
+  const std::string owner =
+      exchange::ParsePacketName(core::Upper(name)).owner();
+  for (const Peer& peer : peers) {
+    if (!peer.node_id.empty() && exchange::NamesAPacket(peer.node_id) &&
+        exchange::PacketPrefix(peer.node_id) == owner)
+      return &peer;
+  }
+  return nullptr;
+}
+
 // Why the module left a packet in the inbound, told from what the kit sees
 // of it: the module itself refuses files that are not whole packets and
 // packets whose records disagree, and passes over names of no member or,
@@ -65,11 +80,19 @@ std::string WhyLeft(Bbs& bbs, const platform::Entry& entry,
              Shown(parts.node_id) + ", this BBS's " + own_id + ")";
     return "the module did not take it (log/TLM-IBBS.LOG)";
   }
-  for (const Peer& peer : peers) {
-    if (!peer.node_id.empty() && exchange::NamesAPacket(peer.node_id) &&
-        exchange::PacketPrefix(peer.node_id) == parts.owner())
-      return "its records disagree about who sent it (the packet of " +
-             peer.address + " names another BBS inside)";
+  if (const Peer* peer = ClaimedMember(peers, entry.name)) {
+    const std::string carried =
+        core::TrimRight(exchange::ScoreRecord::kBbsName.In(
+            ReadIfPresent(bbs.context(), bbs.Path("inbound/" + entry.name))
+                .value_or("")));
+    if (exchange::SlotKey(carried) != exchange::SlotKey(peer->name))
+      return "it is sent as \"" + Shown(carried) + "\", but " + peer->address +
+             " is in the node list as \"" + Shown(peer->name) +
+             "\"; nothing of it is filed: if that member changed its BBS "
+             "name, its sysop sets bbs-name back with tlm-kit config, or the "
+             "node list here takes the new name; then it sends again";
+    return "its records disagree about who sent it (the packet of " +
+           peer->address + " names another BBS inside)";
   }
   std::string why = "its Node ID " + Shown(parts.node_id) + " is no member's";
   if (!sender.empty() && !IsPeer(peers, sender))
@@ -103,11 +126,91 @@ std::vector<ReceivedFile> RecentlyReceived(Bbs& bbs) {
 
 }  // namespace
 
+namespace {
+
+// Each file binkd received, by the name it was saved under; the last
+// arrival of a name counts.
+std::map<std::string, ReceivedFile> Arrivals(Bbs& bbs) {
+  std::map<std::string, ReceivedFile> arrivals;
+  for (ReceivedFile& file : RecentlyReceived(bbs))
+    arrivals[file.saved] = std::move(file);
+  return arrivals;
+}
+
+}  // namespace
+
 std::map<std::string, std::string> Senders(Bbs& bbs) {
   std::map<std::string, std::string> senders;
-  for (const ReceivedFile& file : RecentlyReceived(bbs))
-    senders[file.name] = file.from;
+  for (const auto& [saved, file] : Arrivals(bbs)) senders[saved] = file.from;
   return senders;
+}
+
+void RefuseUnauthenticated(Bbs& bbs, Report& report,
+                           const std::vector<Peer>& peers) {
+  Context& context = bbs.context();
+  const std::optional<core::Configuration> config = bbs.Config();
+  const std::string own_id = config ? core::Trim(config->node_id) : "";
+  // Listed before the log is read: binkd logs a file just after it puts it
+  // in the inbound.
+  std::vector<std::pair<std::string, const Peer*>> packets;
+  for (const platform::Entry& entry :
+       context.folders.ListAll(bbs.Path("inbound"))) {
+    // Only a whole packet can be filed; the module refuses the others.
+    if (entry.status.kind != platform::EntryKind::kRegular ||
+        entry.status.size != exchange::kPacketLength ||
+        !exchange::ListsPacket(entry.name))
+      continue;
+    // A member takes only its own results, all from the hub; the hub the
+    // packets of its members, each from that member.
+    const Peer* sender = nullptr;
+    if (!bbs.IsCoordinator()) {
+      if (!peers.empty() && exchange::IsPacketFor(entry.name, own_id))
+        sender = &peers.front();
+    } else {
+      sender = ClaimedMember(peers, entry.name);
+    }
+    if (sender != nullptr) packets.emplace_back(entry.name, sender);
+  }
+  if (packets.empty()) return;
+  const std::map<std::string, ReceivedFile> arrivals = Arrivals(bbs);
+  for (const auto& [name, sender] : packets) {
+    const auto it = arrivals.find(name);
+    const ReceivedFile* arrival = it == arrivals.end() ? nullptr : &it->second;
+    if (arrival != nullptr && arrival->authenticated &&
+        arrival->from == sender->address)
+      continue;
+    const std::string claimed =
+        bbs.IsCoordinator()
+            ? "member " + sender->address + " (" + Shown(sender->name) + ")"
+            : "the hub " + sender->address;
+    std::string why;
+    if (arrival == nullptr) {
+      why =
+          "binkd's log (log/binkd.log) names no session that brought it, "
+          "so nothing shows that " +
+          claimed + " sent it";
+    } else if (arrival->from != sender->address) {
+      why = "it is named as a packet of " + claimed +
+            ", but came in the session of " + arrival->from;
+    } else {
+      why = "it came from " + arrival->from +
+            " in a session its password did not protect, so nothing shows "
+            "that " +
+            claimed + " sent it";
+    }
+    why += "; nothing of it is filed";
+    if (!bbs.IsCoordinator())
+      why += ": the next receive fetches the hub's own result";
+    else if (arrival != nullptr && arrival->from != sender->address)
+      why += ": ask the sysop of " + arrival->from + " why it sent it";
+    else
+      why += ": if " + sender->address +
+             " did send it, its next send brings it in its own session";
+    const std::string from = arrival == nullptr ? "" : arrival->from;
+    MoveRefused(
+        bbs, report, name, (from.empty() ? "" : "from " + from + ": ") + why,
+        "inbound/" + Shown(name) + SenderText(from) + " was refused: " + why);
+  }
 }
 
 std::string Refuse(Bbs& bbs, const std::string& command,

@@ -29,8 +29,8 @@ inline constexpr char kSupersededFolder[] = "fido/superseded";
 // crashmail TOSS; a netmail packet left untossed is refused.
 void Toss(Bbs& bbs, Report& report);
 
-// The sender of each file binkd received, by name, from the recent part of
-// its log (the last sender of a name counts).
+// The sender of each file binkd received, by the name it was saved under,
+// from the recent part of its log (the last sender of a name counts).
 std::map<std::string, std::string> Senders(Bbs& bbs);
 
 // Each file in fido/insecure, named with its sender and whether that is a
@@ -38,6 +38,16 @@ std::map<std::string, std::string> Senders(Bbs& bbs);
 // that are no longer members.
 void NameInsecureFiles(Bbs& bbs, Report& report,
                        const std::vector<Peer>& peers);
+
+// Before -IBBSIN: a packet counts only for the BBS whose own session
+// brought it. On the co-ordinator each packet named with a member's Node
+// ID, on a member each result for this BBS, is refused unless binkd's log
+// shows it received in a session that the password of that member (of the
+// hub) protected, in which the other side named no other address. Each
+// refusal is a problem that names the packet, the session's address and
+// the BBS the packet claims to come from.
+void RefuseUnauthenticated(Bbs& bbs, Report& report,
+                           const std::vector<Peer>& peers);
 
 // On a member: of the whole results for this BBS waiting in the inbound,
 // leaves the one that arrived last and moves the others to

@@ -109,6 +109,23 @@ struct KitLeague {
     disk.Put(site.root + "/game/TOLM.IBT", std::string(740, 'x'));
     disk.Put(site.root + "/game/TOLM.PLK", "TOLM.PLK  ");
   }
+  // `name` put in the inbound of `site` as binkd saves what a session of
+  // `from` brought; `password` false for a session without one.
+  void Arrive(const Site& site, const std::string& name,
+              const std::string& bytes, const std::string& from,
+              bool password = true) {
+    disk.Put(site.root + "/inbound/" + name, bytes);
+    const std::string who = from + "@fidonet";
+    Append(site.root + "/log/binkd.log",
+           "+ 25 Dec 11:54:01 [9] incoming session with 127.0.0.1\n"
+           "+ 25 Dec 11:54:01 [9] addr: " +
+               who + "\n" +
+               (password ? "+ 25 Dec 11:54:01 [9] pwd protected session (MD5)\n"
+                         : "") +
+               "+ 25 Dec 11:54:01 [9] rcvd: " + name + " (888, 8.00 CPS, " +
+               who + ")\n+ 25 Dec 11:54:01 [9] done (from " + who +
+               ", OK, S/R: 0/1)\n");
+  }
   // The files of a folder, by name.
   std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -306,9 +323,20 @@ struct KitLeague {
     if (link == Link::kNotKnown)
       Append(log,
              "? 25 Dec 11:54:01 [7] Warning: remote set UNSECURE session\n");
+    if (link != Link::kNotKnown)
+      Append(log, "+ 25 Dec 11:54:01 [7] pwd protected session (MD5)\n");
     const std::string into =
         to.root + (link == Link::kNotKnown ? "/fido/insecure/" : "/inbound/");
     const std::string flow = from.root + "/outbound/" + Stem(to.address);
+    // The answering side's server logs the session as its own.
+    const std::string to_log = to.root + "/log/binkd.log";
+    const std::string from_who = from.address + "@fidonet";
+    Append(to_log,
+           "+ 25 Dec 11:54:01 [8] incoming session with 127.0.0.1\n"
+           "+ 25 Dec 11:54:01 [8] addr: " +
+               from_who + "\n");
+    if (link != Link::kNotKnown)
+      Append(to_log, "+ 25 Dec 11:54:01 [8] pwd protected session (MD5)\n");
     if (disk.Has(flow + ".clo")) {
       for (const std::string& target :
            kit::FlowTargets(disk.Get(flow + ".clo"))) {
@@ -318,14 +346,39 @@ struct KitLeague {
         disk.Remove(target);
         Append(log, "+ 25 Dec 11:54:01 [7] sent: " + target +
                         " (888, 8.00 CPS, " + who + ")\n");
-        Append(to.root + "/log/binkd.log",
-               "+ 25 Dec 11:54:01 [8] rcvd: " + name + " (888, 8.00 CPS, " +
-                   from.address + "@fidonet)\n");
+        Append(to_log, "+ 25 Dec 11:54:01 [8] " + name + " -> " + into + name +
+                           "\n+ 25 Dec 11:54:01 [8] rcvd: " + name +
+                           " (888, 8.00 CPS, " + from_who + ")\n");
       }
       disk.Remove(flow + ".clo");
     }
     if (disk.Has(flow + ".cut")) disk.Remove(flow + ".cut");
+    // The answering side sends what waits for the caller in the same
+    // session (a session that failed carries nothing).
+    if (link == Link::kOk) CarryBack(caller, peer);
+    Append(to_log, "+ 25 Dec 11:54:01 [8] done (from " + from_who +
+                       ", OK, S/R: 0/1)\n");
     Append(log, "+ 25 Dec 11:54:01 [7] done (to " + who + ", OK, S/R: 1/0)\n");
+  }
+
+  // What waits for the caller at the answering side, carried into the
+  // caller's inbound.
+  void CarryBack(Site& caller, Site& peer) {
+    const std::string back = peer.root + "/outbound/" + Stem(caller.address);
+    if (disk.Has(back + ".clo")) {
+      for (const std::string& target :
+           kit::FlowTargets(disk.Get(back + ".clo"))) {
+        if (!disk.Has(target)) continue;
+        const std::string got = target.substr(target.rfind('/') + 1);
+        disk.Put(caller.root + "/inbound/" + got, disk.Get(target));
+        Append(caller.root + "/log/binkd.log",
+               "+ 25 Dec 11:54:01 [7] rcvd: " + got + " (888, 8.00 CPS, " +
+                   peer.address + "@fidonet)\n");
+        disk.Remove(target);
+      }
+      disk.Remove(back + ".clo");
+    }
+    if (disk.Has(back + ".cut")) disk.Remove(back + ".cut");
   }
 
   // binkd -p [-P ADDRESS] CFG: calls each peer with mail waiting (and those
@@ -345,27 +398,6 @@ struct KitLeague {
     if (!disk.Has(flow + ".clo") && !disk.Has(flow + ".cut") && !asked)
       return {};
     Session(caller, peer, caller, peer);
-    // The answering side sends what waits for the caller in the same
-    // session (a session that failed carries nothing).
-    const Link link =
-        links.count(caller.address) ? links[caller.address] : Link::kOk;
-    if (link == Link::kOk) {
-      const std::string back = peer.root + "/outbound/" + Stem(caller.address);
-      if (disk.Has(back + ".clo")) {
-        for (const std::string& target :
-             kit::FlowTargets(disk.Get(back + ".clo"))) {
-          if (!disk.Has(target)) continue;
-          const std::string got = target.substr(target.rfind('/') + 1);
-          disk.Put(caller.root + "/inbound/" + got, disk.Get(target));
-          Append(caller.root + "/log/binkd.log",
-                 "+ 25 Dec 11:54:01 [7] rcvd: " + got + " (888, 8.00 CPS, " +
-                     peer.address + "@fidonet)\n");
-          disk.Remove(target);
-        }
-        disk.Remove(back + ".clo");
-      }
-      if (disk.Has(back + ".cut")) disk.Remove(back + ".cut");
-    }
     return {};
   }
 
