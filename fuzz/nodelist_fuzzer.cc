@@ -1,14 +1,54 @@
 // TLM-NODE.LST of any bytes, compiled from the setup menu: key N, the key
-// that closes the compiler's report, then Q.
+// that closes the compiler's report, then Q. Every entry the kit takes for
+// a member's address compiles to that very address and its Node ID, so the
+// kit and the compiler never read one list two ways.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/address.h"
 #include "core/configuration.h"
+#include "core/failure.h"
 #include "core/node_record.h"
 #include "core/text.h"
 #include "fuzz_site.h"
+#include "kit/league.h"
 #include "setup/config_editor.h"
+#include "setup/nodelist_compiler.h"
+
+namespace {
+
+void KitReadsAsTheCompiler(platform::Files& files, const std::string& path) {
+  std::vector<setup::NodeListEntry> entries;
+  try {
+    entries = setup::ReadNodeList(files, path);
+  } catch (const core::Failure&) {
+    return;  // the compiler refuses the list, and the kit with it
+  }
+  for (const setup::NodeListEntry& entry : entries) {
+    const std::optional<std::string> address = kit::EntryAddress(entry);
+    if (!address) continue;
+    core::NodeRecord record;
+    try {
+      record = setup::CompileEntry(entry);
+    } catch (const core::Failure&) {
+      fuzz::Broken("the kit takes " + *address +
+                   " as a member, the compiler refuses it");
+    }
+    const std::string compiled = std::to_string(record.zone) + ":" +
+                                 std::to_string(record.net) + "/" +
+                                 std::to_string(record.node);
+    fuzz::Expect(compiled == *address,
+                 "the kit reads " + *address + ", the compiler " + compiled);
+    fuzz::Expect(core::TrimRight(record.node_id) ==
+                     core::TrimRight(core::DeriveNodeId(*address).substr(0, 6)),
+                 "the compiled Node ID of " + *address + " is not its own");
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string list = fuzz::Input(data, size);
@@ -17,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string directory = core::TrimRight(config.ibbs_path);
   site.host.files.AddDirectory(directory);
   site.host.files.Put(directory + "\\TLM-NODE.LST", list);
+  KitReadsAsTheCompiler(site.host.files, directory + "\\TLM-NODE.LST");
   site.host.keys.Type("N Q");
   const int code = site.Run("-SETUP", config.ToBytes());
 
