@@ -1,6 +1,7 @@
 // tlm-kit config and upgrade: the module's files of a BBS changed without
 // its setup's keys. Both hold the module's run lock while they write, so
 // no TLM-IBBS run of a schedule reads half a change.
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -38,23 +39,30 @@ int RunConfig(Context& context, const Arguments& arguments) {
   bbs.Require();
   // Listing the settings changes nothing and waits for nothing.
   std::optional<BbsLock> bbs_lock;
-  if (!arguments.words.empty())
-    bbs_lock.emplace(bbs, BbsLock::kSettings, "config");
+  const bool changing =
+      std::any_of(arguments.words.begin(), arguments.words.end(),
+                  [](const std::string& word) {
+                    return word.find('=') != std::string::npos;
+                  });
+  if (changing) bbs_lock.emplace(bbs, BbsLock::kSettings, "config");
   const std::vector<setup::NamedSetting> named = setup::NamedSettings();
   // Each KEY=VALUE checked before anything is written.
   std::vector<std::pair<std::string, std::string>> changes;
+  std::vector<std::string> asked;  // bare KEYs: those settings are shown
   for (const std::string& word : arguments.words) {
     const size_t equals = word.find('=');
     const std::string key = word.substr(0, equals);
     bool known = false;
     for (const setup::NamedSetting& setting : named)
       known |= setting.name == key;
-    if (equals == std::string::npos || !known)
-      throw UsageError(
-          "\"" + OneLine(word) +
-          "\" is not KEY=VALUE with a setting's name (tlm-kit config " +
-          Shown(bbs.root()) + " lists them)");
-    changes.emplace_back(key, word.substr(equals + 1));
+    if (!known)
+      throw UsageError("\"" + OneLine(key) +
+                       "\" is no setting's name (tlm-kit config " +
+                       Shown(bbs.root()) + " lists them)");
+    if (equals == std::string::npos)
+      asked.push_back(key);
+    else
+      changes.emplace_back(key, word.substr(equals + 1));
   }
   std::unique_ptr<platform::FolderLock> lock;
   if (!changes.empty()) lock = LockModule(bbs, "set them");
@@ -84,9 +92,13 @@ int RunConfig(Context& context, const Arguments& arguments) {
               setup::SettingValue(config, key);
     bbs.Log("config", "set " + list);
   }
-  for (const setup::NamedSetting& setting : named)
+  for (const setup::NamedSetting& setting : named) {
+    if (!asked.empty() &&
+        std::find(asked.begin(), asked.end(), setting.name) == asked.end())
+      continue;
     context.out << setting.name << "="
                 << Shown(setup::SettingValue(config, setting.name)) << "\n";
+  }
   return kExitOk;
 }
 

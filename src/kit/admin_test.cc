@@ -71,7 +71,7 @@ TEST_F(CommandsTest, ConfigListsAndSetsByNameWithTheEditorsChecks) {
       {{"sysop-name=" + std::string(36, 'x')}, kExitFail},
       {{"bbs-name=Fine", "route-to-address=nowhere"}, kExitFail},
       {{"no-such-setting=1"}, kExitUsage},
-      {{"bbs-name"}, kExitUsage},
+      {{"no-such-setting"}, kExitUsage},
   };
   for (const Case& c : refused) {
     std::vector<std::string> args = {"config", kHub};
@@ -83,6 +83,10 @@ TEST_F(CommandsTest, ConfigListsAndSetsByNameWithTheEditorsChecks) {
   folders.SetLockBusy(true);
   EXPECT_EQ(Kit({"config", kHub, "bbs-name=Later"}), kExitFail);
   EXPECT_NE(err.str().find("run lock"), std::string::npos);
+  // A bare name shows that one setting, and needs no lock.
+  EXPECT_EQ(Kit({"config", kHub, "sysop-name", "attach-flag"}), kExitOk)
+      << err.str();
+  EXPECT_EQ(out.str(), "attach-flag=CRASH\nsysop-name=Hub Sysop\n");
 }
 
 TEST_F(CommandsTest, FakeGameWritesTheExportAndTopShowsOnlyGlyphs) {

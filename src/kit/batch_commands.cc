@@ -87,12 +87,14 @@ int RunSend(Context& context, const Arguments& arguments) {
   if (!report.failures().empty()) return report.Finish();
   const std::optional<std::string> missing = ExportMissing(bbs);
   if (missing) report.Fail(*missing);
+  const std::string idle = NothingToSend(bbs);
   // Mail kept from an earlier run goes out even without a new export.
   Delivered delivered;
   if (missing || ModuleStep(bbs, report, "-IBBSOUT"))
     delivered = Deliver(bbs, report);
   if (report.failures().empty() && report.waits().empty())
     context.out << "send: sent " << Count(delivered.packets_sent, "packet")
+                << (delivered.packets_sent == 0 ? idle : std::string())
                 << ", all delivered\n";
   return report.Finish();
 }
@@ -159,6 +161,7 @@ int RunCycle(Context& context, const Arguments& arguments) {
   // Without the co-ordinator's own export -IBBSOUT sends nothing at all.
   const std::optional<std::string> missing = ExportMissing(bbs);
   if (missing) report.Fail(*missing);
+  const std::string idle = NothingToSend(bbs);
   Delivered delivered;
   const bool ranked =
       filed >= 0 && !missing && ModuleStep(bbs, report, "-IBBSOUT");
@@ -199,7 +202,9 @@ int RunCycle(Context& context, const Arguments& arguments) {
     WriteStandings(bbs, report, "--html", *out);
   if (report.failures().empty() && report.waits().empty())
     context.out << "cycle: filed " << Count(filed, "packet") << ", sent "
-                << delivered.packets_sent << ", all delivered\n";
+                << delivered.packets_sent
+                << (delivered.packets_sent == 0 ? idle : std::string())
+                << ", all delivered\n";
   return report.Finish();
 }
 

@@ -47,6 +47,20 @@ TEST_F(BatchTest, ARoundDeliversAndEachCommandSaysSoInOneLine) {
   EXPECT_TRUE(league.Names("/al/fido/attach").empty());
 }
 
+TEST_F(BatchTest, ARunThatSendsNoPacketSaysWhy) {
+  league.Play(al);
+  ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+  const std::string idle =
+      "send: sent 0 packets (no new scores: the game writes its send flag "
+      "TOLM.PLK when it has some), all delivered\n";
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_EQ(league.out(), idle);
+  // The module takes an empty flag for none.
+  league.disk.Put("/al/game/TOLM.PLK", "");
+  EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_EQ(league.out(), idle);
+}
+
 TEST_F(BatchTest, EachSessionEndIsItsOwnExitAndCheckNamesItsCause) {
   const struct {
     Link link;

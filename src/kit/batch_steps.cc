@@ -1,5 +1,6 @@
 #include "kit/batch_steps.h"
 
+#include "core/record_file.h"
 #include "core/text.h"
 #include "kit/file_ops.h"
 #include "kit/process.h"
@@ -31,6 +32,16 @@ std::optional<std::string> ExportMissing(Bbs& bbs) {
          ", so nothing is sent: run the game's maintenance (it writes the "
          "export), or tlm-kit fake-game " +
          bbs.root() + " PLAYER:SCORE to try the league";
+}
+
+std::string NothingToSend(Bbs& bbs) {
+  const std::string flag = platform::JoinPath(GameFolder(bbs), "TOLM.PLK");
+  if (bbs.context().files().Exists(flag) &&
+      LengthOf(bbs.context(), bbs.context().files().HostPath(flag)) >=
+          core::kPresentLength)
+    return "";
+  return " (no new scores: the game writes its send flag TOLM.PLK when it "
+         "has some)";
 }
 
 void WriteStandings(Bbs& bbs, Report& report, const std::string& option,

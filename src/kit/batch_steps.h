@@ -20,6 +20,11 @@ std::string GameFolder(Bbs& bbs);
 // there.
 std::optional<std::string> ExportMissing(Bbs& bbs);
 
+// Why -IBBSOUT had nothing to send, for a run that sent no packet: the
+// send flag TOLM.PLK is absent (the module takes a file of under two
+// bytes for none); "" when the flag was there.
+std::string NothingToSend(Bbs& bbs);
+
 // The league's standings of TLM-SCORES (`option` --html or --ansi) written
 // whole into `target` (under a name aside, then renamed), a problem when
 // that fails.

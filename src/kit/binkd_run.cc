@@ -15,9 +15,9 @@ bool Has(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-// What binkd said when it refused to start: its lines without their
-// stamps, less the closing "aborting".
-std::string Complaint(const std::string& output) {
+}  // namespace
+
+std::string BinkdComplaint(const std::string& output) {
   std::string said;
   size_t start = 0;
   while (start < output.size()) {
@@ -37,8 +37,6 @@ std::string Complaint(const std::string& output) {
   }
   return said.empty() ? "no output" : said;
 }
-
-}  // namespace
 
 std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
                                   const std::vector<std::string>& fetch_from) {
@@ -65,7 +63,7 @@ std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
   const std::string output = ran.out + ran.err;
   if (ran.status != 0) {
     report.Fail("binkd exited " + std::to_string(ran.status) + ": " +
-                Complaint(output) + " (fido/binkd.cfg)");
+                BinkdComplaint(output) + " (fido/binkd.cfg)");
     return std::nullopt;
   }
   const std::string added = bbs.Redact(ReadFrom(context, log, start));

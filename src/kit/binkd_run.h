@@ -21,6 +21,10 @@ inline constexpr char kBinkdLog[] = "log/binkd.log";
 // Runs `binkd -p [-P ADDRESS]... fido/binkd.cfg`. Its failures (not
 // installed, refused its settings, timed out) go into the report; gives
 // the sessions of this run, nullopt when binkd did not run to its end.
+// What binkd said when it refused to start (its output): its lines
+// without their stamps, less the closing "aborting".
+std::string BinkdComplaint(const std::string& output);
+
 std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
                                   const std::vector<std::string>& fetch_from);
 

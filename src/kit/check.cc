@@ -175,12 +175,15 @@ void Check::Configuration() {
     Problem(std::string("TLM-IBBS.CFG says ") +
             (coordinator ? "co-ordinator" : "member") +
             ", but this BBS was set up as a " + bbs_.Role() +
-            ": key K in TLM-IBBS -SETUP, C");
+            ": tlm-kit config " + bbs_.root() +
+            " coordinator-flag=" + (bbs_.IsCoordinator() ? "YES" : "NO") +
+            " (or key K in TLM-IBBS -SETUP, C)");
   const std::string address = FieldText(config->network_address);
   if (address != bbs_.Address())
     Problem("TLM-IBBS.CFG has the address " + Shown(address) +
-            ", the mail programs " + bbs_.Address() +
-            ": set A in TLM-IBBS -SETUP, C");
+            ", the mail programs " + bbs_.Address() + ": tlm-kit config " +
+            bbs_.root() + " network-address=" + bbs_.Address() +
+            " (or key A in TLM-IBBS -SETUP, C)");
   if (core::Trim(config->node_id).empty())
     Problem(
         "TLM-IBBS.CFG holds no Node ID: save it once in TLM-IBBS -SETUP, "
@@ -291,7 +294,8 @@ void Check::MailSettings() {
     if (!ran.exited())
       Problem(ran.problem);
     else if (ran.status != 0)
-      Problem("binkd refuses fido/binkd.cfg: " + ran.LastWords());
+      Problem("binkd refuses fido/binkd.cfg: " +
+              BinkdComplaint(ran.out + ran.err));
   }
   if (status && (status->mode & 077) != 0)
     Problem(
@@ -380,10 +384,18 @@ void Check::Inbound() {
               " is not a file the league can use: look at it, then "
               "remove it");
     } else if (Age(entry.status.modified) >= kInboundDays * 86400) {
-      Problem(shown + " has waited " +
-              std::to_string(Age(entry.status.modified) / 86400) +
-              " days: run " + next +
-              "; if it stays, it is addressed to no BBS this one knows");
+      const std::string waited =
+          shown + " has waited " +
+          std::to_string(Age(entry.status.modified) / 86400) + " days";
+      // The module files only the league's packets; anything else stays.
+      if (exchange::ListsPacket(entry.name))
+        Problem(waited + ": run " + next +
+                "; if it stays, it is addressed to no BBS this one knows "
+                "(look at it, then remove it)");
+      else
+        Problem(waited +
+                " and is no packet of the league, which the module never "
+                "takes: look at it, then remove it");
     }
   }
   for (const platform::Entry& entry : Entries("fido/partial")) {

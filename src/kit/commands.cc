@@ -104,10 +104,11 @@ const std::vector<CommandSpec>& Commands() {
        std::nullopt,
        RunStatus},
       {"config",
-       "list the module's settings by name, or set them: KEY=VALUE... (the "
-       "setup's checks, the record written whole)",
+       "list the module's settings by name (KEY... only those), or set "
+       "them: KEY=VALUE... (the setup's checks, the record written whole)",
        {},
-       WordsSpec{"KEY=VALUE", "a setting and its new value", 0, -1},
+       WordsSpec{"KEY[=VALUE]", "a setting to show, or one and its new value",
+                 0, -1},
        RunConfig},
       {"upgrade",
        "put the installed TLM-IBBS and DIRLIST into the BBS's module folder "

@@ -238,6 +238,15 @@ TEST_F(AdminTest, AnAddressListedTwiceIsNamedAndRemovedWhole) {
   EXPECT_EQ(Kit(AddMember("1:234/6")), kExitOk) << err.str();
 }
 
+TEST_F(AdminTest, AMarkerOfTheTemplatesInANameIsShownAsWritten) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  EXPECT_EQ(Kit(AddMember("1:234/7", "At @BBS@ today")), kExitFail);
+  EXPECT_NE(err.str().find("--name \"At @BBS@ today\" holds @BBS@, a word "
+                           "between two \"@\""),
+            std::string::npos)
+      << err.str();
+}
+
 TEST_F(AdminTest, ZonesPastTheOutboundFoldersNamesAreRefused) {
   ASSERT_EQ(Kit(HubInit()), kExitOk);
   EXPECT_EQ(Kit(AddMember("4095:1/1")), kExitOk) << err.str();

@@ -55,11 +55,14 @@ bool HasControl(std::string_view text) {
   return false;
 }
 
-bool HasMarker(std::string_view text) {
+bool HasMarker(std::string_view text) { return !FirstMarker(text).empty(); }
+
+std::string FirstMarker(std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at) {
-    if (!MarkerAt(text, at).empty()) return true;
+    const std::string name = MarkerAt(text, at);
+    if (!name.empty()) return "@" + name + "@";
   }
-  return false;
+  return "";
 }
 
 std::string FillTemplate(std::string_view template_text,

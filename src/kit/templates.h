@@ -35,6 +35,8 @@ std::string FillTemplate(std::string_view template_text,
 bool HasControl(std::string_view text);
 // Whether a text holds something of the form @NAME@.
 bool HasMarker(std::string_view text);
+// The first marker of `text` as written ("@BBS@"), "" when none.
+std::string FirstMarker(std::string_view text);
 
 }  // namespace kit
 

@@ -86,9 +86,11 @@ std::string CheckText(const std::string& text, const std::string& what,
       throw KitError(what + " " + Quoted(text) +
                      ": use printable ASCII without commas or double quotes");
   }
-  if (HasMarker(trimmed))
-    throw KitError(what + " " + Quoted(text) +
-                   " holds @NAME@, which the settings files' templates use");
+  if (const std::string marker = FirstMarker(trimmed); !marker.empty())
+    throw KitError(what + " " + Quoted(text) + " holds " + marker +
+                   ", a word between two \"@\" as the kit's templates of "
+                   "the mail programs' settings mark the places it fills in: "
+                   "leave out an \"@\" or put a blank inside");
   if (trimmed.size() > width)
     throw KitError(what + " " + Quoted(text) + " is longer than the " +
                    std::to_string(width) +

@@ -416,7 +416,9 @@ struct KitLeague {
       return {};
     }
     if (run.args.at(0) == "-IBBSOUT") {
-      if (!disk.Has(root + "/game/TOLM.PLK")) return {};
+      // A flag of under two bytes is none, as the module takes it.
+      const std::string flag = root + "/game/TOLM.PLK";
+      if (!disk.Has(flag) || disk.Get(flag).size() < 2) return {};
       const Site& to = site.coordinator ? al : hub;
       const std::string counter = root + "/module/SEQ";
       const int seq =
