@@ -555,6 +555,9 @@ TEST_F(BatchTest, AStaleCrashmailLockIsNamedAndRemovedWhenItsOwnerIsGone) {
   league.disk.SetSecondsSinceWritten(lock, 3 * 3600);
   league.kit.folders.AddProcess(70, {"/usr/bin/crashmail", "SCAN", "SETTINGS",
                                      "/other/fido/crashmail.prefs"});
+  league.kit.folders.AddProcess(72, {"crashmail", "SCAN"});
+  league.kit.folders.AddSpecial("/proc/72/cwd", platform::EntryKind::kSymlink,
+                                "/other/fido");
   league.Play(al);
   EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
   EXPECT_TRUE(Has(league.err(),
@@ -563,10 +566,13 @@ TEST_F(BatchTest, AStaleCrashmailLockIsNamedAndRemovedWhenItsOwnerIsGone) {
       << league.err();
   EXPECT_FALSE(league.disk.Has(lock));
 
-  // A crashmail of these settings runs: named with its pid and age, and
-  // this run leaves crashmail's work to it; past an hour it is a problem.
+  // A crashmail of these settings runs (started by hand in fido/, its
+  // settings path relative): named with its pid and age, and this run
+  // leaves crashmail's work to it; past an hour it is a problem.
   league.kit.folders.AddProcess(
-      71, {"crashmail", "TOSS", "SETTINGS", "/al/fido/crashmail.prefs"});
+      71, {"crashmail", "TOSS", "SETTINGS", "crashmail.prefs"});
+  league.kit.folders.AddSpecial("/proc/71/cwd", platform::EntryKind::kSymlink,
+                                "/al/fido");
   league.disk.Put(lock, "");
   league.disk.SetSecondsSinceWritten(lock, 30);
   league.Play(al);

@@ -1,5 +1,7 @@
 #include "kit/crashmail_log.h"
 
+#include "core/text.h"
+
 namespace kit {
 
 namespace {
@@ -77,22 +79,28 @@ bool CrashmailTakesStats(std::string_view head) {
   return head.substr(0, kFormatMark.size()) == kFormatMark;
 }
 
-std::vector<long> CrashmailLockOwners(const std::vector<HostProcess>& running,
-                                      std::string_view prefs) {
+std::string CrashmailSettingsOf(const HostProcess& process) {
+  if (process.argv.empty()) return "";
+  const std::string& program = process.argv[0];
+  const size_t slash = program.rfind('/');
+  if (std::string_view(program).substr(slash == program.npos ? 0 : slash + 1) !=
+      "crashmail")
+    return "";
+  for (size_t i = 1; i + 1 < process.argv.size(); ++i) {
+    if (core::Upper(process.argv[i]) == "SETTINGS") return process.argv[i + 1];
+  }
+  return "crashmail.prefs";
+}
+
+std::vector<long> CrashmailLockOwners(
+    const std::vector<HostProcess>& running,
+    const std::function<bool(const HostProcess&, const std::string&)>&
+        is_ours) {
   std::vector<long> owners;
   for (const HostProcess& process : running) {
-    if (process.argv.empty()) continue;
-    const std::string& program = process.argv[0];
-    const size_t slash = program.rfind('/');
-    const std::string_view base =
-        std::string_view(program).substr(slash == program.npos ? 0 : slash + 1);
-    if (base != "crashmail") continue;
-    for (size_t i = 1; i < process.argv.size(); ++i) {
-      if (process.argv[i] == prefs) {
-        owners.push_back(process.pid);
-        break;
-      }
-    }
+    const std::string settings = CrashmailSettingsOf(process);
+    if (!settings.empty() && is_ours(process, settings))
+      owners.push_back(process.pid);
   }
   return owners;
 }

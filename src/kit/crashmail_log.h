@@ -9,6 +9,7 @@
 //
 // A log line is "M DD-Mon-YY HH:MM:SS TEXT", M a one-character mark.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +54,19 @@ struct HostProcess {
   std::vector<std::string> argv;
 };
 
-// The processes among `running` that are a crashmail working with the
-// settings file `prefs` (its host path): the owners of its lock.
-std::vector<long> CrashmailLockOwners(const std::vector<HostProcess>& running,
-                                      std::string_view prefs);
+// The settings file a crashmail process works with, as its arguments name
+// it: the word after SETTINGS, else crashmail's default "crashmail.prefs"
+// (relative to the process's folder when not absolute); "" when the
+// process is no crashmail.
+std::string CrashmailSettingsOf(const HostProcess& process);
+
+// The processes among `running` that are a crashmail working with this
+// BBS's settings file, whatever path spelling started them: `is_ours`
+// tells, for a process and the settings path it was given, whether that
+// is the file (the owners of its lock).
+std::vector<long> CrashmailLockOwners(
+    const std::vector<HostProcess>& running,
+    const std::function<bool(const HostProcess&, const std::string&)>& is_ours);
 
 }  // namespace kit
 

@@ -47,13 +47,25 @@ TEST(CrashmailLogTest, TheLockOwnerIsACrashmailOnTheSameSettings) {
   const std::vector<HostProcess> running = {
       {10,
        {"/usr/bin/crashmail", "SCAN", "SETTINGS", "/b/fido/crashmail.prefs"}},
-      {11, {"crashmail", "TOSS", "SETTINGS", "/other/fido/crashmail.prefs"}},
-      {12, {"/usr/bin/vi", "/b/fido/crashmail.prefs"}},
-      {13, {}},
+      {11, {"crashmail", "TOSS", "settings", "crashmail.prefs"}},
+      {12, {"crashmail", "TOSS"}},
+      {13, {"/usr/bin/vi", "/b/fido/crashmail.prefs"}},
+      {14, {}},
+      {15, {"crashmail", "TOSS", "SETTINGS"}},
   };
-  EXPECT_EQ(CrashmailLockOwners(running, "/b/fido/crashmail.prefs"),
-            std::vector<long>{10});
-  EXPECT_TRUE(CrashmailLockOwners(running, "/c/fido/crashmail.prefs").empty());
+  std::vector<std::pair<long, std::string>> asked;
+  EXPECT_EQ(CrashmailLockOwners(
+                running,
+                [&](const HostProcess& process, const std::string& settings) {
+                  asked.emplace_back(process.pid, settings);
+                  return process.pid != 12;
+                }),
+            (std::vector<long>{10, 11, 15}));
+  EXPECT_EQ(asked, (std::vector<std::pair<long, std::string>>{
+                       {10, "/b/fido/crashmail.prefs"},
+                       {11, "crashmail.prefs"},
+                       {12, "crashmail.prefs"},
+                       {15, "crashmail.prefs"}}));
 }
 
 }  // namespace

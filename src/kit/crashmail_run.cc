@@ -42,10 +42,25 @@ std::optional<CrashmailLock> FindCrashmailLock(Bbs& bbs) {
 }
 
 std::vector<long> RunningCrashmails(Bbs& bbs) {
+  platform::Folders& folders = bbs.context().folders;
   std::vector<HostProcess> running;
-  for (platform::RunningProcess& process : bbs.context().folders.Processes())
+  for (platform::RunningProcess& process : folders.Processes())
     running.push_back({process.pid, std::move(process.argv)});
-  return CrashmailLockOwners(running, bbs.Path(kPrefsFile));
+  const std::string prefs = bbs.Path(kPrefsFile);
+  // By device and inode: a crashmail started by hand in fido/ with
+  // "SETTINGS crashmail.prefs", or through a symlinked path, works on the
+  // same file.
+  return CrashmailLockOwners(
+      running, [&](const HostProcess& process, const std::string& settings) {
+        std::string path = settings;
+        if (path.empty() || path[0] != '/') {
+          const std::string cwd =
+              folders.ReadLink("/proc/" + std::to_string(process.pid) + "/cwd");
+          if (cwd.empty() || cwd[0] != '/') return false;
+          path = platform::JoinPath(cwd, path);
+        }
+        return path == prefs || folders.SameFile(path, prefs);
+      });
 }
 
 bool ClearCrashmailLock(Bbs& bbs, Report& report) {

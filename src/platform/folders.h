@@ -88,6 +88,12 @@ class Folders {
   // A query: the processes holding a lock on that file, as far as the host
   // tells (empty when it cannot).
   virtual std::vector<long> LockHolders(const std::string& path) = 0;
+  // Queries: whether two paths name one file (symlinks followed: the same
+  // device and inode), false when either is missing; how many seconds ago
+  // a process started, by the host's steady clock (nullopt when it is gone
+  // or the host cannot tell).
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  virtual std::optional<uint64_t> ProcessAge(long pid) = 0;
   // Sends a signal to a process (SIGHUP: read the settings again). A
   // process that is gone is no failure. An operation.
   void Signal(long pid, int number);
@@ -139,6 +145,8 @@ class PosixFolders : public Folders {
   std::string Absolute(const std::string& path) override;
   void Pause(std::chrono::milliseconds time) override;
   std::vector<long> LockHolders(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+  std::optional<uint64_t> ProcessAge(long pid) override;
 
  protected:
   std::optional<EntryStatus> DoStatus(const std::string& path) override;

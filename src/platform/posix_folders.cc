@@ -85,6 +85,45 @@ std::unique_ptr<FolderLock> PosixFolders::DoLockFile(
               path, wait);
 }
 
+bool PosixFolders::SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::optional<uint64_t> PosixFolders::ProcessAge(long pid) {
+  // Field 22 of /proc/PID/stat is the start in clock ticks since boot; the
+  // name in field 2 may hold blanks and ")", so fields count from its
+  // last ")".
+  std::string stat_line;
+  {
+    FILE* file =
+        fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+    if (file == nullptr) return std::nullopt;
+    char buffer[1024];
+    const size_t got = fread(buffer, 1, sizeof buffer - 1, file);
+    fclose(file);
+    stat_line.assign(buffer, got);
+  }
+  const size_t name_end = stat_line.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  unsigned long long start_ticks = 0;
+  if (sscanf(stat_line.c_str() + name_end + 1,
+             " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d "
+             "%*d %*d %*d %*d %llu",
+             &start_ticks) != 1)
+    return std::nullopt;
+  FILE* uptime_file = fopen("/proc/uptime", "re");
+  if (uptime_file == nullptr) return std::nullopt;
+  double uptime = 0;
+  const int read = fscanf(uptime_file, "%lf", &uptime);
+  fclose(uptime_file);
+  const long ticks = sysconf(_SC_CLK_TCK);
+  if (read != 1 || ticks <= 0) return std::nullopt;
+  const double started = static_cast<double>(start_ticks) / ticks;
+  return uptime > started ? static_cast<uint64_t>(uptime - started) : 0;
+}
+
 std::vector<long> PosixFolders::LockHolders(const std::string& path) {
   // /proc/locks: "N: FLOCK  ADVISORY  WRITE PID MAJ:MIN:INODE 0 EOF", the
   // device's numbers in hex; "N: -> ..." lines are waiters.

@@ -194,6 +194,11 @@ void MemoryFolders::HoldLock(const std::string& path, long pid,
   if (kind) holders.push_back({0, pid, *kind});
 }
 
+bool MemoryFolders::SameFile(const std::string& a, const std::string& b) {
+  return DoStatus(a) &&
+         MemoryFiles::Key(Absolute(a)) == MemoryFiles::Key(Absolute(b));
+}
+
 std::vector<long> MemoryFolders::LockHolders(const std::string& path) {
   std::vector<long> pids;
   for (const Holder& holder : file_locks_[MemoryFiles::Key(path)])

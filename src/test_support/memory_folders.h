@@ -45,6 +45,15 @@ class MemoryFolders : public platform::Folders {
   void HoldLock(const std::string& path, long pid,
                 std::optional<LockKind> kind);
   std::vector<long> LockHolders(const std::string& path) override;
+  // Paths are one file when their keys are; a process's age is what the
+  // test set (SetProcessAge), else unknown.
+  bool SameFile(const std::string& a, const std::string& b) override;
+  void SetProcessAge(long pid, uint64_t seconds) { ages_[pid] = seconds; }
+  std::optional<uint64_t> ProcessAge(long pid) override {
+    const auto found = ages_.find(pid);
+    if (found == ages_.end()) return std::nullopt;
+    return found->second;
+  }
   // The signals sent, as (pid, number).
   const std::vector<std::pair<long, int>>& signals() const { return signals_; }
 
@@ -91,6 +100,7 @@ class MemoryFolders : public platform::Folders {
   std::map<std::string, unsigned> modes_;  // by key
   std::map<std::string, Special> specials_;
   std::map<long, bool> alive_;
+  std::map<long, uint64_t> ages_;
   std::map<long, std::function<void()>> when_asked_;
   bool lock_busy_ = false;
   // The LockFile locks held, by key: (holder's number, pid, kind). This

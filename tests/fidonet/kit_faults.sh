@@ -11,7 +11,9 @@
 #          while mail waits at the hub; one busy for over an hour is a
 #          problem (1) in send, cycle and check
 #   lock   crashmail's lock fido/crashmail.prefs.busy left by a killed
-#          crashmail: named at once and removed, no run waits it out
+#          crashmail: named at once and removed, no run waits it out; one
+#          a crashmail started by hand holds (its settings path relative,
+#          or through a symlink) is kept
 #   stats  a half-written fido/crashmail.stats: named with its remedy or
 #          set aside, nothing lost once the remedy is followed
 #   disk   the co-ordinator's folder on a small file system with a few
@@ -193,9 +195,30 @@ case_lock() {
   ! grep -q Traceback "$W/alpha.out" "$W/alpha.err" || fail "check ended in a traceback"
   said alpha "crashmail.prefs.busy" || fail "check did not name the stale lock: $(cat "$W/alpha.out")"
   rm -f "$W/alpha/$prefs_lock"
+  # A crashmail started by hand in fido/ with its settings path relative
+  # (or through a symlinked BBS path) waits on a lock and is its owner:
+  # the lock stays, the run waits (75), nothing is lost.
+  ln -s "$W/alpha" "$W/alpha-link"
+  local spelling by_hand
+  for spelling in crashmail.prefs "$W/alpha-link/fido/crashmail.prefs"; do
+    touch "$W/alpha/$prefs_lock"
+    (cd "$W/alpha/fido" && exec "$CRASHMAIL" TOSS SETTINGS "$spelling" >/dev/null 2>&1) &
+    by_hand=$!
+    SLEEPERS+=("$by_hand")
+    scores
+    expect 75 alpha send
+    said alpha "crashmail \(pid $by_hand\) holds its lock fido/crashmail.prefs.busy" ||
+      fail "send did not name the by-hand crashmail ($spelling): $(cat "$W/alpha.err")"
+    [ -e "$W/alpha/$prefs_lock" ] || fail "send removed the lock of a running crashmail ($spelling)"
+    kill "$by_hand"
+    wait "$by_hand" 2>/dev/null
+    rm -f "$W/alpha/$prefs_lock"
+    expect 0 alpha send
+  done
+  rm "$W/alpha-link"
   whole_round
   clean
-  log "PASS: a stale crashmail lock is named, removed, and no run waits it out"
+  log "PASS: a stale crashmail lock is named, removed, and no run waits it out; a live one's is kept"
 }
 
 remedy() {   # the stats file named with what to do about it
