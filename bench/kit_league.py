@@ -18,13 +18,8 @@ import sys
 import tempfile
 import time
 
-
-def node_id(address):
-    # The module's derivation, to pick addresses whose Node IDs differ.
-    text = address.upper()
-    total = sum(text.encode())
-    product = len(text) * text.encode()[-1] * total
-    return str(999999 - product)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from node_id import node_id  # noqa: E402
 
 
 def addresses(count, hub):

@@ -30,6 +30,9 @@ import sys
 import time
 from decimal import ROUND_HALF_EVEN, Decimal
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from node_id import node_id as node_id_text  # noqa: E402
+
 RECORD = 74
 NODE_RECORD = 47
 COORDINATOR = "1:1/1"
@@ -42,19 +45,9 @@ def fixed(text: bytes, width: int) -> bytes:
     return text[:width].ljust(width, b" ")
 
 
-def wrap32(v: int) -> int:
-    v &= 0xFFFFFFFF
-    return v - (1 << 32) if v & 0x80000000 else v
-
-
 def node_id(address: str) -> bytes:
     """The six-byte node_id field of an address text."""
-    text = address.rstrip(" ").upper().encode()
-    total = product = 0
-    for c in text:
-        total = wrap32(total + c)
-        product = wrap32(len(text) * c * total)
-    return fixed(str(wrap32(999999 - product)).encode(), 6)
+    return fixed(node_id_text(address).encode(), 6)
 
 
 def packet_prefix(field: bytes) -> str:

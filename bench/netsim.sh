@@ -5,7 +5,7 @@
 # machine's processors), and a table of their figures. As root; needs what
 # scripts/deps.sh installs.
 #
-#   bench/netsim.sh [--sizes 100,250] [--rtts 100] [--loss 2] [--maxclients -]
+#   bench/netsim.sh [--sizes 100,250,500,1000] [--rtts 100] [--loss 2] [--maxclients -]
 #                   [--kit PATH] [--out DIR]
 #
 # --maxclients takes a list too; "-" is the kit's own binkd.cfg. The runs'
@@ -13,7 +13,7 @@
 # folder, named at the end). Exit 1 when a run did not pass.
 set -u
 HERE=$(cd "$(dirname "$0")/.." && pwd)
-SIZES=100,250 RTTS=100 LOSS=2 CLIENTS=- KIT="$HERE/build/bin/tlm-kit" OUT=""
+SIZES=100,250,500,1000 RTTS=100 LOSS=2 CLIENTS=- KIT="$HERE/build/bin/tlm-kit" OUT=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sizes) SIZES=$2 ;;

@@ -24,8 +24,12 @@ import signal
 import statistics
 import struct
 import subprocess
+import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from node_id import distinct_addresses  # noqa: E402
 
 PORT = 24554
 HUB_FIDO = "1:234/1"
@@ -35,34 +39,6 @@ WAIT = 75
 
 class Stopped(Exception):
     pass
-
-
-def fido_addresses(count):
-    """Member addresses whose Node IDs all differ (and differ from the
-    hub's): the Node ID is a sum over the address's characters, so many
-    addresses share one."""
-    def wrap32(v):
-        v &= 0xFFFFFFFF
-        return v - (1 << 32) if v & 0x80000000 else v
-
-    def node_id(address):
-        total = product = 0
-        for c in address.encode():
-            total = wrap32(total + c)
-            product = wrap32(len(address) * c * total)
-        return str(wrap32(999999 - product))[:6]
-
-    seen, found = {node_id(HUB_FIDO)}, []
-    for net in range(100, 1000):
-        for node in range(1, 100):
-            address = "1:%d/%d" % (net, node)
-            ident = node_id(address)
-            if ident not in seen:
-                seen.add(ident)
-                found.append(address)
-                if len(found) == count:
-                    return found
-    raise ValueError("no %d addresses with distinct Node IDs" % count)
 
 
 def process_tree(pid):
@@ -119,7 +95,7 @@ class Run:
 class League:
     def __init__(self, net, world, kit, args, rng, say, t0):
         self.net, self.world, self.kit, self.args, self.rng, self.say = net, world, kit, args, rng, say
-        self.fido = fido_addresses(args.bbses - 1)
+        self.fido = distinct_addresses(args.bbses - 1, taken=[HUB_FIDO])
         self.faketime = next((p for p in glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), None)
         if not self.faketime:
             raise RuntimeError("no libfaketime.so.1 (apt-get install faketime)")

@@ -21,6 +21,9 @@ import time
 
 NETWORK = ipaddress.ip_network("198.18.0.0/16")  # set aside for benchmarks: never routed
 NFT_TABLE = "netsim"
+# Time every switch of the network has to make its control socket, however
+# many there are and however loaded the machine.
+SWITCH_START_S = 60
 
 
 def run(argv, check=True, **kwargs):
@@ -99,7 +102,14 @@ class Net:
             # A frame between two BBSes crosses two wirefilters.
             loss = 100.0 * (1 - (1 - self.loss_pct / 100.0) ** 0.5)
             self.links[i] = (delay, jitter, loss)
-            self._link(i, delay, jitter, loss)
+        # Every link's switch first, then each wirefilter once its switch's
+        # control socket is there: the switches start side by side.
+        os.makedirs(os.path.join(self.world, "vde"), exist_ok=True)
+        switches = [self._switch(i) for i in range(self.hosts)]
+        deadline = time.monotonic() + SWITCH_START_S
+        for i, switch in enumerate(switches):
+            self._wait_switch(i, switch, deadline)
+            self._wirefilter(i, *self.links[i])
         run(self.enter(self.core) + ["nft", "-f", "-"], input=(
             "table bridge %s {\n set cut { type ifname; }\n"
             " chain forward { type filter hook forward priority 0; policy accept;\n"
@@ -111,30 +121,44 @@ class Net:
         if done.returncode != 0:
             raise RuntimeError("ip -batch in %s: %s" % (ns or "the host", done.stderr.strip()[:400]))
 
-    def _link(self, i, delay, jitter, loss):
-        sock = os.path.join(self.world, "vde", str(i))
-        os.makedirs(os.path.dirname(sock), exist_ok=True)
-        logf = open(os.path.join(self.world, "vde", "%d.log" % i), "ab")
+    def _sock(self, i):
+        return os.path.join(self.world, "vde", str(i))
+
+    def _log(self, i):
+        return open(os.path.join(self.world, "vde", "%d.log" % i), "ab")
+
+    def _switch(self, i):
         # Both read commands from standard input and end at its end: a pipe
         # that is never written keeps them running.
-        switch = subprocess.Popen(self.enter(self.core) + ["vde_switch", "--hub", "--tap", "ta%d" % i,
-                                                           "--sock", sock],
-                                  stdin=subprocess.PIPE, stdout=logf, stderr=logf)
+        with self._log(i) as logf:
+            switch = subprocess.Popen(self.enter(self.core) + ["vde_switch", "--hub", "--tap", "ta%d" % i,
+                                                               "--sock", self._sock(i)],
+                                      stdin=subprocess.PIPE, stdout=logf, stderr=logf)
         self.procs.append(switch)
-        for _ in range(200):
-            if os.path.exists(os.path.join(sock, "ctl")):
-                break
+        return switch
+
+    def _wait_switch(self, i, switch, deadline):
+        """Until the switch's control socket is there; an error once the
+        switch has ended or the deadline has passed."""
+        ctl = os.path.join(self._sock(i), "ctl")
+        while not os.path.exists(ctl):
             if switch.poll() is not None:
-                raise RuntimeError("vde_switch of link %d ended: vde/%d.log" % (i, i))
-            time.sleep(0.01)
-        argv = ["wirefilter", "-v", "%s:tap://tb%d" % (sock, i)]
+                raise RuntimeError("vde_switch of link %d ended (exit %d): vde/%d.log"
+                                   % (i, switch.returncode, i))
+            if time.monotonic() > deadline:
+                raise RuntimeError("vde_switch of link %d has no control socket after %d s"
+                                   % (i, SWITCH_START_S))
+            time.sleep(0.005)
+
+    def _wirefilter(self, i, delay, jitter, loss):
+        argv = ["wirefilter", "-v", "%s:tap://tb%d" % (self._sock(i), i)]
         if delay > 0:
             argv += ["-d", "%d+%d" % (round(delay), round(jitter))]
         if loss > 0:
             argv += ["-l", "%.3f" % loss]
-        self.procs.append(subprocess.Popen(self.enter(self.core) + argv, stdin=subprocess.PIPE,
-                                           stdout=logf, stderr=logf))
-        logf.close()
+        with self._log(i) as logf:
+            self.procs.append(subprocess.Popen(self.enter(self.core) + argv, stdin=subprocess.PIPE,
+                                               stdout=logf, stderr=logf))
 
     # ------------------------------------------------------------ faults
     def partition(self, i):
