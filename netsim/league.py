@@ -18,11 +18,11 @@ after it; then the league is checked.
 
 import contextlib
 import glob
+import json
 import os
 import re
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import threading
@@ -33,7 +33,6 @@ from node_id import distinct_addresses  # noqa: E402
 
 PORT = 24554
 HUB_FIDO = "1:234/1"
-RECORD = 74
 WAIT = 75
 
 
@@ -58,7 +57,8 @@ def process_tree(pid):
 
 def waiting_mail(folder):
     """binkd's queue of one BBS: flow files with something in them and
-    mail packets, as names relative to the BBS."""
+    mail packets, as names relative to the BBS; and what crashmail keeps
+    aside for a node that was busy, to add to the queue on its next run."""
     found = []
     for name in sorted(os.listdir(folder)):
         if not name.startswith("outbound"):
@@ -68,7 +68,23 @@ def waiting_mail(folder):
             path = os.path.join(sub, f)
             if re.match(r"^[0-9a-f]{8}\.(.lo|.ut)$", f, re.I) and os.path.getsize(path) > 0:
                 found.append(name + "/" + f)
+    attach = os.path.join(folder, "fido", "attach")
+    if os.path.isdir(attach):
+        found += ["fido/attach/" + f for f in sorted(os.listdir(attach)) if f.endswith((".orphan", ".pkttmp"))]
     return found
+
+
+def queue_of(folder, address):
+    """The waiting mail in the BBS's queue for the node at address."""
+    zone, rest = address.split(":")
+    net, node = rest.split("/")
+    sub = "outbound" if zone == HUB_FIDO.split(":")[0] else "outbound.%03x" % int(zone)
+    prefix = "%s/%04x%04x." % (sub, int(net), int(node))
+    return [w for w in waiting_mail(folder) if w.startswith(prefix)]
+
+
+def busy_flags(folder):
+    return glob.glob(os.path.join(folder, "outbound*", "*.bsy"))
 
 
 class Bbs:
@@ -82,14 +98,17 @@ class Bbs:
         self.name = "Hub BBS" if self.hub else "Member %03d BBS" % index
         self.server = None
         self.latest = None          # the last scores its game exported
+        self.given = []             # every score its game exported: (player, score)
         self.clock = None           # faketime offset, or None
         self.lock = threading.Lock()
 
 
 class Run:
-    def __init__(self, bbs, command, start, end, code, err, waiting, when):
+    def __init__(self, bbs, command, start, end, code, err, waiting, when, busy, peer_waiting):
         self.bbs, self.command, self.start, self.end = bbs, command, start, end
         self.code, self.err, self.waiting, self.when = code, err, waiting, when
+        self.busy = busy                    # a session held a busy flag as it started or ended
+        self.peer_waiting = peer_waiting    # the hub's mail for a receiving member, at its start or end
 
 
 class League:
@@ -111,6 +130,11 @@ class League:
         self.sampling = threading.Event()
         self.problems = []
         self.cycle_times = []
+        self.ranked_best = None     # (score, player, BBS) the best any cycle ranked
+        # The standings as the programs read them: the real viewer, beside
+        # the real kit also when a stand-in runs.
+        self.viewer = os.path.join(os.path.dirname(os.path.realpath(getattr(args, "real_kit", None)
+                                                                    or kit)), "TLM-SCORES")
         self.pair = None
         # --apart: the co-ordinator's cycle starts once no member is in a run
         # (nor in a session with its server), and members wait while it runs.
@@ -147,21 +171,27 @@ class League:
             raise Stopped()
         start = self.now()
         when = self.faults_now()
+        # A receive waits for the hub's mail for it: that as the run starts
+        # and as it ends.
+        peer_before = queue_of(self.hub.dir, bbs.fido) if record and command == "receive" else []
+        busy_before = bool(busy_flags(bbs.dir)) if record else False
         done = subprocess.run(self.argv(bbs, command, *rest), input=stdin, capture_output=True,
                               text=True, timeout=timeout)
         end = self.now()
         waiting = waiting_mail(bbs.dir) if record else []
+        busy = busy_before or (bool(busy_flags(bbs.dir)) if record else False)
+        peer_waiting = peer_before + (queue_of(self.hub.dir, bbs.fido) if record and command == "receive" else [])
         if waiting and done.returncode == 0:
             # The BBS's own server may be handing that mail over in a session
             # the other side started: what it has not sent once the session
             # is over was waiting.
             deadline = time.monotonic() + 15
-            while time.monotonic() < deadline and glob.glob(os.path.join(bbs.dir, "outbound*", "*.bsy")):
+            while time.monotonic() < deadline and busy_flags(bbs.dir):
                 time.sleep(0.05)
             waiting = [w for w in waiting_mail(bbs.dir) if w in waiting]
         if record:
             run = Run(bbs, command, start, end, done.returncode, done.stderr.strip(), waiting,
-                      (when, self.faults_now()))
+                      (when, self.faults_now()), busy, peer_waiting)
             with self.runs_lock:
                 self.runs.append(run)
         elif done.returncode != 0:
@@ -176,8 +206,9 @@ class League:
     # ------------------------------------------------------------ set-up
     def setup(self):
         hub = self.hub
+        programs = ["--programs", self.args.programs] if getattr(self.args, "programs", None) else []
         self.kit_run(hub, "init", "--role", "coordinator", "--address", hub.fido, "--name", hub.name,
-                     "--sysop", "Hub Sysop", "--listen", "%s:%d" % (hub.ip, PORT), record=False)
+                     "--sysop", "Hub Sysop", "--listen", "%s:%d" % (hub.ip, PORT), *programs, record=False)
 
         def init(m):
             pw = os.path.join(self.world, "pw", "%d" % m.index)
@@ -287,6 +318,7 @@ class League:
                         key=lambda e: -e[1])
         self.kit_run(bbs, "fake-game", *["%s:%d" % e for e in latest], record=False)
         bbs.latest = latest
+        bbs.given += latest
 
     # ------------------------------------------------------------ the schedule
     def at(self, t):
@@ -413,6 +445,13 @@ class League:
             started = self.now()
             self.kit_run(self.hub, "cycle")
             self.cycle_times.append(self.now() - started)
+            # What the cycle ranked last: the database as it ends. The
+            # all-time high is at least the best score it held.
+            slots = self.standings(self.hub)["bbses"]
+            best = max(((e["score"], e["player"], e["bbs"]) for slot in slots for e in slot["scores"]),
+                       default=None)
+            if best and (not self.ranked_best or best > self.ranked_best):
+                self.ranked_best = best
         finally:
             self.sampling.clear()
             sampler.join()
@@ -495,8 +534,9 @@ class League:
     # ------------------------------------------------------------ checks
     def check_codes(self):
         """Every exit code told the truth: 0 only with nothing left waiting,
-        75 only saying what waits, 75 always while a link the run needed was
-        cut the whole run, never anything else (nothing here needs a sysop)."""
+        75 only with something waiting for a peer and saying what, 75 always
+        while a link the run needed was cut the whole run, never anything
+        else (nothing here needs a sysop)."""
         wrong = []
         for r in self.runs:
             what = "%s %s at %.1f s" % (r.command, r.bbs.name, r.start)
@@ -505,35 +545,48 @@ class League:
             cut = {w for w in r.when[0] & r.when[1] if w != "hub-server"}
             if not r.bbs.hub:
                 cut &= {r.bbs}
+            # What a receive waits for is the hub's mail for it, or the poll
+            # itself while the hub could not be reached.
+            unreachable = r.when[0] | r.when[1]
+            if not r.bbs.hub:
+                unreachable &= {r.bbs, "hub-server"}
+            something = r.waiting or r.busy or (r.command == "receive" and (r.peer_waiting or unreachable))
             if r.code not in (0, WAIT):
                 wrong.append("%s exited %d: %s" % (what, r.code, r.err[:300]))
             elif r.code == 0 and r.waiting:
                 wrong.append("%s exited 0 with mail waiting: %s" % (what, ", ".join(r.waiting)))
             elif r.code == 0 and cut:
                 wrong.append("%s exited 0 while its peer could not be reached" % what)
+            elif r.code == WAIT and not something:
+                wrong.append("%s exited 75 with nothing waiting: %s" % (what, r.err[:200]))
             elif r.code == WAIT and not re.search(r"wait|reach|busy|retr|broke|next", r.err):
                 wrong.append("%s exited 75 without saying what waits: %s" % (what, r.err[:300]))
         return wrong
 
-    def database(self):
-        module = os.path.join(self.hub.dir, "module")
-        names = {}
-        with open(os.path.join(module, "TLM-IBBS.IDX"), "rb") as f:
-            idx = f.read()
-        for k in range(len(idx) // 25):
-            names.setdefault(idx[k * 25:(k + 1) * 25].decode("latin-1").rstrip(), []).append(k + 1)
-        with open(os.path.join(module, "TLM-IBBS.DAT"), "rb") as f:
-            dat = f.read()
-        slots = {}
-        for k in range(1, len(idx) // 25 + 1):
-            records = []
-            for j in range(10):
-                rec = dat[((k - 1) * 10 + j) * RECORD:((k - 1) * 10 + j + 1) * RECORD]
-                if len(rec) == RECORD:
-                    records.append((rec[35:70].decode("latin-1").rstrip(),
-                                    struct.unpack("<i", rec[70:74])[0]))
-            slots[k] = records
-        return names, slots
+    def standings(self, bbs, folder=""):
+        """The standings as TLM-SCORES --json reads them from the BBS's folder
+        (its module and game) or from one folder of it."""
+        done = subprocess.run([self.viewer, "--json", os.path.join(bbs.dir, folder)],
+                              capture_output=True, text=True, timeout=120)
+        if done.returncode != 0:
+            raise RuntimeError("TLM-SCORES --json %s exited %d: %s" % (
+                os.path.join(bbs.dir, folder), done.returncode, done.stderr.strip()[:300]))
+        return json.loads(done.stdout)
+
+    def expected(self, slots):
+        """The league's result from the scores this simulator gave: every
+        BBS's latest scores in the order of the co-ordinator's slots (a BBS
+        without one last), ranked as the league ranks, the higher score
+        first and of equal scores the one earlier in the database; and the
+        bounds of the all-time high."""
+        order = {slot["name"]: k for k, slot in enumerate(slots)}
+        entries = []
+        for b in sorted(self.bbses, key=lambda b: (order.get(b.name.upper(), len(slots)), b.index)):
+            entries += [(player, b.name, score) for player, score in b.latest]
+        top = sorted(entries, key=lambda e: -e[2])[:10]
+        given = [(score, player, b.name) for b in self.bbses for player, score in b.given]
+        low = max([(top[0][2], top[0][0], top[0][1])] + ([self.ranked_best] if self.ranked_best else []))
+        return top, low, max(given), {(p, n, sc) for sc, p, n in given}
 
     def check_league(self):
         wrong = []
@@ -543,25 +596,44 @@ class League:
         while time.monotonic() < deadline and any(
                 glob.glob(os.path.join(b.dir, "outbound*", "*.[bc]sy")) for b in self.bbses):
             time.sleep(0.1)
-        names, slots = self.database()
+        hub = self.standings(self.hub)
+        slots = hub["bbses"]
         for b in self.bbses:
-            found = names.get(b.name.upper(), [])
+            found = [k for k, slot in enumerate(slots) if slot["name"] == b.name.upper()]
             if len(found) != 1:
                 wrong.append("%s has %d slots in the co-ordinator's database" % (b.name, len(found)))
                 continue
-            if slots[found[0]] != b.latest:
+            held = [(e["player"], e["score"]) for e in slots[found[0]]["scores"] if e["player"]]
+            if held != b.latest:
                 wrong.append("%s: the co-ordinator's database holds %s, not its latest scores %s"
-                              % (b.name, slots[found[0]][:2], b.latest[:2]))
+                             % (b.name, held[:2], b.latest[:2]))
             mine = {p for p, _ in b.latest}
-            elsewhere = [k for k, recs in slots.items() if k != found[0] and mine & {p for p, _ in recs}]
+            elsewhere = [slots[k]["slot"] for k in range(len(slots))
+                         if k != found[0] and mine & {e["player"] for e in slots[k]["scores"]}]
             if elsewhere:
                 wrong.append("%s's scores are also in slots %s" % (b.name, elsewhere))
-        with open(os.path.join(self.hub.dir, "game", "TOP-IBBS.DAT"), "rb") as f:
-            top = f.read()
-        for m in self.members:
-            path = os.path.join(m.dir, "game", "TOP-IBBS.DAT")
-            if not os.path.exists(path) or open(path, "rb").read() != top:
-                wrong.append("%s: TOP-IBBS.DAT is not the co-ordinator's" % m.name)
+        top, low, high, given = self.expected(slots)
+        self.say("the league's top ten from the scores given: %s; all-time high %s to %s"
+                 % (", ".join("%s %d" % (p, sc) for p, _, sc in top[:3]) + ", ...", low[0], high[0]))
+
+        def judge(who, shown):
+            got = [(e["player"], e["bbs"], e["score"]) for e in shown["top_ten"] if e["player"]]
+            if got != top:
+                missing = [e for e in top if e not in got]
+                wrong.append("%s: the top ten is not the league's: %s" % (who, "; ".join(
+                    ["place %d is %s, not %s" % (k + 1, got[k] if k < len(got) else "empty", e)
+                     for k, e in enumerate(top) if k >= len(got) or got[k] != e][:2] +
+                    (["missing %s" % (missing[:2],)] if missing else []))))
+            high_shown = shown.get("all_time_high") or {}
+            ath = (high_shown.get("player"), high_shown.get("bbs"), high_shown.get("score"))
+            if ath not in given or not low[0] <= ath[2] <= high[0]:
+                wrong.append("%s: the all-time high %s is not the league's (a score given, %d to %d)"
+                             % (who, ath, low[0], high[0]))
+        games = {}
+        self.parallel(lambda b: games.__setitem__(b, self.standings(b, "game")), self.bbses, 8)
+        judge("the co-ordinator's ranking of its database", hub)
+        for b in self.bbses:
+            judge("%s's TOP-IBBS.DAT" % b.name, games[b])
         for b in self.bbses:
             left = []
             for folder in ("inbound", "fido/bad", "fido/insecure", "fido/attach", "fido/held", "fido/tmp",
