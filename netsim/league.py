@@ -636,8 +636,8 @@ class League:
             judge("%s's TOP-IBBS.DAT" % b.name, games[b])
         for b in self.bbses:
             left = []
-            for folder in ("inbound", "fido/bad", "fido/insecure", "fido/attach", "fido/held", "fido/tmp",
-                           "netmail"):
+            for folder in ("inbound", "fido/bad", "fido/insecure", "fido/refused", "fido/attach", "fido/held",
+                           "fido/tmp", "netmail"):
                 path = os.path.join(b.dir, folder)
                 left += [folder + "/" + f for f in sorted(os.listdir(path))] if os.path.isdir(path) else []
             for name in sorted(os.listdir(b.dir)):

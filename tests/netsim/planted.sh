@@ -12,7 +12,13 @@ RUN=${1:?usage: planted.sh NETSIM-RUN TLM-KIT}
 KIT=${2:?usage: planted.sh NETSIM-RUN TLM-KIT}
 OUT=$(mktemp -d /tmp/netsim-planted.XXXXXX)
 PIDS=()
-trap 'for p in "${PIDS[@]}"; do kill -TERM "$p" 2>/dev/null; done; wait; rm -rf "$OUT"' EXIT
+stop_all() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+  wait
+  rm -rf "$OUT"
+}
+trap stop_all EXIT
 HERE=$(dirname "$RUN")
 
 # fault<TAB>what the run must say of it (an extended regular expression)
