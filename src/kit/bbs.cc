@@ -30,6 +30,11 @@ Bbs::Bbs(Context& context, const std::string& folder) : context_(context) {
     throw UsageError(
         "the BBS folder is empty (an unset variable?): give its path");
   root_ = context.folders.Absolute(folder);
+  // Nothing the kit reaches below the folder follows a symlink: run as
+  // root in a folder its sysop owns, the kit touches only that folder's
+  // own files.
+  context.folders.Confine(root_);
+  context.files().Confine(root_);
 }
 
 std::string Bbs::Path(std::string_view relative) const {
@@ -104,7 +109,7 @@ void Bbs::KeepLogsPrivate() {
   for (const char* log : kPrivateLogs) {
     const std::string path = Path(log);
     const auto status = context_.folders.Status(path);
-    if (!status) context_.files().Open(path);
+    if (!status) context_.files().Open(path, 0600);
     if (!status || status->mode != 0600) context_.folders.SetMode(path, 0600);
   }
 }

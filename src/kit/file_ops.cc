@@ -77,7 +77,9 @@ void WriteWhole(Context& context, const std::string& path,
   for (const std::string& left : LeftAside(context, path))
     context.folders.RemoveEntry(left);
   {
-    auto file = context.files().Open(aside);
+    // Made new with its mode in one call: never open to others meanwhile.
+    // The mode is set again for the bits the umask took from a wider one.
+    auto file = context.files().Create(aside, mode);
     context.folders.SetMode(aside, mode);
     if (!bytes.empty()) file->WriteAt(0, bytes);
     file->Sync();
@@ -94,7 +96,7 @@ void WriteNew(Context& context, const std::string& path,
 
 void Append(Context& context, const std::string& path, const std::string& bytes,
             unsigned mode) {
-  auto file = context.files().Open(path);
+  auto file = context.files().Open(path, mode);
   const auto status = context.folders.Status(path);
   if (status && status->mode != mode) context.folders.SetMode(path, mode);
   file->WriteAt(file->Length(), bytes);

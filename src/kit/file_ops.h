@@ -5,9 +5,9 @@
 // seam (each open, read, write, rename is one step a sweep can fail or
 // stop after). A file the kit changes is written whole under a name aside
 // and renamed over the old one, so a reader (binkd, crashmail, the module)
-// finds the old file or the new one, never half of either; its mode is
-// set before anything is written into it, so a password never stands in a
-// file others can read.
+// finds the old file or the new one, never half of either. A file is made
+// with its mode in the call that makes it, so a password never stands in a
+// file others can open, not even for a moment.
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +38,8 @@ std::string ReadFrom(Context& context, const std::string& path,
 // A query: a regular file's length, 0 when there is none.
 uint64_t LengthOf(Context& context, const std::string& path);
 
-// Writes the file whole aside, with `mode`, and renames it into place.
+// Writes the file whole aside (made new, exclusively, with `mode`) and
+// renames it into place.
 void WriteWhole(Context& context, const std::string& path,
                 const std::string& bytes, unsigned mode);
 // The same for a file that must not exist yet: KitError naming it when it
@@ -46,8 +47,8 @@ void WriteWhole(Context& context, const std::string& path,
 // that make new files hold the BBS's run lock).
 void WriteNew(Context& context, const std::string& path,
               const std::string& bytes, unsigned mode);
-// Appends `bytes`; a new file is made with `mode`, an existing one set to
-// it when it has another.
+// Appends `bytes`; a new file is made with `mode` in the call that makes
+// it, an existing one set to it when it has another.
 void Append(Context& context, const std::string& path, const std::string& bytes,
             unsigned mode);
 

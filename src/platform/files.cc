@@ -33,6 +33,24 @@ std::unique_ptr<File> Files::Open(const std::string& path) {
   return std::make_unique<File>(DoOpen(path, true), seam_, path);
 }
 
+std::unique_ptr<File> Files::Open(const std::string& path, unsigned mode) {
+  seam_.Step("open", path);
+  return std::make_unique<File>(DoOpenWithMode(path, mode, false), seam_, path);
+}
+
+std::unique_ptr<File> Files::Create(const std::string& path, unsigned mode) {
+  seam_.Step("open", path);
+  return std::make_unique<File>(DoOpenWithMode(path, mode, true), seam_, path);
+}
+
+std::unique_ptr<FileImpl> Files::DoOpenWithMode(const std::string& path,
+                                                unsigned mode, bool exclusive) {
+  (void)mode;
+  if (exclusive && DoExists(path))
+    throw Failure("open " + path + ": File exists");
+  return DoOpen(path, true);
+}
+
 void File::Publish() {
   seam_->Step("publish", name_);
   impl_->Publish();

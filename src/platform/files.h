@@ -79,6 +79,12 @@ class Files {
 
   // Opens for reading and writing; a missing file is created empty.
   std::unique_ptr<File> Open(const std::string& path);
+  // The same, a missing file made with `mode` (less the umask) in the very
+  // call that makes it: a file for a password is never open to others.
+  std::unique_ptr<File> Open(const std::string& path, unsigned mode);
+  // A new file made with `mode` (less the umask) in the call that makes
+  // it; any entry of that name already there is a failure.
+  std::unique_ptr<File> Create(const std::string& path, unsigned mode);
   // Opens an existing file for reading; a missing file is a failure.
   std::unique_ptr<File> OpenExisting(const std::string& path);
   // A new file that is not in its directory yet: written whole and then
@@ -104,8 +110,21 @@ class Files {
 
   Seam& seam() { return seam_; }
 
+  // From now on no symlink below the host folder `root` (absolute, without
+  // "." or ".." parts) is followed: every file reached below it is reached
+  // part by part, and a symlink on the way or as the file itself makes the
+  // operation fail ("X is a symlink, never followed"); a symlink is not a
+  // file there for Exists or List. "" ends it. Not an operation.
+  void Confine(const std::string& root) { DoConfine(root); }
+
  protected:
   friend class DirectoryHold;
+  virtual void DoConfine(const std::string& root) { (void)root; }
+  // Opens (`exclusive`: makes) the file with `mode` when it is missing. By
+  // default through DoOpen, which keeps its own modes.
+  virtual std::unique_ptr<FileImpl> DoOpenWithMode(const std::string& path,
+                                                   unsigned mode,
+                                                   bool exclusive);
   // Starts (held) or ends a DirectoryHold; holds of one directory nest.
   // Gives whether a hold started took effect (only those are ended).
   virtual bool DoHold(const std::string& directory, bool held) {

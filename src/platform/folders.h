@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/beneath.h"
 #include "platform/files.h"
 #include "platform/seam.h"
 
@@ -112,8 +113,16 @@ class Folders {
   // The absolute form of a path, against the current directory; "." and
   // ".." parts are resolved by name, symlinks are not followed. A query.
   virtual std::string Absolute(const std::string& path) = 0;
+  // The user id this process acts as (0: root). A query.
+  virtual unsigned OwnUser() = 0;
+  // From now on no symlink below the folder `root` (absolute, without "."
+  // or ".." parts) is followed, as Files::Confine tells: Status of a path
+  // whose way passes a symlink there is nullopt, every operation on it a
+  // failure naming the symlink. "" ends it. Not an operation.
+  void Confine(const std::string& root) { DoConfine(root); }
 
  protected:
+  virtual void DoConfine(const std::string& root) { (void)root; }
   virtual std::optional<EntryStatus> DoStatus(const std::string& path) = 0;
   virtual std::vector<Entry> DoListAll(const std::string& folder) = 0;
   virtual void DoMakeDirectories(const std::string& folder) = 0;
@@ -147,8 +156,10 @@ class PosixFolders : public Folders {
   std::vector<long> LockHolders(const std::string& path) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<uint64_t> ProcessAge(long pid) override;
+  unsigned OwnUser() override;
 
  protected:
+  void DoConfine(const std::string& root) override { beneath_.SetRoot(root); }
   std::optional<EntryStatus> DoStatus(const std::string& path) override;
   std::vector<Entry> DoListAll(const std::string& folder) override;
   void DoMakeDirectories(const std::string& folder) override;
@@ -163,6 +174,9 @@ class PosixFolders : public Folders {
       const std::string& path, LockKind kind,
       std::chrono::milliseconds wait) override;
   void DoSignal(long pid, int number) override;
+
+ private:
+  Beneath beneath_;
 };
 
 // An absolute path without "." or ".." parts or doubled "/" (by name:

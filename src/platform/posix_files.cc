@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/beneath.h"
 #include "platform/dos_path.h"
 #include "platform/failure.h"
 #include "platform/host_directories.h"
@@ -24,8 +25,16 @@ namespace {
 
 using Located = HostDirectories::Located;
 
-[[noreturn]] void Fail(const char* verb, const std::string& name, int error) {
-  throw Failure(std::string(verb) + " " + name + ": " + std::strerror(error));
+[[noreturn]] void Fail(const char* verb, const std::string& name, int error,
+                       const std::string& symlink = "") {
+  throw Failure(FailureNote(verb, name, error, symlink));
+}
+
+// The no-follow flags of an open through a place: below the confining
+// folder a symlink as the file itself is refused, and a FIFO planted
+// there does not hold the open (it is then refused as no regular file).
+int NoFollow(const Beneath::Place& place) {
+  return place.confined ? O_NOFOLLOW | O_NONBLOCK : 0;
 }
 
 // An open file. Its length is taken when it is opened and follows this
@@ -106,8 +115,8 @@ class PosixFile : public FileImpl {
 
 // Renames without ever replacing a file: an existing new name, in any
 // case, is a failure.
-void RenameNoReplace(HostDirectories& directories, const std::string& from,
-                     const std::string& to) {
+void RenameNoReplace(HostDirectories& directories, const Beneath& beneath,
+                     const std::string& from, const std::string& to) {
   const DosPath old_dos = SplitDosPath(from);
   const DosPath new_dos = SplitDosPath(to);
   if (old_dos.parts.empty()) Fail("rename", from, EINVAL);
@@ -121,6 +130,15 @@ void RenameNoReplace(HostDirectories& directories, const std::string& from,
   const Located new_file = directories.LocateIn(
       new_dos, one_directory ? old_file.place : directories.FindPlace(new_dos));
   const std::string note = from + " to " + to;
+  const Beneath::Place old_place = beneath.Find(old_file.host);
+  const Beneath::Place new_place = beneath.Find(new_file.host);
+  if (old_place.error != 0)
+    Fail("rename", from, old_place.error, old_place.symlink);
+  if (new_place.error != 0)
+    Fail("rename", note, new_place.error, new_place.symlink);
+  const int old_at = old_place.at, new_at = new_place.at;
+  const char* old_host = old_place.name.c_str();
+  const char* new_host = new_place.name.c_str();
   // Whichever way the rename succeeds, both listings follow it.
   auto renamed = [&] {
     if (old_file.place.directory == new_file.place.directory) {
@@ -134,15 +152,13 @@ void RenameNoReplace(HostDirectories& directories, const std::string& from,
   auto fail = [&](int error) {
     // A missing old file is named alone, as there is nothing to move.
     struct stat st;
-    if (error == ENOENT && lstat(old_file.host.c_str(), &st) != 0)
+    if (error == ENOENT &&
+        fstatat(old_at, old_host, &st, AT_SYMLINK_NOFOLLOW) != 0)
       Fail("rename", from, ENOENT);
     Fail("rename", note, error);
   };
-  const char* old_host = old_file.host.c_str();
-  const char* new_host = new_file.host.c_str();
 #ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, old_host, AT_FDCWD, new_host, RENAME_NOREPLACE) ==
-      0) {
+  if (renameat2(old_at, old_host, new_at, new_host, RENAME_NOREPLACE) == 0) {
     renamed();
     return;
   }
@@ -150,8 +166,8 @@ void RenameNoReplace(HostDirectories& directories, const std::string& from,
 #endif
   // Without the no-replace flag, a hard link refuses an existing name just
   // as atomically; a file system without links gets a check first.
-  if (link(old_host, new_host) == 0) {
-    if (unlink(old_host) != 0) {
+  if (linkat(old_at, old_host, new_at, new_host, 0) == 0) {
+    if (unlinkat(old_at, old_host, 0) != 0) {
       int error = errno;
       directories.Adopt(new_file.place, {{&new_file.name, true}});
       Fail("rename", note, error);
@@ -164,8 +180,9 @@ void RenameNoReplace(HostDirectories& directories, const std::string& from,
     fail(errno);
   }
   struct stat st;
-  if (lstat(new_host, &st) == 0) Fail("rename", note, EEXIST);
-  if (rename(old_host, new_host) != 0) fail(errno);
+  if (fstatat(new_at, new_host, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    Fail("rename", note, EEXIST);
+  if (renameat(old_at, old_host, new_at, new_host) != 0) fail(errno);
   renamed();
 }
 
@@ -175,16 +192,17 @@ void RenameNoReplace(HostDirectories& directories, const std::string& from,
 // program takes, and renamed into place.
 class UnnamedPosixFile : public PosixFile {
  public:
-  UnnamedPosixFile(HostDirectories& directories, int fd, std::string path,
-                   std::string scratch)
+  UnnamedPosixFile(HostDirectories& directories, const Beneath& beneath, int fd,
+                   std::string path, std::string scratch)
       : PosixFile(fd, path, 0),
         directories_(directories),
+        beneath_(beneath),
         path_(std::move(path)),
         scratch_(std::move(scratch)) {}
 
   void Publish() override {
     if (!scratch_.empty()) {
-      RenameNoReplace(directories_, scratch_, path_);
+      RenameNoReplace(directories_, beneath_, scratch_, path_);
       scratch_.clear();
       return;
     }
@@ -194,8 +212,14 @@ class UnnamedPosixFile : public PosixFile {
     // a file it made so (newer kernels, or with the right to read any
     // folder): one call, no /proc name to walk. Elsewhere the refusal comes
     // once and the /proc name serves for the rest of the run.
-    const auto [at, name] = directories_.MakingPlace(
-        located.place.directory, located.name, located.host);
+    const Beneath::Place below = beneath_.Find(located.host);
+    if (below.error != 0)
+      Fail("publish", path_, below.error, below.Symlink(located.host));
+    const auto [at, name] =
+        below.confined
+            ? std::pair<int, const char*>(below.at, below.name.c_str())
+            : directories_.MakingPlace(located.place.directory, located.name,
+                                       located.host);
     if (!directories_.descriptor_link_refused) {
       if (linkat(fd(), "", at, name, AT_EMPTY_PATH) == 0) {
         directories_.Adopt(located.place, {{&located.name, true}});
@@ -221,6 +245,7 @@ class UnnamedPosixFile : public PosixFile {
 
  private:
   HostDirectories& directories_;
+  const Beneath& beneath_;
   std::string path_;
   std::string scratch_;  // the fallback's DOS path, until published
 };
@@ -228,7 +253,11 @@ class UnnamedPosixFile : public PosixFile {
 }  // namespace
 
 PosixFiles::PosixFiles(Seam& seam)
-    : Files(seam), directories_(std::make_unique<HostDirectories>()) {}
+    : Files(seam),
+      directories_(std::make_unique<HostDirectories>()),
+      beneath_(std::make_unique<Beneath>()) {}
+
+void PosixFiles::DoConfine(const std::string& root) { beneath_->SetRoot(root); }
 
 PosixFiles::~PosixFiles() = default;
 
@@ -241,29 +270,51 @@ std::string PosixFiles::Resolve(const std::string& path) {
 
 std::unique_ptr<FileImpl> PosixFiles::DoOpen(const std::string& path,
                                              bool create) {
+  return OpenAs(path, create, 0666, false);
+}
+
+std::unique_ptr<FileImpl> PosixFiles::DoOpenWithMode(const std::string& path,
+                                                     unsigned mode,
+                                                     bool exclusive) {
+  return OpenAs(path, true, mode, exclusive);
+}
+
+std::unique_ptr<FileImpl> PosixFiles::OpenAs(const std::string& path,
+                                             bool create, unsigned mode,
+                                             bool exclusive) {
   const Located located = directories_->Locate(path);
+  const Beneath::Place below = beneath_->Find(located.host);
+  if (below.error != 0)
+    Fail("open", path, below.error, below.Symlink(located.host));
   // Opening a name the listing holds makes nothing new in the directory.
-  const bool may_add = create && !Listed(located);
+  const bool may_add = create && (exclusive || !Listed(located));
+  const int no_follow = NoFollow(below);
+  const mode_t made = static_cast<mode_t>(mode);
   int fd;
   if (may_add) {
     // Most often the name is new: made exclusively, the file is known to be
     // an empty regular file without asking again.
-    const auto [at, name] = directories_->MakingPlace(
-        located.place.directory, located.name, located.host);
+    const auto [at, name] =
+        below.confined
+            ? std::pair<int, const char*>(below.at, below.name.c_str())
+            : directories_->MakingPlace(located.place.directory, located.name,
+                                        located.host);
     do {
-      fd = openat(at, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = openat(at, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | no_follow,
+                  made);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       directories_->Adopt(located.place, {{&located.name, true}});
       return std::make_unique<PosixFile>(fd, path, 0);
     }
-    if (errno != EEXIST) Fail("open", path, errno);
+    if (errno != EEXIST || exclusive) Fail("open", path, errno);
   }
   const int flags = create ? O_RDWR | O_CREAT : O_RDONLY;
   do {
-    fd = open(located.host.c_str(), flags | O_CLOEXEC, 0666);
+    fd = openat(below.at, below.name.c_str(), flags | O_CLOEXEC | no_follow,
+                made);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail("open", path, errno);
+  if (fd < 0) Fail("open", path, errno, below.Symlink(located.host));
   if (may_add) directories_->Adopt(located.place, {{&located.name, true}});
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -296,14 +347,25 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
   }
   const std::string here = ".";
   const std::string host_directory = DirectoryName(directory);
+  const Beneath::Place below = beneath_->Find(host_directory);
+  if (below.error != 0)
+    Fail("open", path, below.error, below.Symlink(host_directory));
   const auto [at, name] =
-      directories_->MakingPlace(directory, here, host_directory);
+      below.confined
+          ? std::pair<int, const char*>(below.at, below.name.c_str())
+          : directories_->MakingPlace(directory, here, host_directory);
   int fd;
   do {
-    fd = openat(at, name, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd = openat(at, name, O_TMPFILE | O_RDWR | O_CLOEXEC | NoFollow(below),
+                0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0)
-    return std::make_unique<UnnamedPosixFile>(*directories_, fd, path, "");
+    return std::make_unique<UnnamedPosixFile>(*directories_, *beneath_, fd,
+                                              path, "");
+  const int error = errno;
+  if (below.Why(error) == ELOOP)
+    Fail("open", path, ELOOP, below.Symlink(host_directory));
+  errno = error;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
     Fail("open", path, errno);
 #endif
@@ -311,46 +373,60 @@ std::unique_ptr<FileImpl> PosixFiles::DoOpenUnnamed(const std::string& path) {
   const std::string scratch = path + ".tmp";
   const Located scratch_file = directories_->Locate(scratch);
   const bool may_add = !Listed(scratch_file);
+  const Beneath::Place scratch_place = beneath_->Find(scratch_file.host);
+  if (scratch_place.error != 0)
+    Fail("open", scratch, scratch_place.error,
+         scratch_place.Symlink(scratch_file.host));
   int scratch_fd;
   do {
-    scratch_fd = open(scratch_file.host.c_str(),
-                      O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    scratch_fd = openat(
+        scratch_place.at, scratch_place.name.c_str(),
+        O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | NoFollow(scratch_place), 0666);
   } while (scratch_fd < 0 && errno == EINTR);
-  if (scratch_fd < 0) Fail("open", scratch, errno);
+  if (scratch_fd < 0)
+    Fail("open", scratch, errno, scratch_place.Symlink(scratch_file.host));
   if (may_add)
     directories_->Adopt(scratch_file.place, {{&scratch_file.name, true}});
-  return std::make_unique<UnnamedPosixFile>(*directories_, scratch_fd, path,
-                                            scratch);
+  return std::make_unique<UnnamedPosixFile>(*directories_, *beneath_,
+                                            scratch_fd, path, scratch);
 }
 
 bool PosixFiles::DoExists(const std::string& path) {
   const Located located = directories_->Locate(path);
   // A name the current listing does not hold is in no case there.
   if (located.place.listed && !Listed(located)) return false;
+  const Beneath::Place below = beneath_->Find(located.host);
+  if (below.error != 0) return false;
   struct stat st;
-  return stat(located.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return fstatat(below.at, below.name.c_str(), &st,
+                 below.confined ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 void PosixFiles::DoRemove(const std::string& path) {
   const Located located = directories_->Locate(path);
-  if (unlink(located.host.c_str()) != 0) Fail("delete", path, errno);
+  const Beneath::Place below = beneath_->Find(located.host);
+  if (below.error != 0) Fail("delete", path, below.error, below.symlink);
+  if (unlinkat(below.at, below.name.c_str(), 0) != 0)
+    Fail("delete", path, errno);
   directories_->Adopt(located.place, {{&located.name, false}});
 }
 
 void PosixFiles::DoRename(const std::string& from, const std::string& to) {
-  RenameNoReplace(*directories_, from, to);
+  RenameNoReplace(*directories_, *beneath_, from, to);
 }
 
 std::vector<std::string> PosixFiles::DoList(const std::string& directory) {
   std::string host = directories_->Locate(directory).host;
-  DIR* dir = opendir(host.c_str());
-  if (dir == nullptr) Fail("list", directory, errno);
+  bool confined = false;
+  DIR* dir = beneath_->OpenListing(host, directory, &confined);
+  const int follow = confined ? AT_SYMLINK_NOFOLLOW : 0;
   std::vector<std::string> names;
   while (dirent* entry = readdir(dir)) {
     bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+    if (entry->d_type == DT_UNKNOWN || (entry->d_type == DT_LNK && !confined)) {
       struct stat st;
-      regular = fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 &&
+      regular = fstatat(dirfd(dir), entry->d_name, &st, follow) == 0 &&
                 S_ISREG(st.st_mode);
     }
     if (regular) names.push_back(entry->d_name);
@@ -368,13 +444,15 @@ std::vector<std::string> PosixFiles::DoList(const std::string& directory) {
 std::vector<ListedFile> PosixFiles::DoListWithTimes(
     const std::string& directory) {
   std::string host = directories_->Locate(directory).host;
-  DIR* dir = opendir(host.c_str());
-  if (dir == nullptr) Fail("list", directory, errno);
+  bool confined = false;
+  DIR* dir = beneath_->OpenListing(host, directory, &confined);
+  const int follow = confined ? AT_SYMLINK_NOFOLLOW : 0;
   std::vector<ListedFile> files;
   while (dirent* entry = readdir(dir)) {
     struct stat st;
     // A file gone since the directory was read is simply not listed.
-    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+    if (fstatat(dirfd(dir), entry->d_name, &st, follow) != 0 ||
+        !S_ISREG(st.st_mode))
       continue;
     files.push_back(
         {entry->d_name, FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}});

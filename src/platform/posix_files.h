@@ -8,6 +8,7 @@
 
 namespace platform {
 
+class Beneath;
 class HostDirectories;
 
 // The host's file system behind DOS paths. "\" and "/" both separate, a
@@ -36,10 +37,18 @@ class PosixFiles : public Files {
       const std::string& directory) override;
   std::string DoHostPath(const std::string& path) override;
   bool DoHold(const std::string& directory, bool held) override;
+  void DoConfine(const std::string& root) override;
+  std::unique_ptr<FileImpl> DoOpenWithMode(const std::string& path,
+                                           unsigned mode,
+                                           bool exclusive) override;
 
  private:
   // Every look-up's knowledge of the directories, this object's own.
   std::unique_ptr<HostDirectories> directories_;
+  // The folder below which no symlink is followed (Files::Confine).
+  std::unique_ptr<Beneath> beneath_;
+  std::unique_ptr<FileImpl> OpenAs(const std::string& path, bool create,
+                                   unsigned mode, bool exclusive);
 };
 
 }  // namespace platform

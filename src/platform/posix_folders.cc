@@ -21,8 +21,17 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void Fail(const char* verb, const std::string& path, int error) {
-  throw Failure(std::string(verb) + " " + path + ": " + std::strerror(error));
+[[noreturn]] void Fail(const char* verb, const std::string& path, int error,
+                       const std::string& symlink = "") {
+  throw Failure(FailureNote(verb, path, error, symlink));
+}
+
+// The place of `path`, or a failure naming what stands in its way.
+Beneath::Place Reach(const Beneath& beneath, const char* verb,
+                     const std::string& path) {
+  Beneath::Place place = beneath.Find(path);
+  if (place.error != 0) Fail(verb, path, place.error, place.symlink);
+  return place;
 }
 
 EntryStatus FromStat(const struct stat& st) {
@@ -206,6 +215,8 @@ std::string PosixFolders::UserName(unsigned uid) {
 
 long PosixFolders::OwnPid() { return static_cast<long>(getpid()); }
 
+unsigned PosixFolders::OwnUser() { return static_cast<unsigned>(geteuid()); }
+
 FileTime PosixFolders::Now() {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -226,14 +237,17 @@ std::string PosixFolders::Absolute(const std::string& path) {
 }
 
 std::optional<EntryStatus> PosixFolders::DoStatus(const std::string& path) {
+  const Beneath::Place place = beneath_.Find(path);
+  if (place.error != 0) return std::nullopt;
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (fstatat(place.at, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
   return FromStat(st);
 }
 
 std::vector<Entry> PosixFolders::DoListAll(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) Fail("list", folder, errno);
+  bool confined = false;
+  DIR* dir = beneath_.OpenListing(folder, folder, &confined);
   std::vector<Entry> entries;
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
@@ -251,6 +265,31 @@ std::vector<Entry> PosixFolders::DoListAll(const std::string& folder) {
 }
 
 void PosixFolders::DoMakeDirectories(const std::string& folder) {
+  if (beneath_.Below(folder)) {
+    // The root as its path says, then each part below it made or found
+    // without following a symlink.
+    DoMakeDirectories(beneath_.root());
+    std::string reached = beneath_.root();
+    const size_t start =
+        reached.back() == '/' ? reached.size() : reached.size() + 1;
+    size_t from = start;
+    while (from <= folder.size()) {
+      size_t slash = folder.find('/', from);
+      if (slash == std::string::npos) slash = folder.size();
+      reached = folder.substr(0, slash);
+      from = slash + 1;
+      if (slash == start - 1 || reached.back() == '/') continue;
+      const Beneath::Place place = Reach(beneath_, "mkdir", reached);
+      if (mkdirat(place.at, place.name.c_str(), 0777) != 0 && errno != EEXIST)
+        Fail("mkdir", reached, errno);
+      struct stat st;
+      if (fstatat(place.at, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        Fail("mkdir", reached, errno);
+      if (S_ISLNK(st.st_mode)) Fail("mkdir", folder, ELOOP, reached);
+      if (!S_ISDIR(st.st_mode)) Fail("mkdir", reached, ENOTDIR);
+    }
+    return;
+  }
   std::string path;
   size_t from = 0;
   while (from <= folder.size()) {
@@ -268,8 +307,29 @@ void PosixFolders::DoMakeDirectories(const std::string& folder) {
 }
 
 void PosixFolders::DoSetMode(const std::string& path, unsigned mode) {
-  if (chmod(path.c_str(), static_cast<mode_t>(mode)) != 0)
-    Fail("chmod", path, errno);
+  const Beneath::Place place = Reach(beneath_, "chmod", path);
+  if (!place.confined) {
+    if (chmod(path.c_str(), static_cast<mode_t>(mode)) != 0)
+      Fail("chmod", path, errno);
+    return;
+  }
+  // The entry itself, never what a symlink there names: held by a
+  // descriptor that does not follow one, and set through that descriptor.
+  const int fd =
+      openat(place.at, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) Fail("chmod", path, errno);
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISLNK(st.st_mode)) {
+    error = ELOOP;
+  } else {
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    if (chmod(own.c_str(), static_cast<mode_t>(mode)) != 0) error = errno;
+  }
+  close(fd);
+  if (error != 0) Fail("chmod", path, error, error == ELOOP ? path : "");
 }
 
 void PosixFolders::DoSetModified(const std::string& path, FileTime when) {
@@ -278,22 +338,32 @@ void PosixFolders::DoSetModified(const std::string& path, FileTime when) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(when.seconds);
   times[1].tv_nsec = static_cast<long>(when.nanoseconds);
-  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+  const Beneath::Place place = Reach(beneath_, "touch", path);
+  if (utimensat(place.at, place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
     Fail("touch", path, errno);
 }
 
 void PosixFolders::DoRenameOver(const std::string& from,
                                 const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) Fail("rename", from, errno);
+  const Beneath::Place old_place = Reach(beneath_, "rename", from);
+  const Beneath::Place new_place = Reach(beneath_, "rename", to);
+  if (renameat(old_place.at, old_place.name.c_str(), new_place.at,
+               new_place.name.c_str()) != 0)
+    Fail("rename", from, errno);
 }
 
 void PosixFolders::DoRemoveEntry(const std::string& path) {
-  if (unlink(path.c_str()) != 0) Fail("delete", path, errno);
+  const Beneath::Place place = Reach(beneath_, "delete", path);
+  if (unlinkat(place.at, place.name.c_str(), 0) != 0)
+    Fail("delete", path, errno);
 }
 
 std::string PosixFolders::DoReadLink(const std::string& path) {
   std::vector<char> buffer(4096);
-  ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+  const Beneath::Place place = beneath_.Find(path);
+  if (place.error != 0) return "";
+  ssize_t n =
+      readlinkat(place.at, place.name.c_str(), buffer.data(), buffer.size());
   if (n < 0) return "";
   return std::string(buffer.data(), static_cast<size_t>(n));
 }

@@ -63,6 +63,10 @@ class MemoryFolders : public platform::Folders {
   std::string UserName(unsigned uid) override {
     return uid == 1000 ? "sysop" : "";
   }
+  // The run acts as the sysop (1000) until the test says otherwise (0: as
+  // root).
+  unsigned OwnUser() override { return own_user_; }
+  void SetOwnUser(unsigned uid) { own_user_ = uid; }
   platform::FileTime Now() override { return {files_.disk_->now, 0}; }
   std::vector<platform::RunningProcess> Processes() override {
     return processes_;
@@ -112,6 +116,7 @@ class MemoryFolders : public platform::Folders {
   };
   std::map<std::string, std::vector<Holder>> file_locks_;
   long lock_numbers_ = 0;
+  unsigned own_user_ = 1000;
   std::vector<std::pair<long, int>> signals_;
   std::vector<platform::RunningProcess> processes_;
 };
