@@ -6,33 +6,18 @@
 #include <ostream>
 
 #include "core/configuration.h"
+#include "exchange/bbs_index.h"
 #include "kit/bbs.h"
 #include "kit/bbs_lock.h"
+#include "kit/bbs_names.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
 #include "kit/installation.h"
+#include "kit/values.h"
 #include "setup/config_editor.h"
 
 namespace kit {
-
-namespace {
-
-// How long a command waits for a running TLM-IBBS to let go of its
-// module folder.
-constexpr std::chrono::seconds kLockWait{30};
-
-std::unique_ptr<platform::FolderLock> LockModule(Bbs& bbs,
-                                                 const std::string& what) {
-  auto lock = bbs.context().folders.LockFolder(bbs.Path("module"), kLockWait);
-  if (!lock)
-    throw KitError("TLM-IBBS has run in " + Shown(bbs.Path("module")) +
-                   " for " + std::to_string(kLockWait.count()) +
-                   " s (its run lock is held): " + what + " when it has ended");
-  return lock;
-}
-
-}  // namespace
 
 int RunConfig(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
@@ -49,9 +34,20 @@ int RunConfig(Context& context, const Arguments& arguments) {
   // Each KEY=VALUE checked before anything is written.
   std::vector<std::pair<std::string, std::string>> changes;
   std::vector<std::string> asked;  // bare KEYs: those settings are shown
+  // A member's registered-name=, the kit's own: the name the co-ordinator
+  // has renamed it to.
+  std::optional<std::string> registered;
   for (const std::string& word : arguments.words) {
     const size_t equals = word.find('=');
     const std::string key = word.substr(0, equals);
+    if (key == kRegisteredNameKey && equals != std::string::npos) {
+      if (bbs.IsCoordinator())
+        throw UsageError(std::string(kRegisteredNameKey) +
+                         " is a member's: the co-ordinator registers the "
+                         "names itself (tlm-kit rename-member)");
+      registered = CheckText(word.substr(equals + 1), kRegisteredNameKey, 35);
+      continue;
+    }
     bool known = false;
     for (const setup::NamedSetting& setting : named)
       known |= setting.name == key;
@@ -71,6 +67,7 @@ int RunConfig(Context& context, const Arguments& arguments) {
     throw KitError("no TLM-IBBS.CFG in " + Shown(bbs.Path("module")) +
                    ": run tlm-kit init in an empty folder");
   core::Configuration config = *read;
+  const std::string old_name = FieldText(config.bbs_name);
   for (const auto& [key, value] : changes) {
     const std::string refused = setup::ApplySetting(config, key, value);
     if (!refused.empty())
@@ -98,6 +95,28 @@ int RunConfig(Context& context, const Arguments& arguments) {
       continue;
     context.out << setting.name << "="
                 << Shown(setup::SettingValue(config, setting.name)) << "\n";
+  }
+  if (!bbs.IsCoordinator()) {
+    // The co-ordinator files a member's packets under the name it
+    // registered: a member renamed here waits for its rename there.
+    const std::string name = FieldText(config.bbs_name);
+    const std::string known =
+        registered
+            ? *registered
+            : (bbs.RegisteredName().empty() ? old_name : bbs.RegisteredName());
+    const std::string pending =
+        exchange::SlotKey(known) == exchange::SlotKey(name) ? "" : known;
+    if (pending != bbs.RegisteredName()) {
+      bbs.SetState(kRegisteredNameKey, pending);
+      bbs.Log("config",
+              pending.empty()
+                  ? "the co-ordinator knows this BBS by its name"
+                  : "renamed; the co-ordinator knows it as " + pending);
+    }
+    if (!pending.empty())
+      context.out << RenamePendingText(bbs, name, pending) << "\n";
+    else if (!bbs.RegisteredName().empty() || registered)
+      context.out << kRegisteredNameKey << "=" << Shown(name) << "\n";
   }
   return kExitOk;
 }

@@ -1,9 +1,9 @@
-// Every file and process operation of init, add-member and remove-member
-// made to fail in turn, and the run stopped dead right after each; then
-// the next run. Nothing is lost or written twice, and each run says the
-// truth: a failed run exits 1; after a stopped run the same command
-// finishes the work (exit 0), or says it has been done (exit 1, and it
-// has); either way the BBS ends as an undisturbed run leaves it.
+// Every file and process operation of init, add-member, remove-member and
+// rename-member made to fail in turn, and the run stopped dead right after
+// each; then the next run. Nothing is lost or written twice, and each run
+// says the truth: a failed run exits 1; after a stopped run the same
+// command finishes the work (exit 0), or says it has been done (exit 1,
+// and it has); either way the BBS ends as an undisturbed run leaves it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -147,6 +147,22 @@ TEST(AdminSweepTest, RemoveMemberRecoversFromAFailureOrStopAtEveryOperation) {
                                            "--address", "1:234/7"};
          },
          "is not a member of this league"});
+}
+
+TEST(AdminSweepTest, RenameMemberRecoversFromAFailureOrStopAtEveryOperation) {
+  Sweep({"rename-member",
+         [](KitBbs& kit) {
+           ASSERT_EQ(kit.Kit(kit.HubInit()), kExitOk);
+           ASSERT_EQ(kit.Kit(kit.AddMember("1:234/7")), kExitOk);
+           ASSERT_EQ(kit.Kit(kit.AddMember("1:234/8", "Other BBS")), kExitOk);
+           kit.PutLeagueDatabase();
+         },
+         [](KitBbs&) {
+           return std::vector<std::string>{"rename-member", KitBbs::kHub,
+                                           "--address",     "1:234/7",
+                                           "--name",        "New BBS"};
+         },
+         "named"});
 }
 
 }  // namespace

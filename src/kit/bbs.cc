@@ -1,8 +1,10 @@
 #include "kit/bbs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
+#include "core/text.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
 #include "kit/mail_settings.h"
@@ -18,6 +20,20 @@ const char* const kPrivateLogs[3] = {"log/binkd.log", "log/crashmail.log",
                                      kKitLog};
 const char* const kConfigurationFolders[6] = {"game",    "module",  "data",
                                               "netmail", "inbound", "log"};
+
+// How long a command waits for a running TLM-IBBS to let go of its
+// module folder.
+constexpr std::chrono::seconds kLockWait{30};
+
+std::unique_ptr<platform::FolderLock> LockModule(Bbs& bbs,
+                                                 const std::string& what) {
+  auto lock = bbs.context().folders.LockFolder(bbs.Path("module"), kLockWait);
+  if (!lock)
+    throw KitError("TLM-IBBS has run in " + Shown(bbs.Path("module")) +
+                   " for " + std::to_string(kLockWait.count()) +
+                   " s (its run lock is held): " + what + " when it has ended");
+  return lock;
+}
 
 std::string FieldText(std::string_view field) {
   size_t end = field.size();
@@ -77,6 +93,30 @@ const std::map<std::string, std::string>& Bbs::State() {
         trim(std::string_view(line).substr(equals + 1));
   }
   return *state_;
+}
+
+void Bbs::SetState(const std::string& key, const std::string& value) {
+  const std::string path = Path(kStateFile);
+  const std::string text = ReadIfPresent(context_, path).value_or("");
+  std::string written;
+  bool set = false;
+  for (const std::string& line : SplitLines(text)) {
+    const size_t equals = line.find('=');
+    const bool this_key =
+        line.empty() || line[0] == '#' || equals == std::string::npos
+            ? false
+            : core::Trim(line.substr(0, equals)) == key;
+    if (!this_key) {
+      written += line + "\n";
+    } else if (!set && !value.empty()) {
+      written += key + "=" + value + "\n";
+      set = true;
+    }
+  }
+  if (!set && !value.empty()) written += key + "=" + value + "\n";
+  const auto status = context_.folders.Status(path);
+  WriteWhole(context_, path, written, status ? status->mode & 07777 : 0644);
+  state_.reset();
 }
 
 std::string Bbs::StateValue(const std::string& key) {

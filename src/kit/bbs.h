@@ -19,6 +19,7 @@
 // the kit logs passes the redaction of the BBS's session passwords.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,10 +71,17 @@ class Bbs {
   void Require();
   // The state file's KEY=VALUE lines (read once).
   const std::map<std::string, std::string>& State();
+  // Sets (or, with "", removes) one KEY=VALUE line of the state file,
+  // which is written whole; the other lines stay as they were.
+  void SetState(const std::string& key, const std::string& value);
   std::string Role() { return StateValue("role"); }
   std::string Address() { return StateValue("address"); }
   std::string Listen() { return StateValue("listen"); }
   bool IsCoordinator() { return Role() == kCoordinator; }
+  // A member renamed with tlm-kit config: the name its co-ordinator knows
+  // it by, until the co-ordinator has renamed it too ("" when the two
+  // agree).
+  std::string RegisteredName() { return StateValue("registered-name"); }
 
   // The module's configuration record, or nullopt when TLM-IBBS.CFG is
   // missing or shorter than 2 bytes (the module's own test). Read anew on
@@ -107,6 +115,12 @@ class Bbs {
   std::optional<std::vector<std::string>> secrets_;
   std::vector<std::string> added_secrets_;
 };
+
+// The module's run lock of the BBS's module folder, held while the
+// returned object lives, so no TLM-IBBS run of a schedule reads half a
+// change; KitError saying `what` to do later when a run held it 30 s.
+std::unique_ptr<platform::FolderLock> LockModule(Bbs& bbs,
+                                                 const std::string& what);
 
 // Trimmed right of blanks and NULs, as the kit reads a fixed field.
 std::string FieldText(std::string_view field);

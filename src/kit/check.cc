@@ -7,10 +7,12 @@
 
 #include "core/node_record.h"
 #include "core/text.h"
+#include "exchange/bbs_index.h"
 #include "exchange/packet.h"
 #include "exchange/packet_name.h"
 #include "kit/batch_steps.h"
 #include "kit/bbs_lock.h"
+#include "kit/bbs_names.h"
 #include "kit/binkd_log.h"
 #include "kit/binkd_run.h"
 #include "kit/commands.h"
@@ -141,6 +143,19 @@ int Check::Run() {
         Problem(NodeIdPairText(pair, bbs_.Address()) +
                 "; give one of them another address (tlm-kit remove-member, "
                 "then add-member)");
+    });
+  if (bbs_.IsCoordinator())
+    Probe("the node list's names", [&] {
+      for (const NamePair& pair : SharedNames(bbs_))
+        Problem(NamePairText(pair, bbs_.Address()) +
+                "; give one of them another name (tlm-kit rename-member " +
+                bbs_.root() + " --address " + pair.second + " --name NEW)");
+    });
+  if (!bbs_.IsCoordinator() && !bbs_.RegisteredName().empty())
+    Probe("the BBS's name", [&] {
+      const std::string name = OwnName(bbs_);
+      if (exchange::SlotKey(name) != exchange::SlotKey(bbs_.RegisteredName()))
+        Problem(RenamePendingText(bbs_, name, bbs_.RegisteredName()));
     });
   Probe("the module's programs", [&] { InstalledCopies(); });
   for (const std::string& line : report_.failures())

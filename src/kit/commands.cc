@@ -65,6 +65,13 @@ const std::vector<CommandSpec>& Commands() {
        {{"--address", "ADDR", "the member's address", true}},
        std::nullopt,
        RunRemoveMember},
+      {"rename-member",
+       "co-ordinator: give a member another BBS name; its scores keep their "
+       "slot under the new name",
+       {{"--address", "ADDR", "the member's address", true},
+        {"--name", "BBS-NAME", "the member's new BBS name", true}},
+       std::nullopt,
+       RunRenameMember},
       {"serve",
        "run this BBS's binkd server in the foreground (refused when it runs "
        "already or its port is taken; exit 1 when binkd cannot listen)",

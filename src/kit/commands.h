@@ -28,6 +28,7 @@ std::string VersionLine();
 int RunInit(Context& context, const Arguments& arguments);
 int RunAddMember(Context& context, const Arguments& arguments);
 int RunRemoveMember(Context& context, const Arguments& arguments);
+int RunRenameMember(Context& context, const Arguments& arguments);
 int RunServe(Context& context, const Arguments& arguments);
 int RunSend(Context& context, const Arguments& arguments);
 int RunReceive(Context& context, const Arguments& arguments);

@@ -8,8 +8,11 @@
 #include <ostream>
 
 #include "core/text.h"
+#include "exchange/file_names.h"
+#include "kit/batch_steps.h"
 #include "kit/bbs.h"
 #include "kit/bbs_lock.h"
+#include "kit/bbs_names.h"
 #include "kit/commands.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
@@ -18,6 +21,7 @@
 #include "kit/node_ids.h"
 #include "kit/outbound_queue.h"
 #include "kit/server_pid.h"
+#include "kit/slot_move.h"
 #include "kit/values.h"
 #include "platform/failure.h"
 #include "setup/nodelist_compiler.h"
@@ -204,6 +208,12 @@ int RunAddMember(Context& context, const Arguments& arguments) {
                    "; the league cannot have both: give the new member another "
                    "address; nothing was changed");
   }
+  for (const NamePair& pair : NamePairs(own, OwnName(bbs), entries)) {
+    if (pair.second != address) continue;
+    throw KitError("not added: " + NamePairText(pair, own) +
+                   "; give the new member another name (--name); nothing was "
+                   "changed");
+  }
   // A ROUTE or node line of an add-member that stopped before its node list
   // was written is replaced by this one's.
   const std::string prefs = WithRoute(league.prefs, address, own);
@@ -316,6 +326,69 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
     context.out << "Mail that waited for " << address << " removed: " << removed
                 << "\n";
   }
+  return kExitOk;
+}
+
+int RunRenameMember(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedCoordinator(bbs);
+  const std::string address =
+      CheckAddress(*arguments.Get("--address"), "--address");
+  const std::string name = CheckText(*arguments.Get("--name"), "--name", 35);
+  League league = ReadLeague(bbs);
+  std::vector<setup::NodeListEntry> entries = league.entries;
+  setup::NodeListEntry* entry = nullptr;
+  for (setup::NodeListEntry& e : entries) {
+    if (core::TrimRight(e.address) == address && entry == nullptr) entry = &e;
+  }
+  if (entry == nullptr)
+    throw KitError(address + " is not a member of this league");
+  const std::string old_name = core::TrimRight(entry->bbs_name);
+  if (old_name == name) {
+    context.out << "Member " << address << " is named " << Shown(name)
+                << " already; nothing was changed.\n";
+    return kExitOk;
+  }
+  entry->bbs_name = name;
+  const std::string own = bbs.Address();
+  for (const NamePair& pair : NamePairs(own, OwnName(bbs), entries)) {
+    if (pair.first != address && pair.second != address) continue;
+    throw KitError("not renamed: " + NamePairText(pair, own) +
+                   "; choose another name; nothing was changed");
+  }
+  const std::string nodes = CompileAll(entries);
+  const std::string node_id = core::Trim(setup::CompileEntry(*entry).node_id);
+
+  const auto lock = LockModule(bbs, "rename it");
+  const SlotMove moved = MoveSlot(bbs, node_id, old_name, name);
+  // The standings changed: the next cycle ranks and sends them, as after
+  // a packet filed.
+  if (moved.scores > 0)
+    WriteWhole(context,
+               platform::JoinPath(GameFolder(bbs), exchange::kSendFlagFile),
+               exchange::kSendFlagRecord, 0644);
+  // The node list last: it names the member as before until the scores
+  // have moved, so a run stopped before is finished by the same command.
+  WriteWhole(context, bbs.Path(kNodeFile), nodes, 0644);
+  WriteWhole(context, bbs.Path(kNodeListFile), setup::NodeListText(entries),
+             0644);
+  bbs.Log("rename-member",
+          address + " renamed from " + old_name + " to " + name +
+              (moved.slot != 0
+                   ? ", slot " + std::to_string(moved.slot) + " with its " +
+                         std::to_string(moved.scores) + " score(s)"
+                   : std::string(", no scores filed yet")));
+  context.out << "Member " << address << " renamed from " << Shown(old_name)
+              << " to " << Shown(name) << ": "
+              << (moved.slot != 0
+                      ? "its slot " + std::to_string(moved.slot) + " with " +
+                            std::to_string(moved.scores) +
+                            " score(s) goes by the new name"
+                      : std::string("no scores of it were filed yet"))
+              << ".\n"
+              << "Its packets are refused until its sysop runs, with the same "
+                 "name:\n  tlm-kit config BBS-DIR 'bbs-name="
+              << name << "' '" << kRegisteredNameKey << "=" << name << "'\n";
   return kExitOk;
 }
 

@@ -4,8 +4,12 @@
 
 #include "core/address.h"
 #include "core/configuration.h"
+#include "core/text.h"
+#include "exchange/status_table.h"
+#include "exchange/top_ten.h"
 #include "kit/bbs.h"
 #include "test_support/kit_bbs.h"
+#include "test_support/test_records.h"
 
 namespace kit {
 namespace {
@@ -289,6 +293,147 @@ TEST_F(AdminTest, RemoveUndoesAddAndDropsTheMailThatWaits) {
   EXPECT_EQ(Kit({"remove-member", kHub, "--address", "1:234/7"}), kExitFail);
   EXPECT_NE(err.str().find("is not a member of this league"),
             std::string::npos);
+}
+
+// Names are compared as the BBS index's slot lookup compares them: upper
+// case, the first 25 characters, blanks at the end left out.
+TEST_F(AdminTest, ANameTheCoordinatorOrAMemberGoesByIsRefused) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  ASSERT_EQ(Kit(AddMember("1:234/7", "Twenty-five characters ok")), kExitOk);
+  const auto before = Snapshot("/srv/hub");
+  const struct {
+    const char* name;
+    const char* named;  // the two the refusal names
+  } refused[] = {
+      {"HUB bbs",
+       "the co-ordinator 1:234/5 (\"Hub BBS\") and the member "
+       "1:234/8 (\"HUB bbs\")"},
+      {"twenty-five characters OK and more",
+       "the member 1:234/7 (\"Twenty-five characters ok\") and the member "
+       "1:234/8"},
+      {"  Twenty-Five Characters Ok  ", "the member 1:234/7"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(Kit(AddMember("1:234/8", c.name)), kExitFail) << c.name;
+    EXPECT_NE(err.str().find("not added: " + std::string(c.named)),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("give the new member another name"),
+              std::string::npos);
+    EXPECT_EQ(Snapshot("/srv/hub"), before) << c.name;
+  }
+  EXPECT_EQ(Kit(AddMember("1:234/8", "Twenty-five characters o")), kExitOk)
+      << err.str();
+
+  // A node list edited by hand: check names the pair.
+  host.files.Put("/srv/hub/module/TLM-NODE.LST",
+                 "1:234/7\r\nSame BBS\r\n1:234/8\r\nSAME BBS \r\n");
+  EXPECT_EQ(Kit({"check", kHub}), kExitFail);
+  EXPECT_NE(out.str().find("the member 1:234/7 (\"Same BBS\") and the member "
+                           "1:234/8 (\"SAME BBS\") share the name \"SAME "
+                           "BBS\""),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("rename-member /srv/hub --address 1:234/8"),
+            std::string::npos);
+}
+
+TEST_F(AdminTest, RenameMovesTheMembersSlotWithItsScores) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk);
+  ASSERT_EQ(Kit(AddMember("1:234/8", "Other BBS")), kExitOk);
+  PutLeagueDatabase();
+  const auto before = Snapshot("/srv/hub");
+  auto rename = [&](const std::string& name) {
+    return Kit({"rename-member", kHub, "--address", "1:234/7", "--name", name});
+  };
+  // Names another BBS goes by, in the node list or only in the database.
+  for (const char* taken : {"other bbs", "Hub BBS", "Gone BBS"}) {
+    EXPECT_EQ(rename(taken), kExitFail) << taken;
+    EXPECT_NE(err.str().find("not renamed: "), std::string::npos) << taken;
+    EXPECT_EQ(Snapshot("/srv/hub"), before) << taken;
+  }
+  EXPECT_NE(err.str().find("already holds scores under \"GONE BBS\" in slot 4 "
+                           "(a BBS that is no longer a member, or this one"),
+            std::string::npos)
+      << err.str();
+
+  ASSERT_EQ(rename("New Name BBS"), kExitOk) << err.str();
+  EXPECT_NE(out.str().find("Member 1:234/7 renamed from Member BBS to New Name "
+                           "BBS: its slot 2 with 10 score(s)"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("'bbs-name=New Name BBS' 'registered-name=New Name "
+                           "BBS'"),
+            std::string::npos);
+  const std::string index = Get("/srv/hub/module/TLM-IBBS.IDX");
+  EXPECT_EQ(index,
+            core::Fixed("HUB BBS", 25) + core::Fixed("NEW NAME BBS", 25) +
+                core::Fixed("OTHER BBS", 25) + core::Fixed("GONE BBS", 25));
+  const std::string database = Get("/srv/hub/module/TLM-IBBS.DAT");
+  for (int n = 1; n <= 40; ++n) {
+    const int slot = (n - 1) / 10 + 1;
+    EXPECT_EQ(test_support::BbsAt(database, n), slot == 2   ? "New Name BBS"
+                                                : slot == 1 ? "Hub BBS"
+                                                : slot == 3 ? "Other BBS"
+                                                            : "Gone BBS")
+        << n;
+    EXPECT_EQ(test_support::ScoreAt(database, n),
+              100 * (slot - 1) + (n - 1) % 10 + 1);
+  }
+  const std::string status = Get("/srv/hub/module/TLM-IBBS.PKS");
+  EXPECT_EQ(exchange::StatusRecord::FromBytes(status.substr(74, 74)).bbs_name,
+            core::Fixed("New Name BBS", 35));
+  EXPECT_EQ(exchange::StatusRecord::FromBytes(status.substr(148, 74)).bbs_name,
+            core::Fixed("Other BBS", 35));
+  EXPECT_EQ(core::TrimRight(exchange::AllTimeHigh::FromBytes(
+                                Get("/srv/hub/module/TLM-IBBS.GHS"))
+                                .bbs_name),
+            "New Name BBS");
+  EXPECT_EQ(Get("/srv/hub/module/TLM-NODE.LST"),
+            "1:234/7\r\nNew Name BBS\r\n1:234/8\r\nOther BBS\r\n");
+  EXPECT_EQ(Get("/srv/hub/module/TLM-NODE.DAT").substr(6, 12), "New Name BBS");
+  EXPECT_EQ(Kit({"check", kHub}), kExitFail);  // no server runs here
+  EXPECT_EQ(out.str().find("share the name"), std::string::npos);
+  // Only the letters' case: the slot keeps its key.
+  ASSERT_EQ(rename("NEW name bbs"), kExitOk) << err.str();
+  EXPECT_EQ(Get("/srv/hub/module/TLM-IBBS.IDX"), index);
+  EXPECT_EQ(test_support::BbsAt(Get("/srv/hub/module/TLM-IBBS.DAT"), 11),
+            "NEW name bbs");
+  EXPECT_EQ(Kit({"rename-member", kHub, "--address", "1:234/6", "--name", "X"}),
+            kExitFail);
+  EXPECT_NE(err.str().find("is not a member of this league"),
+            std::string::npos);
+}
+
+// A member renamed with config waits for its co-ordinator's rename: its
+// packets are refused until then, which config and check say.
+TEST_F(AdminTest, AMemberRenamedByConfigIsToldTheCoordinatorMustRenameItToo) {
+  ASSERT_EQ(Kit(MemberInit()), kExitOk);
+  ASSERT_EQ(Kit({"config", kMember, "bbs-name=New BBS"}), kExitOk) << err.str();
+  const std::string pending =
+      "this BBS is named \"New BBS\" in TLM-IBBS.CFG, but the co-ordinator "
+      "knows it as \"Member BBS\" and refuses its packets until its sysop "
+      "runs: tlm-kit rename-member HUB-DIR --address 1:234/7 --name 'New "
+      "BBS'";
+  EXPECT_NE(out.str().find(pending), std::string::npos) << out.str();
+  EXPECT_EQ(Kit({"check", kMember}), kExitFail);
+  EXPECT_NE(out.str().find(pending), std::string::npos) << out.str();
+  // Renamed again, the name it is known by stays the first.
+  ASSERT_EQ(Kit({"config", kMember, "bbs-name=Newer BBS"}), kExitOk);
+  EXPECT_NE(out.str().find("knows it as \"Member BBS\""), std::string::npos);
+  // The co-ordinator has renamed it.
+  ASSERT_EQ(Kit({"config", kMember, "registered-name=Newer BBS"}), kExitOk);
+  EXPECT_EQ(out.str().find("refuses its packets"), std::string::npos);
+  EXPECT_EQ(Kit({"check", kMember}), kExitFail);
+  EXPECT_EQ(out.str().find("refuses its packets"), std::string::npos);
+  EXPECT_EQ(Get("/srv/member/fido/tlm-kit.conf").find("registered-name"),
+            std::string::npos);
+  // Back to the name the co-ordinator knows: nothing waits.
+  ASSERT_EQ(Kit({"config", kMember, "bbs-name=Pending BBS"}), kExitOk);
+  ASSERT_EQ(Kit({"config", kMember, "bbs-name=NEWER bbs"}), kExitOk);
+  EXPECT_EQ(out.str().find("refuses its packets"), std::string::npos);
+  EXPECT_EQ(Kit({"config", kHub, "registered-name=X"}), kExitFail);
 }
 
 TEST_F(AdminTest, ARunningServerIsToldToReadItsSettingsAgain) {

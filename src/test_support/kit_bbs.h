@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/address.h"
+#include "core/text.h"
+#include "exchange/top_ten.h"
 #include "test_support/kit_fixture.h"
+#include "test_support/test_records.h"
 
 #ifndef TLM_KIT_TEMPLATES
 #error "TLM_KIT_TEMPLATES names the folder of the kit's templates"
@@ -76,6 +80,29 @@ struct KitBbs : KitFixture {
             "--name",          name,
             "--host",          "127.0.0.1:24602",
             "--password-file", "/home/sysop/pw"};
+  }
+
+  // A co-ordinator's league database as the module leaves it: the slots
+  // of the hub ("HUB BBS"), of `member` (1:234/7, its ten scores and the
+  // all-time high), of 1:234/8 ("Other BBS") and of a BBS that has left
+  // ("Gone BBS", 1:234/9), each with its status record.
+  void PutLeagueDatabase(const std::string& member = "Member BBS") {
+    const char* names[] = {"Hub BBS", nullptr, "Other BBS", "Gone BBS"};
+    const char* addresses[] = {"1:234/5", "1:234/7", "1:234/8", "1:234/9"};
+    std::string index, database, status;
+    for (int slot = 0; slot < 4; ++slot) {
+      const std::string name = names[slot] ? names[slot] : member;
+      index += core::Fixed(core::Upper(name), 25);
+      for (int n = 1; n <= 10; ++n)
+        database += Score("P" + std::to_string(n), 100 * slot + n, name);
+      status += Status(core::Trim(core::DeriveNodeId(addresses[slot])),
+                       core::Fixed(name, 34));
+    }
+    host.files.Put("/srv/hub/module/TLM-IBBS.IDX", index);
+    host.files.Put("/srv/hub/module/TLM-IBBS.DAT", database);
+    host.files.Put("/srv/hub/module/TLM-IBBS.PKS", status);
+    exchange::AllTimeHigh high{member, "P10", 110};
+    host.files.Put("/srv/hub/module/TLM-IBBS.GHS", high.ToBytes());
   }
 
   // Every file under a folder, by key, with its bytes.

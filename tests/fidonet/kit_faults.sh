@@ -41,45 +41,6 @@ if [ "$CASE" = disk ] && [ -z "${LEAGUE_NAMESPACE:-}" ]; then
   exit 77
 fi
 
-ROUND=0
-scores() {   # new scores at every BBS of the league
-  local name
-  ROUND=$((ROUND + 1))
-  for name in hub alpha beta; do expect 0 "$name" fake-game "R$ROUND of $name:$((ROUND * 10 + ${#name}))"; done
-}
-has_newest() {   # has_newest NAME...: their newest scores are in the hub's top-ten
-  local name
-  for name in "$@"; do
-    top_entries "$W/hub/game/TOP-IBBS.DAT" | grep -xF "${name^} BBS/R$ROUND of $name/$((ROUND * 10 + ${#name}))" >/dev/null ||
-      fail "the newest scores of $name are not in the hub's top-ten: $(top_entries "$W/hub/game/TOP-IBBS.DAT" | tr '\n' ' ')"
-  done
-}
-same_top() {
-  local name
-  for name in "$@"; do
-    cmp -s "$W/$name/game/TOP-IBBS.DAT" "$W/hub/game/TOP-IBBS.DAT" || fail "$name: TOP-IBBS.DAT is not the hub's"
-  done
-}
-said() {   # said NAME PATTERN: the last run of NAME said it (out or err)
-  cat "$W/$1.out" "$W/$1.err" | grep -E "$2" >/dev/null
-}
-whole_round() {   # everything delivered, every exit 0
-  scores
-  expect 0 alpha send
-  expect 0 beta send
-  expect 0 hub cycle
-  has_newest hub alpha beta
-  expect 0 alpha receive
-  expect 0 beta receive
-  same_top alpha beta
-}
-clean() {   # nothing stuck anywhere
-  local name left
-  for name in hub alpha beta; do
-    left=$(leftovers "$name")
-    [ -z "$left" ] || fail "$name left: $left"
-  done
-}
 within() {   # within SECONDS CODE NAME COMMAND: exits CODE and in time
   local limit=$1 start
   shift

@@ -168,3 +168,47 @@ top_entries() {
     echo "$bbs/$player/$score"
   done
 }
+
+# A round of the league started by league_start, and what a round leaves.
+# BBSNAME[NAME] is the BBS name a renamed BBS goes by.
+ROUND=0
+declare -A BBSNAME=()
+scores() {   # new scores at every BBS of the league
+  local name
+  ROUND=$((ROUND + 1))
+  for name in "$HUB" "${MEMBERS[@]}"; do
+    expect 0 "$name" fake-game "R$ROUND of $name:$((ROUND * 10 + ${#name}))"
+  done
+}
+has_newest() {   # has_newest NAME...: their newest scores are in the hub's top-ten
+  local name
+  for name in "$@"; do
+    top_entries "$W/$HUB/game/TOP-IBBS.DAT" | grep -xF "${BBSNAME[$name]:-${name^} BBS}/R$ROUND of $name/$((ROUND * 10 + ${#name}))" >/dev/null ||
+      fail "the newest scores of $name are not in the hub's top-ten: $(top_entries "$W/$HUB/game/TOP-IBBS.DAT" | tr '\n' ' ')"
+  done
+}
+same_top() {
+  local name
+  for name in "$@"; do
+    cmp -s "$W/$name/game/TOP-IBBS.DAT" "$W/$HUB/game/TOP-IBBS.DAT" || fail "$name: TOP-IBBS.DAT is not the hub's"
+  done
+}
+said() {   # said NAME PATTERN: the last run of NAME said it (out or err)
+  cat "$W/$1.out" "$W/$1.err" | grep -E "$2" >/dev/null
+}
+whole_round() {   # everything delivered, every exit 0
+  local name
+  scores
+  for name in "${MEMBERS[@]}"; do expect 0 "$name" send; done
+  expect 0 "$HUB" cycle
+  has_newest "$HUB" "${MEMBERS[@]}"
+  for name in "${MEMBERS[@]}"; do expect 0 "$name" receive; done
+  same_top "${MEMBERS[@]}"
+}
+clean() {   # nothing stuck anywhere
+  local name left
+  for name in "$HUB" "${MEMBERS[@]}"; do
+    left=$(leftovers "$name")
+    [ -z "$left" ] || fail "$name left: $left"
+  done
+}
