@@ -286,7 +286,7 @@ TEST_F(CommandsTest, OneCommandAtATimePerBbs) {
     folders.HoldLock(lock, 77, std::nullopt);
   }
   // Let go of, the lock is there for the next command.
-  EXPECT_EQ(Kit(AddMember("1:234/8")), kExitOk) << err.str();
+  EXPECT_EQ(Kit(AddMember("1:234/8", "Eight BBS")), kExitOk) << err.str();
   EXPECT_EQ(folders.ModeOf(lock), 0600u);
 }
 

@@ -4,9 +4,10 @@
 // One tlm-kit command at a time per BBS. Every command that changes a BBS
 // folder holds its lock (flock on fido/tlm-kit.lock) while it runs:
 //
-//   kSettings  init, add-member, remove-member, config, upgrade, units and
-//              every other command that changes the BBS's settings: alone,
-//              no other command of the kit at the same time;
+//   kSettings  init, add-member, remove-member, rename-member, config,
+//              upgrade, units and every other command that changes the
+//              BBS's settings: alone, no other command of the kit at the
+//              same time;
 //   kBatch     send, receive, cycle, fake-game, check: beside each other
 //              (crashmail's lock and the module's run lock order their
 //              work), never beside a settings command.

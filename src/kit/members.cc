@@ -332,6 +332,7 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
 int RunRenameMember(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedCoordinator(bbs);
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, arguments.command);
   const std::string address =
       CheckAddress(*arguments.Get("--address"), "--address");
   const std::string name = CheckText(*arguments.Get("--name"), "--name", 35);

@@ -48,7 +48,7 @@ case_names() {
   expect 0 hub rename-member --address 1:234/7 --name "Bravo BBS"
   said hub "renamed from Beta BBS to Bravo BBS: its slot [0-9]+ with 10 score\\(s\\)" ||
     fail "rename-member did not say the slot moved: $(cat "$W/hub.out")"
-  BBSNAME[beta]="Bravo BBS"
+  renamed beta "Bravo BBS"
   # Its scores stand under the new name alone, before it has sent again.
   expect 0 hub cycle
   has_newest beta

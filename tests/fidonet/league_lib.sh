@@ -170,9 +170,11 @@ top_entries() {
 }
 
 # A round of the league started by league_start, and what a round leaves.
-# BBSNAME[NAME] is the BBS name a renamed BBS goes by.
 ROUND=0
 declare -A BBSNAME=()
+renamed() {   # renamed NAME BBS-NAME: the BBS goes by another name now
+  BBSNAME[$1]=$2
+}
 scores() {   # new scores at every BBS of the league
   local name
   ROUND=$((ROUND + 1))
