@@ -190,7 +190,7 @@ TEST_F(AdminTest, HandEditedEntriesAreJudgedByOneRuleWhoseRemedyWorks) {
     auto& host = fresh.host;
     auto Snapshot = [&](const char* root) { return fresh.Snapshot(root); };
     ASSERT_EQ(Kit(HubInit()), kExitOk) << err.str();
-    ASSERT_EQ(Kit(AddMember("1:234/6")), kExitOk) << err.str();
+    ASSERT_EQ(Kit(AddMember("1:234/6", "Six BBS")), kExitOk) << err.str();
     const std::string good = Get("/srv/hub/module/TLM-NODE.LST");
     // A lone CR ends a line for the compiler as CR LF does.
     host.files.Put("/srv/hub/module/TLM-NODE.LST",
