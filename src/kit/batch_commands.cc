@@ -11,6 +11,7 @@
 #include "kit/commands.h"
 #include "kit/delivery.h"
 #include "kit/file_ops.h"
+#include "kit/foreign_mail.h"
 #include "kit/inbound_filing.h"
 #include "kit/league.h"
 #include "kit/mail_settings.h"
@@ -43,6 +44,8 @@ void NeedMailPrograms(Bbs& bbs, Report& report) {
 int TakeInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers,
                 int* superseded = nullptr) {
   Toss(bbs, report);
+  // What crashmail imported for this BBS is no message of the module's.
+  SetAsideForeignMail(bbs, report.command());
   NameInsecureFiles(bbs, report, peers);
   RefuseUnauthenticated(bbs, report, peers);
   if (!bbs.IsCoordinator()) {

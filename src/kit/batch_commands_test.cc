@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/address.h"
+#include "core/fields.h"
+#include "exchange/mail_program.h"
 #include "kit/context.h"
 #include "test_support/kit_league.h"
 
@@ -285,12 +288,103 @@ TEST_F(BatchTest, MessagesCrashmailKeepsMarkedSentAreDoneWith) {
   EXPECT_EQ(league.Run("check", al), kExitOk) << league.out();
   // One that an earlier run left goes at the next send.
   std::string stuck = league.Message(hub, "/al/data/TM863541.001");
-  core::PutInt16(stuck, exchange::StoredMessage::kAttribute.offset,
-                 exchange::StoredMessage::kSent);
+  const auto sent = static_cast<int16_t>(
+      core::GetInt16(stuck, exchange::StoredMessage::kAttribute.offset) |
+      exchange::StoredMessage::kSent);
+  core::PutInt16(stuck, exchange::StoredMessage::kAttribute.offset, sent);
   league.disk.Put("/al/netmail/2.msg", stuck);
   league.Play(al);
   EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
   EXPECT_TRUE(league.Names("/al/netmail").empty());
+}
+
+// A stored netmail message as another mail program writes it.
+std::string Netmail(const std::string& from_name, const std::string& from,
+                    const std::string& to, int16_t attribute,
+                    const std::string& text) {
+  using exchange::StoredMessage;
+  std::string bytes(StoredMessage::kHeaderLength, '\0');
+  bytes.replace(StoredMessage::kFromName.offset, from_name.size(), from_name);
+  bytes.replace(StoredMessage::kToName.offset, 5, "Sysop");
+  bytes.replace(StoredMessage::kSubject.offset, 5, "Hello");
+  const core::Address a = core::ParseAddress(from);
+  const core::Address b = core::ParseAddress(to);
+  const std::pair<core::Field, int64_t> words[] = {
+      {StoredMessage::kOriginZone, a.zone},
+      {StoredMessage::kOriginNet, a.net},
+      {StoredMessage::kOriginNode, a.node},
+      {StoredMessage::kDestinationZone, b.zone},
+      {StoredMessage::kDestinationNet, b.net},
+      {StoredMessage::kDestinationNode, b.node},
+      {StoredMessage::kAttribute, attribute}};
+  for (const auto& [field, value] : words)
+    core::PutInt16(bytes, field.offset, static_cast<int16_t>(value));
+  return bytes + text + std::string(1, '\0');
+}
+
+// Netmail the module did not write, to or from any BBS, is set aside and
+// named once; the runs' exits are what the league's own mail earns.
+TEST_F(BatchTest, NetmailThatIsNotTheLeaguesIsSetAsideAndNamedOnce) {
+  using exchange::StoredMessage;
+  Round();
+  constexpr int16_t kImported =
+      StoredMessage::kPrivate | StoredMessage::kFileAttached;
+  const std::string imitation = league.Message(al, "/hub/data/TM863541.009");
+  const struct {
+    std::string path;
+    std::string bytes;
+  } foreign[] = {
+      // Imported by the toss: from a member, to this BBS.
+      {"/al/netmail/7.msg",
+       Netmail("Mallory", "1:234/9", "1:234/6", 0, "Hi Al\r")},
+      // The sysop's own, to another member.
+      {"/al/netmail/8.msg", Netmail("Al Sysop", "1:234/6", "1:234/7",
+                                    StoredMessage::kLocal, "Hi\r")},
+      // One that looks like the module's but came in.
+      {"/al/netmail/9.MSG",
+       imitation.substr(0, StoredMessage::kAttribute.offset) +
+           std::string("\x11\x00", 2) +
+           imitation.substr(StoredMessage::kAttribute.end())},
+      {"/al/fido/held/2.msg",
+       Netmail("Al Sysop", "1:234/6", "1:234/9", StoredMessage::kLocal, "")},
+      // To the co-ordinator itself, and one crashmail could not route.
+      {"/hub/netmail/4.msg",
+       Netmail("Al Sysop", "1:234/6", "1:234/5", kImported, "Dear hub\r")},
+      {"/hub/fido/bad/3.msg",
+       Netmail("Al Sysop", "1:234/6", "1:234/99", kImported, "Lost\r")},
+  };
+  for (const auto& f : foreign) league.disk.Put(f.path, f.bytes);
+  league.Play(al);
+  league.Play(hub);
+  ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+  EXPECT_NE(league.out().find("send: sent 1 packet, all delivered"),
+            std::string::npos);
+  const std::string said = league.err();
+  EXPECT_TRUE(Has(said,
+                  "tlm-kit: netmail/7.msg, a netmail from 1:234/9 (Mallory) to "
+                  "1:234/6 (Sysop), subject \"Hello\", is not the league's: "
+                  "set aside as fido/foreign/2.msg"))
+      << said;
+  for (const char* name : {"netmail/8.msg", "netmail/9.MSG", "fido/held/2.msg"})
+    EXPECT_TRUE(Has(said, std::string(name) + ", a netmail from ")) << name;
+  EXPECT_EQ(league.Names("/al/fido/foreign"),
+            (std::vector<std::string>{"2.msg", "3.msg", "4.msg", "5.msg"}));
+  EXPECT_TRUE(league.Names("/al/netmail").empty());
+  ASSERT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_TRUE(Has(league.err(), "netmail/4.msg, a netmail from 1:234/6"));
+  EXPECT_TRUE(Has(league.err(), "fido/bad/3.msg, a netmail from 1:234/6"));
+  EXPECT_EQ(league.Names("/hub/fido/foreign").size(), 2u);
+  // Named once: set aside, it is no one's problem.
+  for (KitLeague::Site* site : {&al, &hub}) {
+    EXPECT_EQ(league.Run("check", *site), kExitOk) << league.out();
+    EXPECT_FALSE(Has(league.out() + league.err(), "foreign"));
+  }
+  ASSERT_EQ(league.Run("receive", al), kExitOk) << league.err();
+  EXPECT_FALSE(Has(league.err(), "foreign"));
+  // Found by check first, it is set aside there.
+  league.disk.Put("/al/netmail/3.msg", foreign[0].bytes);
+  EXPECT_EQ(league.Run("check", al), kExitOk) << league.out();
+  EXPECT_TRUE(Has(league.err(), "netmail/3.msg, a netmail from 1:234/9"));
 }
 
 TEST_F(BatchTest, CheckNamesAnEarlierConfigurationAndABadStatsFileOnce) {

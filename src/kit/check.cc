@@ -19,6 +19,7 @@
 #include "kit/crashmail_run.h"
 #include "kit/delivery.h"
 #include "kit/file_ops.h"
+#include "kit/foreign_mail.h"
 #include "kit/glyphs.h"
 #include "kit/inbound_filing.h"
 #include "kit/installation.h"
@@ -125,7 +126,10 @@ int Check::Run() {
         Problem(fault);
     });
   Probe("the routes and node lines", [&] { Peers(); });
-  Probe("the messages", [&] { Messages(); });
+  Probe("the messages", [&] {
+    SetAsideForeignMail(bbs_, "check");
+    Messages();
+  });
   Probe("the inbound", [&] { Inbound(); });
   Probe("fido/refused", [&] { Refused(); });
   Probe("data/", [&] { Orphans(); });

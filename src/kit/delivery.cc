@@ -9,6 +9,7 @@
 #include "kit/binkd_run.h"
 #include "kit/crashmail_run.h"
 #include "kit/file_ops.h"
+#include "kit/foreign_mail.h"
 #include "kit/glyphs.h"
 #include "kit/mail_settings.h"
 #include "kit/messages.h"
@@ -195,6 +196,11 @@ std::set<std::string> SentCopies(Bbs& bbs) {
 }
 
 std::string RouteAdvice(Bbs& bbs, const std::string& address) {
+  // Mail for this BBS itself is imported, never routed.
+  if (address == bbs.Address())
+    return address +
+           " is this BBS itself, and the module never writes to it: look at "
+           "the message, then remove it";
   const std::string line =
       "'" + RouteLineFor(address, bbs.Address()) + "' before the NETMAIL line";
   if (bbs.IsCoordinator())
@@ -224,6 +230,7 @@ std::string StrangerAdvice(Bbs& bbs, const std::string& address) {
 
 void RouteMessages(Bbs& bbs, Report& report) {
   Context& context = bbs.context();
+  SetAsideForeignMail(bbs, report.command());
   const std::optional<std::string> prefs =
       ReadIfPresent(context, bbs.Path(kPrefsFile));
   if (!prefs) {

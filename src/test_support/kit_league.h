@@ -140,10 +140,13 @@ struct KitLeague {
                : "";
   }
 
-  // A stored message of the module: to `to`, carrying `packet`.
+  // A stored message of the module: to `to`, carrying `packet`, as the
+  // netmail writer makes it (its sender, flags and control lines).
   std::string Message(const Site& to, const std::string& packet) const {
     using exchange::StoredMessage;
+    const exchange::MailProgram& mail = exchange::MailProgramOfHost();
     std::string bytes(StoredMessage::kHeaderLength, '\0');
+    bytes.replace(StoredMessage::kFromName.offset, 8, "TLM-IBBS");
     core::SetField(bytes, StoredMessage::kSubject, packet);
     const core::Address a = core::ParseAddress(to.address);
     core::PutInt16(bytes, StoredMessage::kDestinationZone.offset,
@@ -152,10 +155,10 @@ struct KitLeague {
                    static_cast<int16_t>(a.net));
     core::PutInt16(bytes, StoredMessage::kDestinationNode.offset,
                    static_cast<int16_t>(a.node));
-    if (direct)
-      core::PutInt16(bytes, StoredMessage::kAttribute.offset,
-                     StoredMessage::kKillSent);
-    return bytes + std::string(1, '\0');
+    core::PutInt16(bytes, StoredMessage::kAttribute.offset,
+                   mail.Attribute(true, direct));
+    const Site& from = to.address == hub.address ? al : hub;
+    return bytes + mail.Text(to.address, from.address, direct);
   }
 
  private:

@@ -8,6 +8,9 @@
 #   names    a member added under a name another BBS of the league goes by
 #            (as the standings compare names) is refused, naming both; a
 #            member renamed on both sides keeps one slot with its scores
+#   foreign  plain netmail from member Alpha to member Beta (routed by the
+#            co-ordinator) and to the co-ordinator itself: set aside and
+#            named once, every send, cycle, receive and check exits 0
 #
 # Exit 0 when the case holds, 77 when skipped, 1 with a "FAIL:" line.
 BIN=$(cd "${1:?usage: kit_guards.sh BIN-DIR CASE [KIT]}" && pwd)
@@ -66,7 +69,71 @@ case_names() {
   log "PASS: names: a shared name is refused, a renamed member keeps one slot with its scores"
 }
 
+# plain_netmail FOLDER/N.msg FROM TO TEXT: a netmail as a sysop's mail
+# reader writes it (Local, no file attached), from and to ZONE:NET/NODE.
+plain_netmail() {
+  python3 - "$@" <<'PYTHON'
+import struct, sys
+path, origin, destination, text = sys.argv[1:5]
+def address(text):
+    zone, rest = text.split(":")
+    net, node = rest.split("/")
+    return int(zone), int(net), int(node)
+oz, on, of = address(origin)
+dz, dn, df = address(destination)
+def field(text, width):
+    return text.encode().ljust(width, b"\0")[:width]
+header = (field("A Sysop", 36) + field("Another Sysop", 36) + field("Hello", 72)
+          + field("03 Jan 27  12:00:00", 20)
+          + struct.pack("<13H", 0, df, of, 0, on, dn, dz, oz, 0, 0, 0, 0x0100, 0))
+kludges = "\x01INTL %d:%d/%d %d:%d/%d\r" % (dz, dn, df, oz, on, of)
+with open(path, "wb") as out:
+    out.write(header + (kludges + text + "\r").encode() + b"\0")
+PYTHON
+}
+
+case_foreign() {
+  league_start hub alpha beta
+  whole_round
+  # Alpha's sysop writes to Beta and to the co-ordinator with a reader of
+  # their own, and a crashmail of their own sends both by the hub.
+  mkdir -p "$W/alpha-mail"
+  plain_netmail "$W/alpha-mail/2.msg" 1:234/6 1:234/7 "Hello Beta, from Alpha"
+  plain_netmail "$W/alpha-mail/3.msg" 1:234/6 1:234/5 "Hello hub, from Alpha"
+  sed -e "s|^NETMAIL .*|NETMAIL \"NETMAIL\" 1:234/6 MSG \"$W/alpha-mail\"|" \
+    -e "s|^LOGFILE .*|LOGFILE \"$W/alpha-mail.log\"|" \
+    -e "s|^STATSFILE .*|STATSFILE \"$W/alpha-mail.stats\"|" \
+    -e "s|^AKA .*|&\nROUTE \"1:234/7\" \"1:234/5\" 1:234/6|" \
+    "$W/alpha/fido/crashmail.prefs" >"$W/alpha-mail.prefs"
+  crashmail SCAN SETTINGS "$W/alpha-mail.prefs" >"$W/alpha-mail.out" 2>&1 ||
+    fail "crashmail SCAN of alpha's own mail failed: $(cat "$W/alpha-mail.out")"
+  grep -q "2 messages exported" "$W/alpha-mail.out" || fail "crashmail did not export alpha's own mail: $(cat "$W/alpha-mail.out")"
+  scores
+  expect 0 alpha send
+  expect 0 beta send
+  expect 0 hub cycle
+  said hub "netmail/[0-9]+\.msg, a netmail from 1:234/6 \(A Sysop\) to 1:234/5 .*is not the league's: set aside as fido/foreign/" ||
+    fail "cycle did not name the netmail to the co-ordinator: $(cat "$W/hub.err")"
+  has_newest hub alpha beta
+  expect 0 alpha receive
+  expect 0 beta receive
+  said beta "netmail/[0-9]+\.msg, a netmail from 1:234/6 \(A Sysop\) to 1:234/7 .*is not the league's: set aside as fido/foreign/" ||
+    fail "receive did not name the netmail to beta: $(cat "$W/beta.err")"
+  grep -q "Hello Beta, from Alpha" "$W"/beta/fido/foreign/*.msg || fail "beta's netmail is not in its fido/foreign"
+  grep -q "Hello hub, from Alpha" "$W"/hub/fido/foreign/*.msg || fail "the hub's netmail is not in its fido/foreign"
+  same_top alpha beta
+  # Named once: the next runs and checks say nothing of it.
+  local name
+  whole_round
+  for name in hub alpha beta; do
+    expect 0 "$name" check
+    ! said "$name" "foreign|not the league's" || fail "check of $name named the netmail again: $(cat "$W/$name.out")"
+  done
+  clean
+  log "PASS: foreign: netmail that is not the league's is set aside, named once, and fails no run"
+}
+
 case "$CASE" in
-  names) "case_$CASE" ;;
-  *) fail "no case $CASE (names)" ;;
+  names | foreign) "case_$CASE" ;;
+  *) fail "no case $CASE (names, foreign)" ;;
 esac
