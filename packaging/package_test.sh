@@ -142,6 +142,16 @@ bash tests/fidonet/kit_league.sh "$bin" >"$W/league.out" 2>&1 || code=$?
 }
 tail -1 "$W/league.out"
 
+# The units the unpacked kit writes, judged by systemd-analyze and logrotate.
+step "the unpacked kit's units"
+code=0
+bash tests/kit_units.sh "$bin" >"$W/units.out" 2>&1 || code=$?
+[ $code = 0 ] || [ $code = 77 ] || {
+  cat "$W/units.out"
+  fail "the units of the unpacked kit failed (exit $code)"
+}
+tail -1 "$W/units.out"
+
 run() {   # folder, then the program and its arguments
   local folder=$1
   shift

@@ -14,6 +14,8 @@
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
 #include "kit/installation.h"
+#include "kit/server_pid.h"
+#include "kit/units.h"
 #include "kit/values.h"
 #include "setup/config_editor.h"
 
@@ -142,6 +144,15 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
   if (differing.empty())
     context.out << "module/ holds the installed TLM-IBBS and DIRLIST of "
                 << Shown(programs) << " already\n";
+  // The batch commands start anew each time; the server goes on running the
+  // tlm-kit that started it, also after a new package replaced that one.
+  if (const long pid = ServerPid(bbs))
+    context.out << "The binkd server of this BBS runs (binkd pid " << pid
+                << ") under the tlm-kit serve that started it: restart it so "
+                   "it runs the installed one: systemctl restart '"
+                << ServerUnit(bbs.root())
+                << "' (without the units: stop tlm-kit serve, start it "
+                   "again)\n";
   return kExitOk;
 }
 

@@ -134,14 +134,14 @@ TEST_F(CommandsTest, UnitsAreTemplatesInstancedByTheFoldersPath) {
   EXPECT_NE(
       host.files.Get("/units/tlm-kit-cycle@.timer").find("RandomizedDelaySec="),
       std::string::npos);
+  // Each scheduled cycle writes the standings page into the instance's
+  // folder.
   EXPECT_NE(host.files.Get("/units/tlm-kit-cycle@.service")
-                .find("ExecStart=/opt/tlm/bin/tlm-kit cycle %f"),
+                .find("ExecStart=\"/opt/tlm/bin/tlm-kit\" cycle %f "
+                      "--html-out \"%f/standings.html\"\n"),
             std::string::npos);
   EXPECT_EQ(host.files.Get("/units/tlm-kit-cycle@srv-hub.service.d/user.conf"),
             "[Service]\nUser=sysop\n");
-  EXPECT_NE(host.files.Get("/units/tlm-kit-srv-hub.logrotate")
-                .find("/srv/hub/log/*.log"),
-            std::string::npos);
   EXPECT_NE(out.str().find("tlm-kit-cycle@srv-hub.timer"), std::string::npos);
   // The cron line's minute is one of the first half hour.
   const size_t cron =
@@ -154,14 +154,14 @@ TEST_F(CommandsTest, UnitsAreTemplatesInstancedByTheFoldersPath) {
 
   // PATH holds each folder once, also for a kit installed in a system folder.
   EXPECT_NE(host.files.Get("/units/tlm-kit-cycle@.service")
-                .find("PATH=/opt/tlm/bin:/usr/local/sbin:/usr/local/bin:"
-                      "/usr/sbin:/usr/bin:/sbin:/bin\n"),
+                .find("Environment=\"PATH=/opt/tlm/bin:/usr/local/sbin:/usr/"
+                      "local/bin:/usr/sbin:/usr/bin:/sbin:/bin\"\n"),
             std::string::npos);
   context.kit_directory = "/usr/bin";
   ASSERT_EQ(Kit({"units", kHub, "/units-usr"}), kExitOk) << err.str();
   EXPECT_NE(host.files.Get("/units-usr/tlm-kit-cycle@.service")
                 .find("PATH=/usr/bin:/usr/local/sbin:/usr/local/bin:/usr/sbin:"
-                      "/sbin:/bin\n"),
+                      "/sbin:/bin\""),
             std::string::npos);
   EXPECT_NE(out.str().find("\n  PATH=/usr/bin:/usr/local/sbin:/usr/local/bin:"
                            "/usr/sbin:/sbin:/bin\n"),
@@ -169,18 +169,78 @@ TEST_F(CommandsTest, UnitsAreTemplatesInstancedByTheFoldersPath) {
       << out.str();
   context.kit_directory = "/opt/tlm/bin";
 
-  // The member's units beside them, and a folder whose path needs escaping.
+  // The member's units beside them.
   ASSERT_EQ(Kit({"units", kMember, "/units"}), kExitOk) << err.str();
   EXPECT_TRUE(
       host.files.Has("/units/tlm-kit-send@srv-member.service.d/user.conf"));
   EXPECT_NE(
       host.files.Get("/units/tlm-kit-send@.timer").find("RandomizedDelaySec="),
       std::string::npos);
-  // Again: the same files are left, a changed one is not overwritten.
-  EXPECT_EQ(Kit({"units", kHub, "/units"}), kExitOk) << err.str();
-  host.files.Put("/units/tlm-kit-cycle@.timer", "mine");
-  EXPECT_EQ(Kit({"units", kHub, "/units"}), kExitFail);
-  EXPECT_EQ(host.files.Get("/units/tlm-kit-cycle@.timer"), "mine");
+  // Every service may write in its BBS folder only, and says where its
+  // documentation is; the server reloads binkd's settings.
+  for (const char* unit : {"binkd", "cycle", "send", "receive"}) {
+    const std::string text =
+        host.files.Get(std::string("/units/tlm-kit-") + unit + "@.service");
+    for (const char* line :
+         {"\nProtectSystem=strict\n", "\nReadWritePaths=\"%f\"\n",
+          "\nNoNewPrivileges=yes\n", "\nPrivateTmp=yes\n",
+          "\nCapabilityBoundingSet=\n", "\nDocumentation=man:tlm-kit(1)"})
+      EXPECT_NE(text.find(line), std::string::npos) << unit << line;
+  }
+  EXPECT_NE(host.files.Get("/units/tlm-kit-binkd@.service")
+                .find("\nExecReload=/bin/kill -HUP $MAINPID\n"),
+            std::string::npos);
+}
+
+TEST_F(CommandsTest, UnitsKeepTheSysopsChangesAndWriteAllOrNothing) {
+  // A folder whose path systemd escapes: its instance drop-ins, and the
+  // logrotate file, which goes where logrotate reads it along with the
+  // system's units and takes the module's TLM-IBBS.LOG too.
+  std::vector<std::string> init = HubInit();
+  init[1] = "/srv/tolm-hub";
+  init[init.size() - 1] = "127.0.0.1:24611";
+  ASSERT_EQ(Kit(init), kExitOk) << err.str();
+  const std::string system = "/etc/systemd/system";
+  ASSERT_EQ(Kit({"units", "/srv/tolm-hub", system}), kExitOk) << err.str();
+  EXPECT_EQ(host.files.Get(system + "/tlm-kit-binkd@srv-tolm\\x2dhub.service.d/"
+                                    "user.conf"),
+            "[Service]\nUser=sysop\n");
+  EXPECT_TRUE(host.files.Has(system +
+                             "/tlm-kit-cycle@srv-tolm\\x2dhub.service.d/"
+                             "user.conf"));
+  const std::string rotate = "/etc/logrotate.d/tlm-kit-srv-tolm%2dhub";
+  ASSERT_TRUE(host.files.Has(rotate));
+  EXPECT_EQ(host.files.Get(rotate).rfind(
+                "\"/srv/tolm-hub/log/*.log\" \"/srv/tolm-hub/log/*.LOG\" "
+                "\"/srv/tolm-hub/log/*.out\" {\n    su 1000 1000\n",
+                0),
+            0u)
+      << host.files.Get(rotate);
+  EXPECT_EQ(out.str().find("cp "), std::string::npos) << out.str();
+
+  // The sysop changed the schedule in the template itself, and put a
+  // drop-in beside it: the next BBS's units keep both and name the file.
+  const std::string timer = system + "/tlm-kit-cycle@.timer";
+  std::string edited = host.files.Get(timer);
+  edited.replace(edited.find("03:00:00"), 8, "04:30:00");
+  host.files.Put(timer, edited);
+  host.files.Put(system + "/tlm-kit-cycle@.timer.d/override.conf",
+                 "[Timer]\nOnCalendar=\nOnCalendar=*-*-* 05:00:00\n");
+  ASSERT_EQ(Kit({"units", kHub, system}), kExitOk) << err.str();
+  EXPECT_EQ(host.files.Get(timer), edited);
+  EXPECT_TRUE(host.files.Has(system + "/tlm-kit-cycle@srv-hub.service.d/"
+                                      "user.conf"));
+  EXPECT_NE(out.str().find("kept " + timer + " as it is"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(host.files.Get(system + "/tlm-kit-cycle@.timer.d/override.conf"),
+            "[Timer]\nOnCalendar=\nOnCalendar=*-*-* 05:00:00\n");
+
+  // Something in the way of one file: refused before anything is written.
+  host.files.AddDirectory("/fresh/tlm-kit-binkd@.service");
+  EXPECT_EQ(Kit({"units", kMember, "/fresh"}), kExitFail);
+  EXPECT_NE(err.str().find("/fresh/tlm-kit-binkd@.service"), std::string::npos);
+  for (const platform::Entry& entry : folders.ListAll("/fresh"))
+    EXPECT_EQ(entry.name, "tlm-kit-binkd@.service");
 }
 
 TEST_F(CommandsTest, StatusMarksMembersLateOrNeverHeardFrom) {
@@ -212,6 +272,18 @@ TEST_F(CommandsTest, StatusMarksMembersLateOrNeverHeardFrom) {
   ASSERT_EQ(Kit({"status", kMember}), kExitOk);
   EXPECT_NE(out.str().find("last send:    2004-03-05 14:05:00 (exit 0)"),
             std::string::npos);
+  // After logrotate's copy and truncation the week before is in
+  // tlm-kit.log.1; a command in the new log wins.
+  host.files.Put("/srv/member/log/tlm-kit.log.1",
+                 host.files.Get("/srv/member/log/tlm-kit.log") +
+                     "2004-03-05 14:30:00 receive: exit 0\n");
+  host.files.Put("/srv/member/log/tlm-kit.log",
+                 "2004-03-12 10:00:00 send: exit 1\n");
+  ASSERT_EQ(Kit({"status", kMember}), kExitOk);
+  EXPECT_NE(out.str().find("last send:    2004-03-12 10:00:00 (exit 1)\n"
+                           "  last receive: 2004-03-05 14:30:00 (exit 0)\n"),
+            std::string::npos)
+      << out.str();
 }
 
 TEST_F(CommandsTest, UpgradePutsTheInstalledProgramsIntoTheModuleFolder) {
@@ -226,6 +298,19 @@ TEST_F(CommandsTest, UpgradePutsTheInstalledProgramsIntoTheModuleFolder) {
   EXPECT_EQ(out.str().find("DIRLIST"), std::string::npos);
   ASSERT_EQ(Kit({"upgrade", kMember}), kExitOk);
   EXPECT_NE(out.str().find("already"), std::string::npos);
+  EXPECT_EQ(out.str().find("restart"), std::string::npos);
+  // A running server keeps the tlm-kit that started it: upgrade names its
+  // unit to restart.
+  host.files.Put("/srv/member/fido/binkd.pid", "77\n");
+  folders.SetAlive(77, true);
+  folders.AddSpecial("/proc/77/exe", platform::EntryKind::kSymlink,
+                     "/usr/sbin/binkd");
+  ASSERT_EQ(Kit({"upgrade", kMember}), kExitOk);
+  EXPECT_NE(out.str().find("restart it so it runs the installed one: "
+                           "systemctl restart "
+                           "'tlm-kit-binkd@srv-member.service'"),
+            std::string::npos)
+      << out.str();
   folders.SetLockBusy(true);
   host.files.Put("/opt/tlm/bin/DIRLIST", "program DIRLIST, newer");
   EXPECT_EQ(Kit({"upgrade", kMember}), kExitFail);

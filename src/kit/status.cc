@@ -41,8 +41,9 @@ int64_t DaysSince(const scores::Stamp& stamp, const platform::DateTime& now) {
   return (today - then).count();
 }
 
-// The last line of the kit's log for a command's end: "STAMP (exit N)".
-std::string LastRun(const std::string& log, const std::string& command) {
+// The last line of a kit's log for a command's end: "STAMP (exit N)", ""
+// when it has none.
+std::string LastRunIn(const std::string& log, const std::string& command) {
   const std::string mark = " " + command + ": exit ";
   std::string found;
   for (const std::string& line : SplitLines(log)) {
@@ -51,7 +52,20 @@ std::string LastRun(const std::string& log, const std::string& command) {
       found =
           line.substr(0, 19) + " (exit " + line.substr(at + mark.size()) + ")";
   }
-  return found.empty() ? "never" : found;
+  return found;
+}
+
+// The same in the kit's log, else in the copy logrotate made of it the
+// week before (the kit's logrotate file keeps that one uncompressed, under
+// that name), else "never".
+std::string LastRun(Bbs& bbs, const std::string& command) {
+  for (const std::string& log :
+       {bbs.Path(kKitLog), bbs.Path(std::string(kKitLog) + ".1")}) {
+    const std::string found =
+        LastRunIn(ReadIfPresent(bbs.context(), log).value_or(""), command);
+    if (!found.empty()) return found;
+  }
+  return "never";
 }
 
 }  // namespace
@@ -61,11 +75,9 @@ int RunStatus(Context& context, const Arguments& arguments) {
   bbs.Require();
   std::ostream& out = context.out;
   if (!bbs.IsCoordinator()) {
-    const std::string log =
-        ReadIfPresent(context, bbs.Path(kKitLog)).value_or("");
     out << "Member " << bbs.Address() << " of " << bbs.root() << "\n";
-    out << "  last send:    " << LastRun(log, "send") << "\n";
-    out << "  last receive: " << LastRun(log, "receive") << "\n";
+    out << "  last send:    " << LastRun(bbs, "send") << "\n";
+    out << "  last receive: " << LastRun(bbs, "receive") << "\n";
     return kExitOk;
   }
   std::vector<setup::NodeListEntry> entries;

@@ -30,6 +30,7 @@ struct EntryStatus {
   unsigned mode = 0;  // the permission bits, 0777 at most
   FileTime modified;
   unsigned owner = 0;  // the owner's user id
+  unsigned group = 0;  // the owning group's id
 };
 
 // A process of the host and the arguments it was started with.

@@ -48,6 +48,7 @@ EntryStatus FromStat(const struct stat& st) {
   status.mode = st.st_mode & 0777;
   status.modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
   status.owner = st.st_uid;
+  status.group = st.st_gid;
   return status;
 }
 

@@ -51,6 +51,7 @@ std::optional<platform::EntryStatus> MemoryFolders::DoStatus(
   platform::EntryStatus status;
   status.mode = ModeOf(path);
   status.owner = 1000;
+  status.group = 1000;
   const auto special = specials_.find(key);
   if (special != specials_.end()) {
     status.kind = special->second.kind;

@@ -59,7 +59,7 @@ class MemoryFolders : public platform::Folders {
 
   bool ProcessAlive(long pid) override;
   long OwnPid() override { return 4242; }
-  // Every file belongs to user 1000, "sysop".
+  // Every file belongs to user 1000, "sysop", and group 1000.
   std::string UserName(unsigned uid) override {
     return uid == 1000 ? "sysop" : "";
   }
