@@ -95,6 +95,7 @@ int RunSend(Context& context, const Arguments& arguments) {
   Delivered delivered;
   if (missing || ModuleStep(bbs, report, "-IBBSOUT"))
     delivered = Deliver(bbs, report);
+  report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "send: sent " << Count(delivered.packets_sent, "packet")
                 << (delivered.packets_sent == 0 ? idle : std::string())
@@ -132,6 +133,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
   }
   if (const std::optional<std::string> out = arguments.Get("--ansi-out"))
     WriteStandings(bbs, report, "--ansi", *out);
+  report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "receive: fetched "
                 << Count(sessions ? static_cast<int>(sessions->received.size())
@@ -203,6 +205,7 @@ int RunCycle(Context& context, const Arguments& arguments) {
   if (ranked) RecordNight(bbs, report);
   if (const std::optional<std::string> out = arguments.Get("--html-out"))
     WriteStandings(bbs, report, "--html", *out);
+  report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "cycle: filed " << Count(filed, "packet") << ", sent "
                 << delivered.packets_sent

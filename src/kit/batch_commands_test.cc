@@ -175,6 +175,27 @@ TEST_F(BatchTest, ADeadProcesssBusyFlagIsRemovedAndSaidOnce) {
                   "removed outbound/00ea0005.bsy, the busy "
                   "flag of 1:234/5 that a crashmail left"))
       << league.err();
+  // Its pid given since to a process started after the flag was made: the
+  // flag's binkd has ended all the same. One as old as its flag holds it.
+  league.kit.folders.SetAlive(4713, true);
+  for (const uint64_t started : {7300, 60}) {
+    SCOPED_TRACE(started);
+    league.kit.folders.SetProcessAge(4713, started);
+    league.disk.Put(al_flow + ".bsy", "4713\n");
+    league.disk.PassSeconds(7200);
+    league.Play(al);
+    if (started > 7200) {
+      EXPECT_EQ(league.Run("send", al), kExitFail) << league.err();
+      EXPECT_TRUE(Has(league.err(), "process 4713 still runs")) << league.err();
+      continue;
+    }
+    EXPECT_EQ(league.Run("send", al), kExitOk) << league.err();
+    EXPECT_EQ(
+        league.err(),
+        "tlm-kit: removed outbound/00ea0005.bsy, the busy flag of 1:234/5 "
+        "that process 4713 left 2 h ago: that pid now belongs to a "
+        "process started after the flag was made\n");
+  }
 }
 
 TEST_F(BatchTest, ADeadFlagAnotherProcessRemovedFirstIsNothingToSay) {

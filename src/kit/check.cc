@@ -162,6 +162,7 @@ int Check::Run() {
         Problem(RenamePendingText(bbs_, name, bbs_.RegisteredName()));
     });
   Probe("the module's programs", [&] { InstalledCopies(); });
+  report_.Settle();
   for (const std::string& line : report_.failures())
     context_.out << line << "\n";
   bbs_.Log("check", std::to_string(report_.failures().size()) + " problem(s)");

@@ -102,9 +102,8 @@ void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
       // stopped after sending leaves both its flag and its flow file.
       bool busy = false;
       for (const BusyFlag& flag : queue.busy)
-        busy =
-            busy || (flag.file.find(stem) != std::string::npos &&
-                     (flag.pid <= 0 || context.folders.ProcessAlive(flag.pid)));
+        busy = busy || (flag.file.find(stem) != std::string::npos &&
+                        (flag.pid <= 0 || HeldByItsProcess(bbs, flag)));
       if (busy) continue;
       const std::string path = bbs.Path(folder + "/" + entry.name);
       const std::optional<std::string> bytes = ReadIfPresent(context, path);
@@ -175,9 +174,8 @@ void WaitForSessionsToEnd(Bbs& bbs) {
        waited += kSessionPoll) {
     const Queue queue = ReadOutbound(bbs);
     const bool busy = std::any_of(
-        queue.busy.begin(), queue.busy.end(), [&](const BusyFlag& flag) {
-          return flag.pid > 0 && context.folders.ProcessAlive(flag.pid);
-        });
+        queue.busy.begin(), queue.busy.end(),
+        [&](const BusyFlag& flag) { return HeldByItsProcess(bbs, flag); });
     if (!busy) return;
     context.folders.Pause(kSessionPoll);
   }

@@ -84,17 +84,33 @@ bool RemoveIfThere(Context& context, const std::string& path) {
   }
 }
 
+bool HeldByItsProcess(Bbs& bbs, const BusyFlag& flag) {
+  Context& context = bbs.context();
+  if (flag.pid <= 0 || !context.folders.ProcessAlive(flag.pid)) return false;
+  const std::optional<uint64_t> running = context.folders.ProcessAge(flag.pid);
+  const auto status = context.folders.Status(bbs.Path(flag.file));
+  if (!running || !status) return true;
+  // The flag's own change time (its mtime may be set back by anyone); a
+  // few seconds' slack for the two clocks' steps.
+  const int64_t made = context.folders.Now().seconds - status->changed.seconds;
+  return static_cast<int64_t>(*running) + kStartSlack >= made;
+}
+
 void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
   Context& context = bbs.context();
   std::vector<BusyFlag> live;
   std::optional<bool> crashmail_runs;
   for (const BusyFlag& flag : queue.busy) {
-    if (flag.pid > 0 && !context.folders.ProcessAlive(flag.pid)) {
+    if (flag.pid > 0 && !HeldByItsProcess(bbs, flag)) {
+      const bool ended = !context.folders.ProcessAlive(flag.pid);
       if (!RemoveIfThere(context, bbs.Path(flag.file))) continue;
       Note(bbs, command,
            "removed " + flag.file + ", the busy flag of " + flag.address +
                " that process " + std::to_string(flag.pid) + " left " +
-               AgeText(flag.age) + " ago: it has ended");
+               AgeText(flag.age) + " ago: " +
+               (ended ? std::string("it has ended")
+                      : "that pid now belongs to a process started after "
+                        "the flag was made"));
       continue;
     }
     // crashmail's own flags name no process: it holds one only while it
@@ -112,7 +128,7 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
         if (pid > 0) {
           BusyFlag named = flag;
           named.pid = pid;
-          if (context.folders.ProcessAlive(pid)) live.push_back(named);
+          if (HeldByItsProcess(bbs, named)) live.push_back(named);
           continue;
         }
       }
@@ -137,10 +153,12 @@ void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
     const std::string owner =
         flag.pid > 0 ? "process " + std::to_string(flag.pid) + " still runs"
                      : "it names no process";
-    report.Fail("the link with " + flag.address + " has been busy for " +
-                AgeText(flag.age) + " (" + flag.file + ", " + owner +
-                "): no session lasts that long; if no binkd works with " +
-                flag.address + ", end that process or remove the flag");
+    report.FailIfStillThere(
+        bbs.Path(flag.file),
+        "the link with " + flag.address + " has been busy for " +
+            AgeText(flag.age) + " (" + flag.file + ", " + owner +
+            "): no session lasts that long; if no binkd works with " +
+            flag.address + ", end that process or remove the flag");
   }
 }
 

@@ -19,6 +19,9 @@ namespace kit {
 
 // A link busy this long is a problem (exit 1), not mail that waits.
 inline constexpr uint64_t kBusyTooLong = 3600;
+// How much younger than its busy flag the process it names may seem and
+// still be its maker.
+inline constexpr int64_t kStartSlack = 10;
 
 // The BBS's outbound folders: outbound/ and every outbound.ZZZ beside it.
 std::vector<std::string> OutboundFolderNames(Bbs& bbs);
@@ -30,13 +33,20 @@ Queue ReadOutbound(Bbs& bbs);
 // Removes the busy flags of `queue` whose process has ended (each said once
 // on standard error and in the kit's log, as it is gone afterwards) and
 // takes them out of queue.busy. A flag held longer than kBusyTooLong by a
-// live process, or by none it names, is a problem in `report`.
+// live process, or by none it names, is a problem in `report` if it is
+// still there when the run settles (binkd, calling that link, removes it
+// as stale itself).
 void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue);
 
 // Only the first half of ClearBusyFlags: removes the flags whose process
 // has ended, each said once as by `command`. For a long-running server,
 // which has no report.
 void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue);
+
+// Whether the process a busy flag names holds it: it lives, and it started
+// before the flag was made (a pid the host has since given to a process
+// started later holds nothing).
+bool HeldByItsProcess(Bbs& bbs, const BusyFlag& flag);
 
 // The busy flag of `address` in `queue`, nullptr when none.
 const BusyFlag* BusyFlagOf(const Queue& queue, const std::string& address);

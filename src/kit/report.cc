@@ -22,6 +22,27 @@ void Report::Wait(std::string_view message) {
   bbs_.Log(command_, "WAITING " + line);
 }
 
+void Report::FailIfStillThere(const std::string& path,
+                              std::string_view message) {
+  for (const auto& [file, line] : unsettled_) {
+    if (file == path) return;
+  }
+  unsettled_.emplace_back(path, std::string(message));
+}
+
+void Report::Settle() {
+  for (const auto& [path, line] : unsettled_) {
+    if (bbs_.context().folders.Status(path))
+      Fail(line);
+    else
+      bbs_.Log(command_,
+               "gone by the end of the run (binkd removes a stale "
+               "busy flag itself): " +
+                   line);
+  }
+  unsettled_.clear();
+}
+
 bool Report::FailedWith(std::string_view text) const {
   return std::any_of(
       failures_.begin(), failures_.end(),
@@ -29,6 +50,7 @@ bool Report::FailedWith(std::string_view text) const {
 }
 
 int Report::Finish() {
+  Settle();
   std::ostream& err = bbs_.context().err;
   for (const std::string& line : failures_) err << "tlm-kit: " << line << "\n";
   for (const std::string& line : waits_) err << "tlm-kit: " << line << "\n";

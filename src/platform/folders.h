@@ -29,6 +29,9 @@ struct EntryStatus {
   uint64_t size = 0;
   unsigned mode = 0;  // the permission bits, 0777 at most
   FileTime modified;
+  // When the entry itself last changed (written, renamed, its mode set):
+  // unlike `modified`, no one can set it back.
+  FileTime changed;
   unsigned owner = 0;  // the owner's user id
   unsigned group = 0;  // the owning group's id
 };

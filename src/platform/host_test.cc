@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <ctime>
 
 #include "platform/failure.h"
+#include "platform/folders.h"
 #include "platform/spawn_runner.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_display.h"
@@ -194,6 +196,65 @@ TEST_F(HostOnTerminalTest, CtrlCEndsTheProgramAsSigintWould) {
       testing::KilledBySignal(SIGINT), "");
   EXPECT_NE(Output().find(kAnsiInterruptRestore), std::string::npos);
   EXPECT_TRUE(Cooked());
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// The kit's own locks and the queries that tell who holds what, on the
+// host: a conflicting lock is refused (also to this process's second
+// holder, as flock does), a shared one is not; the holder is named; a
+// symlink where the lock file should be is refused and never followed.
+TEST(PosixFoldersTest, FileLocksTheirHoldersAndTheFilesAndProcessesTheyName) {
+  test_support::ScopedTempDir temp;
+  Seam seam;
+  PosixFolders folders(seam);
+  const std::string lock = temp.path() + "/bbs.lock";
+  using Kind = Folders::LockKind;
+  const auto none = std::chrono::milliseconds(0);
+  {
+    const auto held = folders.LockFile(lock, Kind::kExclusive, none);
+    ASSERT_TRUE(held);
+    struct stat st;
+    ASSERT_EQ(stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(folders.LockHolders(lock), std::vector<long>{getpid()});
+    EXPECT_FALSE(folders.LockFile(lock, Kind::kShared, none));
+  }
+  EXPECT_TRUE(folders.LockHolders(lock).empty());
+  {
+    const auto first = folders.LockFile(lock, Kind::kShared, none);
+    const auto second = folders.LockFile(lock, Kind::kShared, none);
+    EXPECT_TRUE(first && second);
+    EXPECT_FALSE(folders.LockFile(lock, Kind::kExclusive, none));
+  }
+  const std::string target = temp.path() + "/target";
+  const std::string link = temp.path() + "/link.lock";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_THROW(folders.LockFile(link, Kind::kExclusive, none), Failure);
+  EXPECT_FALSE(OnDisk(target));
+
+  EXPECT_TRUE(folders.SameFile(temp.path() + "/./bbs.lock", lock));
+  ASSERT_EQ(symlink(lock.c_str(), (temp.path() + "/other").c_str()), 0);
+  EXPECT_TRUE(folders.SameFile(temp.path() + "/other", lock));
+  EXPECT_FALSE(folders.SameFile(target, lock));
+  const std::optional<uint64_t> own = folders.ProcessAge(getpid());
+  ASSERT_TRUE(own);
+  const pid_t child = fork();
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::optional<uint64_t> young = folders.ProcessAge(child);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(young);
+  EXPECT_LE(*young, *own);
+  EXPECT_LE(*young, 1u);
+  EXPECT_FALSE(folders.ProcessAge(child));
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ EntryStatus FromStat(const struct stat& st) {
   status.size = static_cast<uint64_t>(st.st_size);
   status.mode = st.st_mode & 0777;
   status.modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  status.changed = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
   status.owner = st.st_uid;
   status.group = st.st_gid;
   return status;

@@ -56,6 +56,7 @@ std::optional<platform::EntryStatus> MemoryFolders::DoStatus(
   if (special != specials_.end()) {
     status.kind = special->second.kind;
     status.modified = Now();
+    status.changed = status.modified;
     return status;
   }
   const auto file = disk.files.find(key);
@@ -63,11 +64,13 @@ std::optional<platform::EntryStatus> MemoryFolders::DoStatus(
     status.kind = platform::EntryKind::kRegular;
     status.size = file->second->size();
     status.modified = disk.written[file->second.get()];
+    status.changed = status.modified;
     return status;
   }
   if (files_.DirectoryExists(key)) {
     status.kind = platform::EntryKind::kDirectory;
     status.modified = Now();
+    status.changed = status.modified;
     return status;
   }
   return std::nullopt;

@@ -60,16 +60,26 @@ live_flag() {   # live_flag FILE [AGE]: a flag held by a live process
   [ -z "${2:-}" ] || touch -d "$2" "$1"
 }
 
+# mended_once NAME FLAG: a dead busy flag of NAME's outbound is gone, and
+# one process said so once, the last command (on standard error) or the
+# BBS's server (in its log).
+mended_once() {
+  [ ! -e "$W/$1/outbound/$2" ] || fail "$1 kept the busy flag $2 whose process is gone"
+  [ "$(grep -c "removed outbound/$2, .* that process 999999" "$W/$1/log/tlm-kit.log")" = 1 ] ||
+    fail "the removed flag $2 was not said once: $(grep "$2" "$W/$1/log/tlm-kit.log")"
+  [ "$(cat "$W/$1.out" "$W/$1.err" | grep -c "$2")" -le 1 ] ||
+    fail "the last command of $1 named the flag $2 more than once: $(cat "$W/$1.out" "$W/$1.err")"
+}
+
 case_busy() {
   league_start hub alpha beta
   whole_round
   # A flag whose binkd is gone: removed, said once, the round delivers.
+  # The BBS's own server removes such flags too: whichever comes first.
   echo 999999 >"$W/alpha/outbound/$HUB_FLAG"
   scores
   expect 0 alpha send
-  [ ! -e "$W/alpha/outbound/$HUB_FLAG" ] || fail "send kept a busy flag whose process is gone"
-  [ "$(cat "$W/alpha.out" "$W/alpha.err" | grep -c "$HUB_FLAG")" = 1 ] ||
-    fail "send did not name the removed flag once: $(cat "$W/alpha.out" "$W/alpha.err")"
+  mended_once alpha "$HUB_FLAG"
   expect 0 beta send
   expect 0 hub cycle
   has_newest alpha beta
@@ -81,9 +91,7 @@ case_busy() {
   expect 0 beta send
   echo 999999 >"$W/hub/outbound/$ALPHA_FLAG"
   expect 0 hub cycle
-  [ ! -e "$W/hub/outbound/$ALPHA_FLAG" ] || fail "cycle kept a busy flag whose process is gone"
-  [ "$(cat "$W/hub.out" "$W/hub.err" | grep -c "$ALPHA_FLAG")" = 1 ] ||
-    fail "cycle did not name the removed flag once: $(cat "$W/hub.out" "$W/hub.err")"
+  mended_once hub "$ALPHA_FLAG"
   expect 0 alpha receive
   expect 0 beta receive
   same_top alpha beta
@@ -111,20 +119,24 @@ case_busy() {
   same_top alpha beta
   log "a live busy flag: named with its age, exit 75, delivered once it is gone"
 
-  # Busy for over an hour: a problem for the sysop. (binkd itself takes
-  # such a flag for stale and calls anyway, so check comes first.)
+  # Busy for over an hour: a problem for the sysop, which check names.
+  # binkd itself takes such a flag for stale ("found old .bsy file"),
+  # removes it and calls: a run that so delivered ends 0.
   live_flag "$W/alpha/outbound/$HUB_FLAG" "2 hours ago"
   expect 1 alpha check
   said alpha "$HUB_FLAG" || fail "check did not name the flag busy for hours: $(cat "$W/alpha.out")"
   scores
-  expect 1 alpha send
-  said alpha "$HUB_FLAG" || fail "send did not name the flag busy for hours: $(cat "$W/alpha.err")"
+  expect 0 alpha send
+  [ ! -e "$W/alpha/outbound/$HUB_FLAG" ] || fail "binkd did not remove the flag busy for hours"
   live_flag "$W/hub/outbound/$ALPHA_FLAG" "2 hours ago"
   expect 1 hub check
   said hub "$ALPHA_FLAG" || fail "check did not name the flag busy for hours: $(cat "$W/hub.out")"
   expect 0 beta send
-  expect 1 hub cycle
-  said hub "$ALPHA_FLAG" || fail "cycle did not name the flag busy for hours: $(cat "$W/hub.err")"
+  expect 0 hub cycle
+  has_newest alpha beta
+  expect 0 alpha receive
+  expect 0 beta receive
+  same_top alpha beta
   stop_sleepers
   whole_round
   clean

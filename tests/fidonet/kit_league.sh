@@ -467,10 +467,14 @@ expect 0 alpha fake-game "Ann of alpha:4242"
 started=$(date +%s)
 expect 0 alpha send
 [ $(($(date +%s) - started)) -lt 10 ] || fail "send waited on a stale flag or lock"
-for said in "removed outbound/00ea0005.bsy, the busy flag of 1:234/5 that process 999999" \
-  "removed fido/crashmail.prefs.busy, crashmail's lock" "fido/crashmail.stats is not in crashmail's format"; do
+for said in "removed fido/crashmail.prefs.busy, crashmail's lock" "fido/crashmail.stats is not in crashmail's format"; do
   grep -qF "$said" "$W/alpha.err" || fail "send did not say: $said: $(cat "$W/alpha.err")"
 done
+# The dead flag: removed by send or by alpha's own server's upkeep,
+# whichever came first, and said once.
+[ ! -e "$W/alpha/outbound/00ea0005.bsy" ] || fail "a busy flag whose process is gone stayed"
+[ "$(grep -cF "removed outbound/00ea0005.bsy, the busy flag of 1:234/5 that process 999999" "$W/alpha/log/tlm-kit.log")" = 1 ] ||
+  fail "the dead busy flag was not said once: $(grep -F 00ea0005.bsy "$W/alpha/log/tlm-kit.log")"
 grep -q "^send: sent 1 packet, all delivered$" "$W/alpha.out" || fail "send's summary: $(cat "$W/alpha.out")"
 # A member removed from the league: its send is told so by the
 # co-ordinator's refusal, the co-ordinator names its mail, and check
