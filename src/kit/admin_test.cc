@@ -377,3 +377,107 @@ TEST_F(CommandsTest, OneCommandAtATimePerBbs) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(CommandsTest, AsRootAFolderOthersCanWriteIsRefusedWithTheChmod) {
+  struct Case {
+    const char* folder;  // "" : the BBS folder itself
+    unsigned mode;
+  };
+  for (const Case& c : {Case{"", 0775}, Case{"log", 0757}, Case{"fido", 0770},
+                        Case{"module", 0775}}) {
+    const std::string path = c.folder[0] == '\0'
+                                 ? std::string(kHub)
+                                 : std::string(kHub) + "/" + c.folder;
+    folders.SetMode(path, c.mode);
+    folders.SetOwnUser(0);
+    err.str("");
+    EXPECT_EQ(Kit({"status", kHub}), kExitFail) << c.folder;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", c.mode);
+    EXPECT_EQ(err.str(), "tlm-kit: refused to run as root: " + path +
+                             " is mode " + mode +
+                             ", owner sysop: users other than its owner and "
+                             "root can write it and could make the kit "
+                             "change files outside it; mend it: chmod go-w " +
+                             path + "\n")
+        << c.folder;
+    // Its owner may run it so, and root once it is mended.
+    folders.SetOwnUser(1000);
+    EXPECT_EQ(Kit({"status", kHub}), kExitOk) << err.str();
+    folders.SetMode(path, 0755);
+    folders.SetOwnUser(0);
+    EXPECT_EQ(Kit({"status", kHub}), kExitOk) << err.str();
+    folders.SetOwnUser(1000);
+  }
+}
+
+TEST_F(CommandsTest, ValuesBinkdWouldReadAsOptionsAreRefusedNamingTheSetting) {
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
+  const std::string cfg = host.files.Get("/srv/hub/fido/binkd.cfg");
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* said;
+  };
+  for (const Case& c : {
+           Case{"--password", "-md", "the session password starts with \"-\""},
+           Case{"--password", "-x", "the session password starts with \"-\""},
+           Case{"--password", "pw,x", "without blanks, ','"},
+           Case{"--host", "-nr:1", "--host \"-nr:1\": binkd reads"},
+           Case{"--host", "-x.example:24554",
+                "--host \"-x.example:24554\": binkd reads"},
+       }) {
+    std::vector<std::string> line = {
+        "add-member", kHub,        "--address", "1:234/8",
+        "--name",     "Other BBS", "--host",    "127.0.0.1:24603"};
+    if (std::string(c.option) == "--host") {
+      line.back() = c.value;
+      line.insert(line.end(), {"--password-file", "/home/sysop/pw"});
+    } else {
+      line.insert(line.end(), {c.option, c.value});
+    }
+    err.str("");
+    EXPECT_EQ(Kit(line), kExitFail) << c.value;
+    EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+    EXPECT_EQ(host.files.Get("/srv/hub/fido/binkd.cfg"), cfg) << c.value;
+  }
+}
+
+TEST_F(CommandsTest, CheckNamesSymlinksAndNodeLinesBinkdReadsOtherwise) {
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
+  host.files.Remove("/srv/hub/log/tlm-kit.log");
+  folders.AddSpecial("/srv/hub/log/tlm-kit.log", platform::EntryKind::kSymlink,
+                     "/etc/shadow");
+  folders.AddSpecial("/srv/hub/fido/refused", platform::EntryKind::kSymlink,
+                     "/root");
+  // What an earlier kit wrote for --password -md, and a host binkd refuses.
+  host.files.Put("/srv/hub/fido/binkd.cfg",
+                 host.files.Get("/srv/hub/fido/binkd.cfg") +
+                     "node 1:234/8@fidonet 127.0.0.1:24603 -md\n"
+                     "node 1:234/9@fidonet -x.example:24554 link-secret\n");
+  out.str("");
+  EXPECT_EQ(Kit({"check", kHub}), kExitFail);
+  for (const std::string said : {
+           "log/tlm-kit.log is a symlink (to /etc/shadow): the kit never "
+           "follows a symlink in the BBS folder",
+           "fido/refused is a symlink (to /root)",
+           "rm /srv/hub/fido/refused && mkdir /srv/hub/fido/refused",
+           "the node line of 1:234/8 (fido/binkd.cfg line",
+           ") has no password: binkd reads \"-md\" as an option",
+           "the node line of 1:234/9 (fido/binkd.cfg line",
+           ") holds \"-x.example:24554\", which binkd reads as an option it "
+           "does not know",
+       })
+    EXPECT_NE(out.str().find(said), std::string::npos) << said << "\n"
+                                                       << out.str();
+  // The kit's own reading keeps host and password apart all the same.
+  out.str("");
+  Kit({"status", kHub});
+  EXPECT_EQ(out.str().find("link-secret"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace kit

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
+#include "kit/inbound_filing.h"
 #include "kit/mail_settings.h"
 #include "platform/failure.h"
 
@@ -51,6 +52,55 @@ Bbs::Bbs(Context& context, const std::string& folder) : context_(context) {
   // own files.
   context.folders.Confine(root_);
   context.files().Confine(root_);
+  RefuseSharedFolders();
+}
+
+void Bbs::RefuseSharedFolders() {
+  if (context_.folders.OwnUser() != 0) return;
+  for (const char* folder : {"", "log", "fido", "module"}) {
+    const std::string path = Path(folder);
+    // "/." is the folder itself, wherever a symlink to the BBS leads.
+    const auto status = context_.folders.Status(
+        *folder == '\0' ? platform::JoinPath(path, ".") : path);
+    if (!status || status->kind != platform::EntryKind::kDirectory ||
+        (status->mode & 022) == 0)
+      continue;
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%03o", status->mode & 0777u);
+    std::string owner = context_.folders.UserName(status->owner);
+    if (owner.empty()) owner = "user " + std::to_string(status->owner);
+    throw KitError("refused to run as root: " + Shown(path) + " is mode " +
+                   mode + ", owner " + owner +
+                   ": users other than its owner and root can write it and "
+                   "could make the kit change files outside it; mend it: "
+                   "chmod go-w " +
+                   Shown(path));
+  }
+}
+
+std::vector<std::string> Bbs::Symlinks() {
+  std::vector<std::string> found;
+  std::vector<std::string> folders = {""};
+  for (const char* folder : kBbsFolders) folders.push_back(folder);
+  folders.push_back(kRefusedFolder);
+  for (const std::string& folder : folders) {
+    const auto status = context_.folders.Status(Path(folder));
+    if (status && status->kind == platform::EntryKind::kSymlink) {
+      found.push_back(folder);
+      continue;
+    }
+    if (!status || status->kind != platform::EntryKind::kDirectory) continue;
+    for (const platform::Entry& entry :
+         context_.folders.ListAll(Path(folder))) {
+      const std::string relative =
+          folder.empty() ? entry.name : folder + "/" + entry.name;
+      if (entry.status.kind == platform::EntryKind::kSymlink &&
+          std::find(found.begin(), found.end(), relative) == found.end() &&
+          std::find(folders.begin(), folders.end(), relative) == folders.end())
+        found.push_back(relative);
+    }
+  }
+  return found;
 }
 
 std::string Bbs::Path(std::string_view relative) const {

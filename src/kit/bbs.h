@@ -93,6 +93,19 @@ class Bbs {
   // written loses the line: it never stops a run.
   void Log(std::string_view command, std::string_view message);
 
+  // Run as root, a KitError when the folder, log/, fido/ or module/ can be
+  // written by users other than its owner and root: they could put a
+  // symlink where the kit or a mail program expects its own file. The line
+  // names the folder, its mode and owner and the chmod that mends it.
+  // Missing folders pass (init makes them).
+  void RefuseSharedFolders();
+
+  // Every symlink among the kit's entries: a folder of kBbsFolders or
+  // fido/refused that is one, or an entry of the BBS folder or of those
+  // folders. Each is a path relative to the folder; the kit never follows
+  // one and a run that meets one stops there.
+  std::vector<std::string> Symlinks();
+
   // The logs a password or a session's digest can stand in (binkd's,
   // crashmail's, the kit's own) made private: mode 600, each made empty
   // beforehand when missing, so that a mail program appends to a private

@@ -1,6 +1,7 @@
 // tlm-kit check: the health of one BBS, each problem on one line with what
 // to do, exit 0 only when all is well. Each probe stands alone: a file it
 // cannot read is a problem of its own, and the probes after it still run.
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -76,7 +77,13 @@ class Check {
 
   void Configuration();
   void Folders();
+  void Symlinks();
   void Programs();
+  // The remedy for a node line gone wrong: the member added again, or on
+  // a member the BBS set up again.
+  std::string AddAgain(const std::string& address);
+  // Node lines binkd reads otherwise than the kit wrote them.
+  void NodeOptions(const std::string& cfg);
   void MailSettings();
   void Peers();
   void Messages();
@@ -116,6 +123,7 @@ int Check::Run() {
   Probe("the league's peers", [&] { peers_ = LeaguePeers(bbs_); });
   Probe("the configuration", [&] { Configuration(); });
   Probe("the folders", [&] { Folders(); });
+  Probe("the symlinks", [&] { Symlinks(); });
   Probe("the programs", [&] { Programs(); });
   Probe("crashmail's files", [&] { CrashmailFiles(); });
   Probe("the mail programs' settings", [&] { MailSettings(); });
@@ -241,6 +249,21 @@ void Check::Folders() {
   }
 }
 
+void Check::Symlinks() {
+  for (const std::string& relative : bbs_.Symlinks()) {
+    const std::string path = bbs_.Path(relative);
+    const bool folder =
+        relative == kRefusedFolder ||
+        std::find(std::begin(kBbsFolders), std::end(kBbsFolders), relative) !=
+            std::end(kBbsFolders);
+    Problem(relative + " is a symlink (to " +
+            Shown(context_.folders.ReadLink(path)) +
+            "): the kit never follows a symlink in the BBS folder and stops "
+            "where it meets one; rm " +
+            path + (folder ? " && mkdir " + path : std::string()));
+  }
+}
+
 void Check::Programs() {
   for (const char* program : {"TLM-IBBS", "DIRLIST"}) {
     if (!context_.folders.Status(bbs_.Path(std::string("module/") + program)))
@@ -348,13 +371,43 @@ void Check::Peers() {
               "would be lost; " +
               RouteAdvice(bbs_, peer.address));
     if (!FindNode(cfg, peer.address))
-      Problem(
-          name + " has no node line in fido/binkd.cfg: binkd cannot call it; " +
-          (bbs_.IsCoordinator()
-               ? "add the member again (tlm-kit remove-member " + bbs_.root() +
-                     " --address " + peer.address + ", then add-member)"
-               : std::string("set this BBS up again with tlm-kit init "
-                             "in an empty folder")));
+      Problem(name +
+              " has no node line in fido/binkd.cfg: binkd cannot call it; " +
+              AddAgain(peer.address));
+  }
+  NodeOptions(cfg);
+}
+
+std::string Check::AddAgain(const std::string& address) {
+  return bbs_.IsCoordinator()
+             ? "add the member again (tlm-kit remove-member " + bbs_.root() +
+                   " --address " + address + ", then add-member)"
+             : std::string(
+                   "set this BBS up again with tlm-kit init in an empty "
+                   "folder");
+}
+
+void Check::NodeOptions(const std::string& cfg) {
+  for (const NodeLine& node : ReadNodes(cfg)) {
+    const std::string where = "the node line of " + node.address +
+                              " (fido/binkd.cfg line " +
+                              std::to_string(node.line + 1) + ")";
+    std::string unknown;
+    for (const std::string& option : node.options)
+      if (unknown.empty() && !BinkdNodeOption(option)) unknown = option;
+    if (!unknown.empty()) {
+      Problem(where + " holds \"" + Shown(unknown) +
+              "\", which binkd reads as an option it does not know: it "
+              "refuses the whole file and no link works; " +
+              AddAgain(node.address) +
+              " with a host and a password that start with a letter or digit");
+    } else if (node.password.empty() && !node.options.empty()) {
+      Problem(where + " has no password: binkd reads \"" +
+              Shown(node.options.back()) +
+              "\" as an option of the line, so anyone may call under " +
+              node.address + "; " + AddAgain(node.address) +
+              " with a password that starts with a letter or digit");
+    }
   }
 }
 

@@ -123,6 +123,30 @@ TEST(MailSettingsTest, NodeLinesAreReadWithFlagsAndRemovedWhole) {
             std::string(without) + "node 1:234/8@fidonet h:1 pw\n");
 }
 
+TEST(MailSettingsTest, NodeLinesAreReadAsBinkdReadsTheirOptions) {
+  struct Case {
+    const char* words;  // after "node 1:2/3@fidonet "
+    const char* host;
+    const char* password;
+  };
+  for (const Case& c : {
+           Case{"h:1 -md", "h:1", ""},
+           Case{"-md h:1 pw", "h:1", "pw"},
+           Case{"h:1 -pipe cmd pw -nr", "h:1", "pw"},
+           // Unknown to binkd, which refuses the file: read as the kit
+           // writes a line, so the password stays one.
+           Case{"-x.example:24554 link-secret", "-x.example:24554",
+                "link-secret"},
+           Case{"-:2 link-secret", "-:2", "link-secret"},
+       }) {
+    const std::vector<NodeLine> nodes =
+        ReadNodes(std::string("node 1:2/3@fidonet ") + c.words + "\n");
+    ASSERT_EQ(nodes.size(), 1u) << c.words;
+    EXPECT_EQ(nodes[0].host, c.host) << c.words;
+    EXPECT_EQ(nodes[0].password, c.password) << c.words;
+  }
+}
+
 struct BbsTest : ::testing::Test {
   KitFixture kit;
   void SetUp() override {
@@ -317,8 +341,9 @@ TEST(ValuesTest, HostsAddressesAndNames) {
   for (const char* bad : {"0:1/1", "1:234", "1:234/5.1", "1:40000/1", ""})
     EXPECT_THROW(CheckAddress(bad, "--address"), KitError) << bad;
   EXPECT_EQ(CheckHostPort("[::1]:24554", "--host").port, 24554);
-  for (const char* bad : {"24554", "h:0", "h:65536", "127.0.0.1:29998\n",
-                          "a b:1", "-nr:1x", "[zz]:1"})
+  for (const char* bad :
+       {"24554", "h:0", "h:65536", "127.0.0.1:29998\n", "a b:1", "-nr:1x",
+        "[zz]:1", "-nr:1", "-:2", "-x.example:24554"})
     EXPECT_THROW(CheckHostPort(bad, "--host"), KitError) << bad;
   EXPECT_EQ(CheckText(" Hub BBS ", "--name", 34), "Hub BBS");
   for (const char* bad : {"", "  ", "a,b", "a\"b", "@NODES@", "a\nb",

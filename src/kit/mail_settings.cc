@@ -187,6 +187,13 @@ std::string WithoutRoute(std::string_view prefs, const std::string& address) {
   return JoinLines(kept);
 }
 
+bool BinkdNodeOption(std::string_view word) {
+  for (const char* known :
+       {"-nr", "-nd", "-md", "-ip", "-crypt", "-pipe", "-noproxy", "-bw"})
+    if (word == known) return true;
+  return false;
+}
+
 std::vector<NodeLine> ReadNodes(std::string_view binkd_cfg) {
   std::vector<NodeLine> nodes;
   const std::vector<std::string> lines = SplitLines(binkd_cfg);
@@ -195,13 +202,29 @@ std::vector<NodeLine> ReadNodes(std::string_view binkd_cfg) {
     if (words.size() < 2 || UpperText(words[0]) != "NODE") continue;
     NodeLine node;
     node.address = words[1].substr(0, words[1].find('@'));
-    // binkd's node line: node ADDR [-flags] HOST [PASSWORD ...]
-    size_t next = 2;
-    while (next < words.size() && words[next].size() > 1 &&
-           words[next][0] == '-')
-      ++next;
-    if (next < words.size()) node.host = words[next++];
-    if (next < words.size()) node.password = words[next];
+    // binkd's node line: node ADDR [HOST [PASSWORD ...]], where binkd takes
+    // every word that starts with "-" (but "-" alone, "none") for an
+    // option wherever it stands, -pipe and -bw with the word after it.
+    std::vector<std::string> fields;
+    for (size_t next = 2; next < words.size(); ++next) {
+      const std::string& word = words[next];
+      if (word.size() > 1 && word[0] == '-') {
+        node.options.push_back(word);
+        if ((word == "-pipe" || word == "-bw") && next + 1 < words.size())
+          ++next;
+        continue;
+      }
+      fields.push_back(word);
+    }
+    // A word binkd knows no option by makes it refuse the whole file: the
+    // line is then read as the kit writes one (node ADDR HOST PASSWORD),
+    // so a host such as "-x.example:24554" is never taken for an option
+    // and the password behind it is still known (and redacted) as one.
+    if (std::any_of(node.options.begin(), node.options.end(),
+                    [](const std::string& o) { return !BinkdNodeOption(o); }))
+      fields.assign(words.begin() + 2, words.end());
+    if (!fields.empty()) node.host = fields[0];
+    if (fields.size() > 1) node.password = fields[1];
     node.line = index;
     nodes.push_back(std::move(node));
   }

@@ -64,9 +64,16 @@ struct NodeLine {
   std::string address;   // without "@domain"
   std::string host;      // HOST:PORT, or "" / "-"
   std::string password;  // "" or "-" : none
+  // The words binkd reads as options ("-md", "-nr", ...), as written. When
+  // one is none binkd knows, host and password are the words after the
+  // address, as the kit writes them.
+  std::vector<std::string> options;
   size_t line = 0;
 };
 std::vector<NodeLine> ReadNodes(std::string_view binkd_cfg);
+// Whether binkd 1.1 knows the word as an option of a node line (-md, -nr,
+// ...); one it does not know makes it refuse the whole file.
+bool BinkdNodeOption(std::string_view word);
 std::optional<NodeLine> FindNode(std::string_view binkd_cfg,
                                  const std::string& address);
 

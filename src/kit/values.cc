@@ -58,6 +58,12 @@ HostPort CheckHostPort(const std::string& text, const std::string& what) {
     number = number * 10 + (c - '0');
   }
   if (number < 1 || number > 65535) return refuse();
+  if (host.front() == '-')
+    throw KitError(what + " " + Quoted(text) +
+                   ": binkd reads a word of its node line that starts with "
+                   "\"-\" as an option, not as a host; give the host's name "
+                   "or address (for example 127.0.0.1:24554 or "
+                   "bbs.example.org:24554)");
   if (host.front() == '[') {
     if (host.size() < 3 || host.back() != ']') return refuse();
     for (size_t i = 1; i + 1 < host.size(); ++i) {
@@ -104,15 +110,23 @@ std::string CheckPassword(const std::string& text) {
     throw KitError(
         "the session password \"-\" means \"no password\" to binkd: choose "
         "another");
+  if (text.front() == '-')
+    throw KitError(
+        "the session password starts with \"-\", which binkd reads as an "
+        "option of the node line (-md, for one, leaves the link without a "
+        "password): choose one that starts with a letter or digit");
   bool fits = text.size() <= 40;
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte <= 32 || byte > 126 || c == '#' || c == '"') fits = false;
+    if (byte <= 32 || byte > 126 || c == '#' || c == '"' || c == ',')
+      fits = false;
   }
+  // A comma would split it: binkd reads "a,b" as the session password "a"
+  // and the packet password "b".
   if (!fits)
     throw KitError(
         "a session password is 1 to 40 printable characters without blanks, "
-        "'#' or '\"'");
+        "',', '#' or '\"'");
   return text;
 }
 

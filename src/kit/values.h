@@ -17,6 +17,8 @@ namespace kit {
 // the address in its plain form ("01:2/3" gives "1:2/3").
 std::string CheckAddress(const std::string& text, const std::string& what);
 
+// HOST:PORT; a host that starts with "-" is refused (binkd would read it
+// as an option of the node line).
 struct HostPort {
   std::string host;  // a name, an IPv4 address, or [IPv6]
   int port = 0;
@@ -31,8 +33,9 @@ HostPort CheckHostPort(const std::string& text, const std::string& what);
 std::string CheckText(const std::string& text, const std::string& what,
                       size_t width);
 
-// A session password: 1 to 40 printable characters without blanks, "#" or
-// '"', and not "-" (which binkd reads as "no password").
+// A session password: 1 to 40 printable characters without blanks, ",",
+// "#" or '"', and not starting with "-" (binkd reads "-" as "no password"
+// and a word starting so as an option of the node line).
 std::string CheckPassword(const std::string& text);
 
 // The password of --password or --password-file (FILE, or "-" for

@@ -129,6 +129,9 @@ std::string MemoryFiles::Key(const std::string& path) {
   if (key == ".") return "";
   if (key.rfind(".\\", 0) == 0) key.erase(0, 2);
   while (key.size() > 1 && key.back() == '\\') key.pop_back();
+  // "FOLDER\." is the folder itself.
+  while (key.size() > 2 && key.compare(key.size() - 2, 2, "\\.") == 0)
+    key.erase(key.size() - 2);
   return key;
 }
 
