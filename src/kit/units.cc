@@ -14,6 +14,7 @@
 // otherwise run as root.
 #include "kit/units.h"
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 
@@ -293,10 +294,11 @@ int RunUnits(Context& context, const Arguments& arguments) {
   std::vector<std::string> refused;
   auto is = [&](const std::string& path, platform::EntryKind kind) {
     const auto status = context.folders.Status(path);
-    if (status && status->kind != kind) refused.push_back(path);
+    if (status && status->kind != kind &&
+        std::find(refused.begin(), refused.end(), path) == refused.end())
+      refused.push_back(path);
     return status.has_value();
   };
-  is(unit_dir, platform::EntryKind::kDirectory);
   for (Planned& file : files) {
     const std::string folder = file.path.substr(0, file.path.rfind('/'));
     if (!is(folder, platform::EntryKind::kDirectory)) continue;
@@ -314,6 +316,7 @@ int RunUnits(Context& context, const Arguments& arguments) {
   }
 
   // Written; a failure takes back the files this run made.
+  const std::string drop_in_aside = platform::JoinPath(unit_dir, kDropInAside);
   std::vector<std::string> made;
   try {
     for (const Planned& file : files) {
@@ -324,17 +327,17 @@ int RunUnits(Context& context, const Arguments& arguments) {
       if (file.path.find('\\') == std::string::npos) {
         WriteWhole(context, file.path, file.text, 0644);
       } else {
-        const std::string aside = platform::JoinPath(unit_dir, kDropInAside);
-        WriteWhole(context, aside, file.text, 0644);
-        context.folders.RenameOver(aside, file.path);
+        WriteWhole(context, drop_in_aside, file.text, 0644);
+        context.folders.RenameOver(drop_in_aside, file.path);
       }
       if (is_new) made.push_back(file.path);
       context.out << "wrote " << file.path << "\n";
     }
   } catch (...) {
+    made.push_back(drop_in_aside);
     for (const std::string& path : made) {
       try {
-        context.folders.RemoveEntry(path);
+        if (context.folders.Status(path)) context.folders.RemoveEntry(path);
       } catch (const platform::Failure&) {
       }
     }
