@@ -27,13 +27,16 @@ std::string Count(int n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-// Both mail programs, before anything is done.
+// Both mail programs, and the module's settings as the BBS was set up,
+// before anything is done.
 void NeedMailPrograms(Bbs& bbs, Report& report) {
   for (const char* program : {"crashmail", "binkd"}) {
     if (bbs.context().programs.Find(program).empty())
       report.Fail(std::string(program) + " is not installed (apt-get install " +
                   program + ")");
   }
+  for (const std::string& line : SettingsAtOdds(bbs))
+    report.Fail(line + "; nothing was done");
 }
 
 // What came in: TOSS, the files without a password, the packets that no

@@ -64,6 +64,43 @@ TEST_F(BatchTest, ARunThatSendsNoPacketSaysWhy) {
   EXPECT_EQ(league.out(), idle);
 }
 
+TEST_F(BatchTest, AConfigurationAtOddsWithTheSetUpStopsTheRunUpFront) {
+  const struct {
+    size_t offset;  // of the field changed in al's TLM-IBBS.CFG
+    std::string value;
+    const char* said;
+  } cases[] = {
+      {core::Configuration::kCoordinatorFlag.offset, std::string(1, '\5'),
+       "TLM-IBBS.CFG says co-ordinator, but this BBS was set up as a member: "
+       "tlm-kit config /al coordinator-flag=NO (or key K in TLM-IBBS -SETUP, "
+       "C)"},
+      {core::Configuration::kRouteToAddress.offset, "1:234/9",
+       "TLM-IBBS.CFG routes to 1:234/9, but the hub fido/binkd.cfg knows is "
+       "1:234/5: tlm-kit config /al route-to-address=1:234/5 (or key B in "
+       "TLM-IBBS -SETUP, C)"},
+      {core::Configuration::kNetworkAddress.offset, "1:234/8",
+       "TLM-IBBS.CFG has the address 1:234/8, the mail programs 1:234/6: "
+       "tlm-kit config /al network-address=1:234/6 (or key A in TLM-IBBS "
+       "-SETUP, C)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    KitLeague fresh;
+    std::string config = fresh.disk.Get("/al/module/TLM-IBBS.CFG");
+    std::string field = c.value;
+    if (field.size() > 1) field.resize(35, '\0');
+    config.replace(c.offset, field.size(), field);
+    fresh.disk.Put("/al/module/TLM-IBBS.CFG", config);
+    fresh.Play(fresh.al);
+    EXPECT_EQ(fresh.Run("send", fresh.al), kExitFail);
+    EXPECT_EQ(fresh.err(),
+              "tlm-kit: " + std::string(c.said) + "; nothing was done\n");
+    EXPECT_TRUE(fresh.disk.Has("/al/game/TOLM.PLK")) << "the scores wait";
+    EXPECT_EQ(fresh.Run("check", fresh.al), kExitFail);
+    EXPECT_EQ(fresh.out(), std::string(c.said) + "\n");
+  }
+}
+
 TEST_F(BatchTest, EachSessionEndIsItsOwnExitAndCheckNamesItsCause) {
   const struct {
     Link link;

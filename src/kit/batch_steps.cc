@@ -3,6 +3,8 @@
 #include "core/record_file.h"
 #include "core/text.h"
 #include "kit/file_ops.h"
+#include "kit/glyphs.h"
+#include "kit/mail_settings.h"
 #include "kit/process.h"
 #include "platform/failure.h"
 
@@ -32,6 +34,40 @@ std::optional<std::string> ExportMissing(Bbs& bbs) {
          ", so nothing is sent: run the game's maintenance (it writes the "
          "export), or tlm-kit fake-game " +
          bbs.root() + " PLAYER:SCORE to try the league";
+}
+
+std::vector<std::string> SettingsAtOdds(Bbs& bbs) {
+  std::vector<std::string> lines;
+  const std::optional<core::Configuration> config = bbs.Config();
+  if (!config) return lines;
+  const std::string config_line = ": tlm-kit config " + bbs.root() + " ";
+  const bool coordinator = config->coordinator_flag == core::kFlagOn;
+  if (coordinator != bbs.IsCoordinator())
+    lines.push_back(std::string("TLM-IBBS.CFG says ") +
+                    (coordinator ? "co-ordinator" : "member") +
+                    ", but this BBS was set up as a " + bbs.Role() +
+                    config_line +
+                    "coordinator-flag=" + (bbs.IsCoordinator() ? "YES" : "NO") +
+                    " (or key K in TLM-IBBS -SETUP, C)");
+  const std::string address = FieldText(config->network_address);
+  if (address != bbs.Address())
+    lines.push_back("TLM-IBBS.CFG has the address " + Shown(address) +
+                    ", the mail programs " + bbs.Address() + config_line +
+                    "network-address=" + bbs.Address() +
+                    " (or key A in TLM-IBBS -SETUP, C)");
+  if (!bbs.IsCoordinator()) {
+    // init gives a member one node line: its hub's.
+    const std::vector<NodeLine> nodes = ReadNodes(
+        ReadIfPresent(bbs.context(), bbs.Path(kBinkdFile)).value_or(""));
+    const std::string route = FieldText(config->route_to_address);
+    if (nodes.size() == 1 && nodes.front().address != route)
+      lines.push_back("TLM-IBBS.CFG routes to " + Shown(route) +
+                      ", but the hub fido/binkd.cfg knows is " +
+                      nodes.front().address + config_line +
+                      "route-to-address=" + nodes.front().address +
+                      " (or key B in TLM-IBBS -SETUP, C)");
+  }
+  return lines;
 }
 
 std::string NothingToSend(Bbs& bbs) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/bbs.h"
 #include "kit/report.h"
@@ -30,6 +31,12 @@ std::string NothingToSend(Bbs& bbs);
 // that fails.
 void WriteStandings(Bbs& bbs, Report& report, const std::string& option,
                     const std::string& target);
+
+// The module's settings that disagree with what this BBS was set up as
+// (its role, its address, on a member the hub binkd.cfg names), each a
+// line with the tlm-kit config that mends it. A run on them would send
+// the scores to no one or to a BBS the mail programs do not know.
+std::vector<std::string> SettingsAtOdds(Bbs& bbs);
 
 // Throws KitError unless the BBS was set up with `role` for `command`.
 void NeedRole(Bbs& bbs, const std::string& role, const std::string& command);

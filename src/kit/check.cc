@@ -102,6 +102,9 @@ class Check {
   Report report_;
   std::vector<Peer> peers_;
   bool stats_refused_ = false;  // crashmail's stats file is not its format
+  // The configuration disagrees with the set-up: a member's hub by the
+  // configuration is then no peer the mail programs know.
+  bool at_odds_ = false;
 };
 
 void Check::Probe(const std::string& what, const std::function<void()>& probe) {
@@ -133,7 +136,9 @@ int Check::Run() {
            NodeListFaults(ReadNodeList(bbs_), bbs_.root()))
         Problem(fault);
     });
-  Probe("the routes and node lines", [&] { Peers(); });
+  Probe("the routes and node lines", [&] {
+    if (bbs_.IsCoordinator() || !at_odds_) Peers();
+  });
   Probe("the messages", [&] {
     SetAsideForeignMail(bbs_, "check");
     Messages();
@@ -198,20 +203,10 @@ void Check::Configuration() {
             bbs_.Path("module") + " (cd there, then run CFGUPG)");
     return;
   }
-  const bool coordinator = config->coordinator_flag == core::kFlagOn;
-  if (coordinator != bbs_.IsCoordinator())
-    Problem(std::string("TLM-IBBS.CFG says ") +
-            (coordinator ? "co-ordinator" : "member") +
-            ", but this BBS was set up as a " + bbs_.Role() +
-            ": tlm-kit config " + bbs_.root() +
-            " coordinator-flag=" + (bbs_.IsCoordinator() ? "YES" : "NO") +
-            " (or key K in TLM-IBBS -SETUP, C)");
-  const std::string address = FieldText(config->network_address);
-  if (address != bbs_.Address())
-    Problem("TLM-IBBS.CFG has the address " + Shown(address) +
-            ", the mail programs " + bbs_.Address() + ": tlm-kit config " +
-            bbs_.root() + " network-address=" + bbs_.Address() +
-            " (or key A in TLM-IBBS -SETUP, C)");
+  for (const std::string& line : SettingsAtOdds(bbs_)) {
+    Problem(line);
+    at_odds_ = true;
+  }
   if (core::Trim(config->node_id).empty())
     Problem(
         "TLM-IBBS.CFG holds no Node ID: save it once in TLM-IBBS -SETUP, "

@@ -58,11 +58,13 @@ void CheckRoot(const std::string& root) {
       plain = false;
   }
   if (!plain)
-    throw KitError("the BBS folder " + Shown(root) + " must be at most " +
+    // The sysop's own text, shown as typed (control bytes aside).
+    throw KitError("the BBS folder \"" + OneLine(root) + "\" must be at most " +
                    std::to_string(kLongestRoot) +
-                   " characters of letters, digits and /._+- (packet paths go "
-                   "into a 71-byte message subject that crashmail splits at "
-                   "blanks and commas)");
+                   " characters of ASCII letters, digits and /._+- (packet "
+                   "paths go into a 71-byte message subject that crashmail "
+                   "splits at blanks and commas): choose one such as "
+                   "/srv/league/my-bbs");
 }
 
 }  // namespace

@@ -265,6 +265,10 @@ TEST_F(AdminTest, ZonesPastTheOutboundFoldersNamesAreRefused) {
   init[5] = "9203:1/1";
   EXPECT_EQ(Kit(init), kExitFail);
   EXPECT_NE(err.str().find("zone 9203 is past 4095"), std::string::npos);
+  EXPECT_EQ(Kit(AddMember("1:234/7.1")), kExitFail);
+  EXPECT_NE(err.str().find("--address \"1:234/7.1\" is a point address"),
+            std::string::npos)
+      << err.str();
 }
 
 TEST_F(AdminTest, RemoveUndoesAddAndDropsTheMailThatWaits) {

@@ -27,6 +27,13 @@ bool HostChar(char c) {
 
 std::string CheckAddress(const std::string& text, const std::string& what) {
   const auto parsed = ParseFido(text);
+  const size_t point = text.find('.', text.find('/'));
+  if (!parsed && text.find('/') != std::string::npos &&
+      point != std::string::npos && ParseFido(text.substr(0, point)))
+    throw KitError(what + " " + Quoted(text) +
+                   " is a point address: the league's BBSes are nodes (the "
+                   "compiled node list keeps no point); give a node's address "
+                   "ZONE:NET/NODE");
   if (!parsed)
     throw KitError(what + " " + Quoted(text) +
                    " is not a FidoNet address ZONE:NET/NODE (for example "
