@@ -184,6 +184,7 @@ int RunCycle(Context& context, const Arguments& arguments) {
                     ") has no node line in fido/binkd.cfg: add it again "
                     "(tlm-kit remove-member " +
                     bbs.root() + " --address " + member.address +
+                    " removes it"
                     ", then add-member)");
     }
     delivered = Deliver(bbs, report);

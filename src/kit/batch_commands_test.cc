@@ -477,7 +477,8 @@ TEST_F(BatchTest, ACycleOverAMemberListedTwiceSendsNothingAndSaysWhy) {
   EXPECT_EQ(league.err(),
             "tlm-kit: entries 1 and 2 of the node list are both 1:234/6, so "
             "each cycle would send it two packets: tlm-kit remove-member /hub "
-            "--address 1:234/6, then add-member it again; nothing was done\n");
+            "--address 1:234/6 removes both, then add-member adds it again; "
+            "nothing was done\n");
   EXPECT_TRUE(league.filed.empty());
   EXPECT_TRUE(league.Names("/hub/outbound").empty());
   EXPECT_TRUE(league.Names("/hub/netmail").empty());

@@ -348,14 +348,6 @@ void Check::Peers() {
   const std::string cfg =
       ReadIfPresent(context_, bbs_.Path(kBinkdFile)).value_or("");
   const std::vector<RouteLine> routes = ReadRoutes(prefs);
-  if (bbs_.IsCoordinator()) {
-    const uint64_t compiled = LengthOf(context_, bbs_.Path(kNodeFile));
-    if (compiled != peers_.size() * core::kNodeRecordLength)
-      Problem("TLM-NODE.DAT holds " +
-              std::to_string(compiled / core::kNodeRecordLength) +
-              " member(s), TLM-NODE.LST " + std::to_string(peers_.size()) +
-              ": compile it (key N in TLM-IBBS -SETUP)");
-  }
   for (const Peer& peer : peers_) {
     const std::string name = peer.address + " (" + Shown(peer.name) + ")";
     const std::optional<Fido> address = ParseFido(peer.address);
@@ -376,7 +368,7 @@ void Check::Peers() {
 std::string Check::AddAgain(const std::string& address) {
   return bbs_.IsCoordinator()
              ? "add the member again (tlm-kit remove-member " + bbs_.root() +
-                   " --address " + address + ", then add-member)"
+                   " --address " + address + " removes it, then add-member)"
              : std::string(
                    "set this BBS up again with tlm-kit init in an empty "
                    "folder");

@@ -23,9 +23,16 @@ NodeList ReadNodeList(Bbs& bbs) {
   try {
     if (context.folders.Status(path))
       list.entries = setup::ReadNodeList(context.files(), path);
+    list.compiled = ReadIfPresent(context, bbs.Path(kNodeFile)).value_or("");
   } catch (const platform::Failure& failure) {
     list.entries.clear();
-    list.unreadable = OneLine(failure.what());
+    // The compiler reads two lines an entry: an odd count ends in the
+    // middle of one.
+    const std::string why = OneLine(failure.what());
+    list.unreadable = why.find("end of file") != std::string::npos
+                          ? "its last entry has an address line but no BBS "
+                            "name line"
+                          : why;
   }
   return list;
 }
@@ -109,9 +116,22 @@ std::vector<std::string> NodeListFaults(const NodeList& list,
           "entries " + std::to_string(first - seen.begin() + 1) + " and " +
           number + " of the node list are both " + *address +
           ", so each cycle would send it two packets: tlm-kit remove-member " +
-          root + " --address " + *address + ", then add-member it again");
+          root + " --address " + *address +
+          " removes both, then add-member adds it again");
     }
     seen.push_back(*address);
+  }
+  // The module sends to the compiled list: it must be this one.
+  if (faults.empty() && list.compiled) {
+    std::string bytes;
+    for (const setup::NodeListEntry& entry : list.entries)
+      bytes += setup::CompileEntry(entry).ToBytes();
+    if (bytes != *list.compiled)
+      faults.push_back(
+          "module/TLM-NODE.DAT, which the module sends to, is not what "
+          "module/TLM-NODE.LST compiles to (the list was changed by hand): "
+          "compile it with key N in TLM-IBBS -SETUP, run in " +
+          root + "/module");
   }
   return faults;
 }

@@ -28,6 +28,8 @@ std::vector<Peer> LeaguePeers(Bbs& bbs);
 struct NodeList {
   std::vector<setup::NodeListEntry> entries;
   std::string unreadable;
+  // TLM-NODE.DAT beside it, which the module reads; none when not read.
+  std::optional<std::string> compiled;
 };
 NodeList ReadNodeList(Bbs& bbs);
 

@@ -193,7 +193,7 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   League league = ReadLeague(bbs);
   // A list the league cannot use as it stands is mended first.
   const std::vector<std::string> faults =
-      NodeListFaults({league.entries, ""}, bbs.root());
+      NodeListFaults({league.entries, "", std::nullopt}, bbs.root());
   if (!faults.empty())
     throw KitError("not added: " + faults.front() + "; nothing was changed");
   if (Listed(league, address))
@@ -286,7 +286,7 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   // What is left must compile: another entry the league cannot use is
   // named with its own remedy.
   const std::vector<std::string> faults =
-      NodeListFaults({entries, ""}, bbs.root());
+      NodeListFaults({entries, "", std::nullopt}, bbs.root());
   for (const std::string& fault : faults) {
     if (fault.rfind("entry ", 0) == 0)
       throw KitError("not removed: " + fault + "; nothing was changed");

@@ -230,11 +230,13 @@ TEST_F(AdminTest, AnAddressListedTwiceIsNamedAndRemovedWhole) {
   host.files.Put("/srv/hub/module/TLM-NODE.LST", one + one);
   EXPECT_EQ(Kit(AddMember("1:234/7")), kExitFail);
   EXPECT_EQ(Kit({"check", kHub}), kExitFail);
-  EXPECT_NE(out.str().find("entries 1 and 2 of the node list are both "
-                           "1:234/6, so each cycle would send it two "
-                           "packets: tlm-kit remove-member /srv/hub "
-                           "--address 1:234/6, then add-member it again"),
-            std::string::npos)
+  EXPECT_NE(
+      out.str().find("entries 1 and 2 of the node list are both "
+                     "1:234/6, so each cycle would send it two "
+                     "packets: tlm-kit remove-member /srv/hub "
+                     "--address 1:234/6 removes both, then add-member adds it "
+                     "again"),
+      std::string::npos)
       << out.str();
   EXPECT_EQ(Kit({"remove-member", kHub, "--address", "1:234/6"}), kExitOk)
       << err.str();
