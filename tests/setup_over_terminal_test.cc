@@ -567,6 +567,8 @@ TEST_F(SetupOverTerminalTest, ResizeRepaintsAndTooSmallSaysWhatIsNeeded) {
   EXPECT_EQ(Screen().Find("Attach Flag"), 0);
   ResizeTo(25, 80);
   ASSERT_TRUE(WaitForRow(11, "(I) Attach Flag [Toggle]: CRASH")) << output_;
+  // The repaint goes down the screen: its prompt row comes last.
+  ASSERT_TRUE(WaitForRow(22, "Option:")) << output_;
   const TerminalModel screen = Screen();
   EXPECT_EQ(screen.Find("Terminal too small"), 0);
   EXPECT_EQ(screen.Row(1), "TLM-IBBS Configuration Menu.");
