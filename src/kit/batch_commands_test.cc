@@ -613,6 +613,30 @@ TEST_F(BatchTest, APacketArrivingDuringTheTossWaitsForTheNext) {
   EXPECT_FALSE(league.kit.folders.Status("/hub/fido/refused"));
 }
 
+// A packet that came without a session password is never filed, so moving
+// it into the inbound is no remedy; netmail may be moved there.
+TEST_F(BatchTest, AFileWithoutASessionPasswordGetsTheRemedyOfItsKind) {
+  league.disk.Put("/hub/fido/insecure/TM863541.004", std::string(888, 'x'));
+  league.disk.Put("/hub/fido/insecure/0badf00d.pkt", "netmail");
+  auto names_both = [](const std::string& text) {
+    EXPECT_TRUE(Has(text,
+                    "fido/insecure/TM863541.004 came in without a session "
+                    "password"))
+        << text;
+    EXPECT_TRUE(Has(text, "so this one is never filed: remove it")) << text;
+    EXPECT_TRUE(Has(text, "0badf00d.pkt came in without a session password"));
+    EXPECT_TRUE(
+        Has(text, "fido/binkd.cfg does not know): move it to inbound/") ||
+        Has(text, "fido/binkd.cfg does not know: move it to inbound/"))
+        << text;
+  };
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitFail);
+  names_both(league.err());
+  EXPECT_EQ(league.Run("check", hub), kExitFail);
+  names_both(league.out());
+}
+
 // A packet counts only for the BBS whose own session brought it: a member's
 // packet on the co-ordinator, a result on a member. Anything else goes to
 // fido/refused with a note of the session and of whom it claims to be

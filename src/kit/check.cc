@@ -567,7 +567,7 @@ void Check::Insecure() {
               (sender.empty()
                    ? std::string(" from a BBS fido/binkd.cfg does not know")
                    : " from " + sender) +
-              ": move it to inbound/ if it is expected, else remove it");
+              ": " + InsecureRemedy(entry.name));
     }
   }
 }

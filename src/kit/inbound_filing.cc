@@ -267,6 +267,14 @@ void Toss(Bbs& bbs, Report& report) {
   }
 }
 
+std::string InsecureRemedy(const std::string& name) {
+  if (exchange::ListsPacket(name))
+    return "a packet counts only in its sender's own session with its "
+           "password, so this one is never filed: remove it; the sender's "
+           "next send brings its packet again";
+  return "move it to inbound/ if it is expected, else remove it";
+}
+
 void NameInsecureFiles(Bbs& bbs, Report& report,
                        const std::vector<Peer>& peers) {
   Context& context = bbs.context();
@@ -288,12 +296,13 @@ void NameInsecureFiles(Bbs& bbs, Report& report,
     } else if (!sender.empty()) {
       report.Fail(shown + " came from " + sender +
                   " without a session password (before its node line was "
-                  "read?): move it to inbound/ if it is expected");
+                  "read?): " +
+                  InsecureRemedy(entry.name));
     } else {
       report.Fail(shown +
                   " came in without a session password (from a BBS "
-                  "fido/binkd.cfg does not know): move it to inbound/ if it "
-                  "is expected, else remove it");
+                  "fido/binkd.cfg does not know): " +
+                  InsecureRemedy(entry.name));
     }
   }
 }

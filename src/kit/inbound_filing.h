@@ -33,6 +33,10 @@ void Toss(Bbs& bbs, Report& report);
 // from the recent part of its log (the last sender of a name counts).
 std::map<std::string, std::string> Senders(Bbs& bbs);
 
+// What the sysop can do with a file in fido/insecure: a league packet
+// there is never filed, anything else may be moved to inbound/.
+std::string InsecureRemedy(const std::string& name);
+
 // Each file in fido/insecure, named with its sender and whether that is a
 // member: a problem, until check --remove-orphans clears those of senders
 // that are no longer members.
