@@ -8,8 +8,9 @@
 // module itself never opens them. Every record is 74 bytes, numbered from
 // 1; numbers are little-endian.
 //
-// TLM-HIST.DAT: the nights oldest first, at most one a day (a second cycle
-// on the same day replaces that day's night). A night is its head record,
+// TLM-HIST.DAT: the nights oldest first, one for each cycle that changed
+// the standings (a cycle that changed nothing replaces the last night);
+// at most kMostNights, the oldest going first. A night is its head record,
 // then `places` score records (score_record.h: the top-ten, best first),
 // then the all-time high as one more score record when `high` is 1, then
 // `bbses` BBS records, best score first:
@@ -57,8 +58,7 @@
 namespace exchange {
 
 inline constexpr size_t kHistoryRecordLength = kScoreRecordLength;
-// The most nights read from one season's file, and BBS records of a
-// night: a longer file is damaged and read no further.
+// The most nights a season's file holds; the reader reads no more.
 inline constexpr uint64_t kMostNights = 5000;
 
 struct NightHead {

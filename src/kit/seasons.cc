@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <tuple>
 
 #include "core/record_file.h"
 #include "core/text.h"
@@ -105,6 +106,30 @@ exchange::Night Tonight(Bbs& bbs, int64_t now) {
   return night;
 }
 
+// The same places, all-time high and best scores (times and contacts
+// aside).
+bool SameStandings(const exchange::Night& a, const exchange::Night& b) {
+  auto place = [](const exchange::ScoreRecord& r) {
+    return std::make_tuple(core::TrimRight(r.bbs_name),
+                           core::TrimRight(r.player_name), r.score);
+  };
+  auto same = [&](const std::vector<exchange::ScoreRecord>& x,
+                  const std::vector<exchange::ScoreRecord>& y) {
+    return std::equal(
+        x.begin(), x.end(), y.begin(), y.end(),
+        [&](const auto& p, const auto& q) { return place(p) == place(q); });
+  };
+  if (!same(a.top_ten, b.top_ten) || a.high.has_value() != b.high.has_value())
+    return false;
+  if (a.high && place(*a.high) != place(*b.high)) return false;
+  return std::equal(a.bbses.begin(), a.bbses.end(), b.bbses.begin(),
+                    b.bbses.end(), [](const auto& p, const auto& q) {
+                      return core::TrimRight(p.bbs_name) ==
+                                 core::TrimRight(q.bbs_name) &&
+                             p.best == q.best;
+                    });
+}
+
 // The KEY=VALUE lines of a season's season.txt.
 std::map<std::string, std::string> SeasonState(Context& context,
                                                const std::string& folder) {
@@ -198,11 +223,14 @@ void RecordNight(Bbs& bbs, Report& report) {
   Context& context = bbs.context();
   const std::string path = ModulePath(bbs, exchange::kHistoryFile);
   try {
-    const int64_t now = context.folders.Now().seconds;
+    const exchange::Night tonight = Tonight(bbs, context.folders.Now().seconds);
     std::string bytes = ReadIfPresent(context, path).value_or("");
-    // The whole nights only; a second cycle on the same day replaces its
-    // night.
-    uint64_t keep = 0;
+    // The whole nights only. A cycle that changed nothing of the standings
+    // replaces the last night (its time and contacts) rather than adding
+    // one, so the night before is the last one that differed; the oldest
+    // nights go beyond the most a season's file holds.
+    uint64_t from = 0;  // records
+    uint64_t to = 0;
     {
       FolderFiles module(context.files(), bbs.Path("module"));
       if (module.Exists(exchange::kHistoryFile)) {
@@ -212,14 +240,17 @@ void RecordNight(Bbs& bbs, Report& report) {
             exchange::ListNights(file);
         if (!nights.empty()) {
           const exchange::NightAt& last = nights.back();
-          keep = Day(last.head.time) == Day(now)
-                     ? last.record - 1
-                     : last.record - 1 + last.head.Records();
+          to = last.record - 1 + last.head.Records();
+          if (SameStandings(exchange::ReadNight(file, last, true), tonight))
+            to = last.record - 1;
+          if (nights.size() >= exchange::kMostNights)
+            from = nights[1].record - 1;
         }
       }
     }
-    bytes.resize(keep * exchange::kHistoryRecordLength);
-    bytes += Tonight(bbs, now).ToBytes();
+    bytes = bytes.substr(from * exchange::kHistoryRecordLength,
+                         (to - from) * exchange::kHistoryRecordLength);
+    bytes += tonight.ToBytes();
     WriteWhole(context, path, bytes, 0644);
   } catch (const platform::Failure& failure) {
     report.Fail("tonight's standings were not kept in module/" +

@@ -5,8 +5,9 @@
 //
 // Each cycle keeps that night's standings in module/TLM-HIST.DAT
 // (exchange/history_file.h): the top-ten, the all-time high and each
-// BBS's best score and last contact, one night a day, the file written
-// whole under a name aside and renamed over the old one.
+// BBS's best score and last contact. A cycle that changed the standings
+// adds a night; one that changed nothing replaces the last night. The file
+// is written whole under a name aside and renamed over the old one.
 //
 // new-season ends the season in two halves around one commit point:
 //
@@ -32,7 +33,7 @@ namespace kit {
 inline constexpr char kSeasonsFolder[] = "seasons";
 inline constexpr char kSeasonFile[] = "season.txt";
 
-// Adds (or replaces) tonight's night in the season's history; a problem
+// Adds tonight's night to the season's history; a problem
 // when it cannot be written (the standings themselves stand).
 void RecordNight(Bbs& bbs, Report& report);
 

@@ -27,13 +27,13 @@ bool Has(const std::string& text, const std::string& part) {
 const char* const kDatabaseFiles[] = {"TLM-IBBS.DAT", "TLM-IBBS.IDX",
                                       "TLM-IBBS.GHS"};
 
-void Season(KitLeague& league) {
+void Season(KitLeague& league, int32_t bob = 400) {
   std::string slot;
   for (int n = 0; n < 10; ++n) {
     exchange::ScoreRecord record;
     record.bbs_name = "Al BBS";
     record.player_name = n == 0 ? "Ann" : n == 1 ? "Bob" : "";
-    record.score = n == 0 ? 8600 : n == 1 ? 400 : 0;
+    record.score = n == 0 ? 8600 : n == 1 ? bob : 0;
     slot += record.ToBytes();
   }
   league.disk.Put("/hub/module/TLM-IBBS.DAT", slot);
@@ -124,6 +124,37 @@ TEST_F(SeasonTest, ItAsksOnATerminalNeedsYesFromAScriptAndRefusesAMember) {
   EXPECT_EQ(league.Run("new-season", league.al, {"--yes"}), kExitFail);
   EXPECT_TRUE(Has(league.err(), "new-season is run by a coordinator"))
       << league.err();
+}
+
+TEST_F(SeasonTest,
+       ACycleThatChangedTheStandingsAddsANightAndOneThatDidNotReplacesIt) {
+  auto nights = [&] {
+    const std::string bytes = league.disk.Get("/hub/module/TLM-HIST.DAT");
+    int count = 0;
+    for (size_t at = 0; at + 8 <= bytes.size(); at += 74)
+      count += bytes.compare(at, 8, "TLMNIGHT") == 0;
+    return count;
+  };
+  EXPECT_EQ(nights(), 1);
+  league.Play(league.hub);
+  ASSERT_EQ(league.Run("cycle", league.hub), kExitOk) << league.err();
+  EXPECT_EQ(nights(), 1);
+  Season(league, 9000);
+  ASSERT_EQ(league.Run("cycle", league.hub), kExitOk) << league.err();
+  EXPECT_EQ(nights(), 2);
+  // The second night (after the first one five records) holds the
+  // top-ten, the high and each BBS's best.
+  const std::string bytes = league.disk.Get("/hub/module/TLM-HIST.DAT");
+  const std::optional<exchange::NightHead> head =
+      exchange::NightHead::FromBytes(bytes.substr(5 * 74, 74));
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->places, 2);
+  EXPECT_TRUE(head->high);
+  EXPECT_EQ(head->bbses, 1u);
+  const exchange::BbsBest best =
+      exchange::BbsBest::FromBytes(bytes.substr(9 * 74, 74));
+  EXPECT_EQ(best.best, 9000);
+  EXPECT_EQ(core::TrimRight(best.player_name), "Bob");
 }
 
 TEST(SeasonSweepTest, AStoppedNewSeasonLeavesTheSeasonWholeOrFinishesIt) {
