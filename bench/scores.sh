@@ -6,21 +6,27 @@
 # every member). Then measures the peak RSS of each form (the largest of
 # three runs, from /usr/bin/time) against the bound of 16 MiB, and exits 1
 # when a form passes it. The league is made by bench/league.py and filed by
-# a real -IBBSIN. A benchmark, not a test. Needs cmake, a C++ compiler,
-# python3, hyperfine and /usr/bin/time.
+# a real -IBBSIN; with --history NIGHTS the module folder also holds that
+# many nights of the history a kit's co-ordinator keeps (bench/history.py:
+# every night with every BBS's record) and ten past champions, so the forms
+# show moves, the BBSes by best score, the champions and the chart. A
+# benchmark, not a test. Needs cmake, a C++ compiler, python3, hyperfine
+# and /usr/bin/time.
 #
-#   bench/scores.sh [--members 10000] [--runs 10]
+#   bench/scores.sh [--members 10000] [--runs 10] [--history NIGHTS]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(dirname "$here")
 build=${TLM_BENCH_BUILD:-$source_dir/build-bench}
 members=10000
 runs=10
+history=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --members) members="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    *) echo "usage: bench/scores.sh [--members N] [--runs R]" >&2; exit 2 ;;
+    --history) history="$2"; shift 2 ;;
+    *) echo "usage: bench/scores.sh [--members N] [--runs R] [--history NIGHTS]" >&2; exit 2 ;;
   esac
 done
 command -v hyperfine >/dev/null || { echo "bench/scores.sh needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
@@ -40,6 +46,10 @@ python3 "$here/league.py" "$league" "$members" >/dev/null
 records=$(( $(stat -c %s "$league/module/TLM-IBBS.DAT") / 74 ))
 [ "$records" -eq $(( (members + 1) * 10 )) ] || [ "$records" -eq $(( members * 10 )) ] ||
   { echo "the -IBBSIN filing left $records score records" >&2; exit 1; }
+if [ "$history" -gt 0 ]; then
+  python3 "$here/history.py" "$league/module" "$history"
+  echo "history: $history nights ($(du -h "$league/module/TLM-HIST.DAT" | cut -f1))"
+fi
 cp -a "$league" "$work/whole"
 cp -a "$league" "$work/ranking"
 head -c 47 "$league/module/TLM-NODE.DAT" >"$work/ranking/module/TLM-NODE.DAT"

@@ -73,8 +73,23 @@ def hub_packet(ident):
 
 def league_files(*files):
     """Input of the standings target: tag byte, 16-bit length, bytes."""
-    tags = {"cfg": 0, "game_top": 1, "top": 2, "dat": 3, "idx": 4, "pks": 5, "ghs": 6, "nodes": 7}
+    tags = {"cfg": 0, "game_top": 1, "top": 2, "dat": 3, "idx": 4, "pks": 5, "ghs": 6, "nodes": 7,
+            "hist": 8, "chmp": 9}
     return b"".join(bytes([tags[name]]) + struct.pack("<H", len(data)) + data for name, data in files)
+
+
+def night(time, places, bbses):
+    """A night of the co-ordinator's history: its head, the top-ten, the
+    all-time high (the first place again) and (contact, bbs, player, best)
+    per BBS."""
+    head = b"TLMNIGHT" + struct.pack("<qiii", time, len(places), 1, len(bbses)) + bytes(46)
+    return (head + b"".join(places) + places[0]
+            + b"".join(struct.pack("<q", c) + bytes(2) + fixed(b, 25) + fixed(p, 35) + struct.pack("<i", s)
+                       for c, b, p, s in bbses))
+
+
+def champion(season, ended, player, points, bbs):
+    return struct.pack("<hq", season, ended) + fixed(bbs, 25) + fixed(player, 35) + struct.pack("<i", points)
 
 
 def node_record(zone, net, node, name, ident):
@@ -209,6 +224,14 @@ def main():
         "coordinator": league_files(*coordinator),
         "coordinator_short_files": league_files(*[(n, d[:len(d) // 2 + 1]) for n, d in coordinator]),
         "coordinator_only_config": league_files(coordinator[0]),
+        # The history a kit's co-ordinator keeps: two nights, the second one
+        # cut short, and a champion before.
+        "coordinator_history": league_files(*coordinator, ("hist", (
+            night(1766520000, [score(h, 900 - i, h) for i, h in enumerate(hostile)],
+                  [(1766520000, h, h, 900) for h in hostile])
+            + night(1766606400, [score(h, 950 - i, h) for i, h in enumerate(reversed(hostile))],
+                    [(0, hostile[0], hostile[1], 950)])[:300])),
+            ("chmp", champion(1, 1766000000, hostile[0], 11000, hostile[1]))),
         "member": league_files(("cfg", configuration("1:234/6")), ("game_top", top)),
         "game_folder": league_files(("top", top)),
         "game_folder_hostile": league_files(("top", b"".join(score(h, 5, h) for h in hostile))),

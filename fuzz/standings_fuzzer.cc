@@ -1,6 +1,7 @@
 // The league's files of any bytes, as TLM-SCORES reads them: a module
 // folder's configuration, the game's TOP-IBBS.DAT, the score database,
-// BBS index, status table, all-time high and node list, each present or
+// BBS index, status table, all-time high and node list, and the history a
+// kit's co-ordinator keeps (its nights and past champions), each present or
 // missing, short, long or holding anything. The input is a run of files,
 // each a tag byte (which file), a 16-bit little-endian length and the
 // bytes.
@@ -27,7 +28,8 @@ namespace {
 
 constexpr const char* kFiles[] = {
     "TLM-IBBS.CFG", "GAME\\TOP-IBBS.DAT", "TOP-IBBS.DAT", "TLM-IBBS.DAT",
-    "TLM-IBBS.IDX", "TLM-IBBS.PKS",       "TLM-IBBS.GHS", "TLM-NODE.DAT"};
+    "TLM-IBBS.IDX", "TLM-IBBS.PKS",       "TLM-IBBS.GHS", "TLM-NODE.DAT",
+    "TLM-HIST.DAT", "TLM-CHMP.DAT"};
 
 void CheckText(const std::string& text) {
   for (unsigned char c : text)
@@ -68,9 +70,10 @@ void CheckBulletin(const std::string& bulletin) {
 
 void CheckPage(const std::string& html) {
   static const std::set<std::string> kOwnTags = {
-      "!DOCTYPE", "html", "head", "meta", "title", "style", "body",  "main",
-      "h1",       "h2",   "p",    "div",  "table", "thead", "tbody", "tr",
-      "th",       "td",   "svg",  "rect", "text",  "span"};
+      "!DOCTYPE", "html",  "head",  "meta", "title",    "style",
+      "body",     "main",  "h1",    "h2",   "p",        "div",
+      "table",    "thead", "tbody", "tr",   "th",       "td",
+      "svg",      "rect",  "text",  "span", "polyline", "circle"};
   for (size_t at = html.find('<'); at != std::string::npos;
        at = html.find('<', at + 1)) {
     size_t start = at + 1;

@@ -131,17 +131,23 @@ Night ReadNight(core::RecordFile& file, const NightAt& at, bool with_bbses) {
         at.head.places * kHistoryRecordLength, kHistoryRecordLength));
   if (!with_bbses) return night;
   night.bbses.reserve(at.head.bbses);
-  const uint64_t first = at.record + 1 + places;
+  ForEachBbs(file, at, [&](const BbsBest& bbs) { night.bbses.push_back(bbs); });
+  return night;
+}
+
+void ForEachBbs(core::RecordFile& file, const NightAt& at,
+                const std::function<void(const BbsBest&)>& visit) {
+  const uint64_t first =
+      at.record + 1 + at.head.places + (at.head.high ? 1 : 0);
   for (uint64_t done = 0; done < at.head.bbses;) {
     const uint64_t count =
         std::min<uint64_t>(core::kRecordsPerPiece, at.head.bbses - done);
     const std::string piece = file.ReadRecords(first + done, count);
     for (uint64_t n = 0; n < count; ++n)
-      night.bbses.push_back(BbsBest::FromBytes(std::string_view(piece).substr(
+      visit(BbsBest::FromBytes(std::string_view(piece).substr(
           n * kHistoryRecordLength, kHistoryRecordLength)));
     done += count;
   }
-  return night;
 }
 
 }  // namespace exchange

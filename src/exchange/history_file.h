@@ -45,6 +45,7 @@
 //                70     4 score   signed 32-bit
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,6 +137,10 @@ std::vector<NightAt> ListNights(core::RecordFile& file);
 
 // The night at `at`, with its BBS records when `with_bbses`.
 Night ReadNight(core::RecordFile& file, const NightAt& at, bool with_bbses);
+
+// Each BBS record of the night at `at` in turn, read a piece at a time.
+void ForEachBbs(core::RecordFile& file, const NightAt& at,
+                const std::function<void(const BbsBest&)>& visit);
 
 // 64-bit numbers of the history's records.
 int64_t GetInt64(std::string_view record, core::Field field);

@@ -55,23 +55,48 @@ constexpr size_t kScoreWidth = 11;
 // A score of a BBS that left the league ends in this mark.
 constexpr char kLeftMark[] = " *";
 
+// With moves the player's column gives up room for them, so that a row
+// stays within a bulletin's 79 columns.
+constexpr size_t kMoveWidth = 6;
+constexpr size_t kPlayerWidthWithMoves = 29;
+
 std::string ScoreRow(const Place& place, size_t rank_width) {
   return Row({Number(place.rank, rank_width), Cell(place.player, kPlayerWidth),
               Cell(place.bbs, kBbsWidth), Number(place.score, kScoreWidth)}) +
          (place.left ? kLeftMark : "");
 }
 
-void AddBoard(Writer& out, const std::string& heading, const Board& board) {
+void AddBoard(Writer& out, const std::string& heading, const Board& board,
+              const std::vector<Move>* moves = nullptr) {
   out.Section(heading);
+  if (moves != nullptr && moves->size() != board.top_ten.size())
+    moves = nullptr;
   if (board.top_ten.empty()) {
     out.Add(LineStyle::kText, "No scores yet.");
   } else {
-    out.Add(LineStyle::kColumns,
-            Row({Cell("No", 3, true), Cell("Player", kPlayerWidth),
-                 Cell("BBS", kBbsWidth), Cell("Score", kScoreWidth, true)}));
+    if (moves != nullptr) {
+      out.Add(LineStyle::kColumns,
+              Row({Cell("No", 3, true), Cell("Move", kMoveWidth),
+                   Cell("Player", kPlayerWidthWithMoves),
+                   Cell("BBS", kBbsWidth), Cell("Score", kScoreWidth, true)}));
+    } else {
+      out.Add(LineStyle::kColumns,
+              Row({Cell("No", 3, true), Cell("Player", kPlayerWidth),
+                   Cell("BBS", kBbsWidth), Cell("Score", kScoreWidth, true)}));
+    }
     bool any_left = false;
-    for (const Place& place : board.top_ten) {
-      out.Add(LineStyle::kRow, ScoreRow(place, 3));
+    for (size_t i = 0; i < board.top_ten.size(); ++i) {
+      const Place& place = board.top_ten[i];
+      if (moves != nullptr) {
+        out.Add(LineStyle::kRow, Row({Number(place.rank, 3),
+                                      Cell(MoveText((*moves)[i]), kMoveWidth),
+                                      Cell(place.player, kPlayerWidthWithMoves),
+                                      Cell(place.bbs, kBbsWidth),
+                                      Number(place.score, kScoreWidth)}) +
+                                     (place.left ? kLeftMark : ""));
+      } else {
+        out.Add(LineStyle::kRow, ScoreRow(place, 3));
+      }
       any_left = any_left || place.left;
     }
     if (any_left) {
@@ -87,6 +112,57 @@ void AddBoard(Writer& out, const std::string& heading, const Board& board) {
                                   " by " + high.player + " of " + high.bbs);
   } else {
     out.Add(LineStyle::kText, "All-time high: none yet");
+  }
+}
+
+// The BBSes by best score, each with its players in the top-ten, and the
+// champions of the seasons before.
+void AddHistory(Writer& out, const History& history, const Board* board) {
+  if (history.nights > 0) {
+    out.Section("BBSes by best score (" + std::to_string(history.bbses.size()) +
+                ")");
+    if (history.bbses.empty()) out.Add(LineStyle::kText, "No scores yet.");
+    if (!history.bbses.empty())
+      out.Add(LineStyle::kColumns,
+              Row({Cell("No", 5, true), Cell("BBS", kBbsWidth),
+                   Cell("Best", kScoreWidth, true), Cell("by", 29)}));
+    for (const BbsStanding& bbs : history.bbses) {
+      out.Add(LineStyle::kRow,
+              Row({Number(bbs.rank, 5), Cell(bbs.bbs, kBbsWidth),
+                   Number(bbs.best, kScoreWidth), Cell(bbs.player, 29)}));
+      for (size_t p : bbs.places) {
+        if (board == nullptr || p >= board->top_ten.size()) continue;
+        const Place& place = board->top_ten[p];
+        out.Add(LineStyle::kRow,
+                Row({Cell("", 5),
+                     Cell("top-ten no " + std::to_string(place.rank), 13),
+                     Cell(place.player, kPlayerWidth)}));
+      }
+    }
+    if (history.first_night)
+      out.Add(LineStyle::kText,
+              "This season: " + std::to_string(history.nights) + " night" +
+                  (history.nights == 1 ? "" : "s") + " since " +
+                  ShownStamp(*history.first_night).substr(0, 10) +
+                  "; moves are since the night before.");
+  }
+  if (!history.champions.empty()) {
+    out.Section("Champions of earlier seasons");
+    out.Add(LineStyle::kColumns,
+            Row({Cell("Season", 6, true), Cell("Ended", 10), Cell("Player", 20),
+                 Cell("BBS", kBbsWidth), Cell("Score", kScoreWidth, true)}));
+    for (const PastChampion& c : history.champions) {
+      const std::string ended =
+          c.ended ? ShownStamp(*c.ended).substr(0, 10) : "";
+      if (c.player.empty() && c.bbs.empty()) {
+        out.Add(LineStyle::kRow,
+                Row({Number(c.season, 6), Cell(ended, 10), "nobody scored"}));
+      } else {
+        out.Add(LineStyle::kRow,
+                Row({Number(c.season, 6), Cell(ended, 10), Cell(c.player, 20),
+                     Cell(c.bbs, kBbsWidth), Number(c.score, kScoreWidth)}));
+      }
+    }
   }
 }
 
@@ -177,6 +253,20 @@ std::string Title(const League& league, Width width) {
 
 }  // namespace
 
+std::string MoveText(const Move& move) {
+  switch (move.kind) {
+    case Move::kUp:
+      return "up " + std::to_string(move.places);
+    case Move::kDown:
+      return "down " + std::to_string(move.places);
+    case Move::kNew:
+      return "new";
+    case Move::kSame:
+      break;
+  }
+  return "-";
+}
+
 void Layout(const League& league, Width width,
             const std::function<void(const Line&)>& emit) {
   Writer out(emit);
@@ -187,11 +277,14 @@ void Layout(const League& league, Width width,
     out.Add(LineStyle::kText, "Updated " + ShownStamp(*league.updated));
   const bool coordinator = league.kind == FolderKind::kCoordinator;
   const bool terminal = width == Width::kTerminal;
+  const History* history = league.history ? &*league.history : nullptr;
   if (coordinator && league.next) {
     AddBoard(out,
              terminal ? "InterBBS top-ten as the next -IBBSOUT ranks it"
                       : "InterBBS top-ten",
-             *league.next);
+             *league.next,
+             history != nullptr && !history->moves.empty() ? &history->moves
+                                                           : nullptr);
   }
   if (league.shown && (terminal || !coordinator)) {
     AddBoard(
@@ -202,6 +295,8 @@ void Layout(const League& league, Width width,
     out.Section("InterBBS top-ten");
     out.Add(LineStyle::kText, "No top-ten has arrived yet.");
   }
+  if (coordinator && history != nullptr)
+    AddHistory(out, *history, league.standings());
   if (coordinator) {
     AddConnected(out, league, width);
     if (width == Width::kTerminal) {

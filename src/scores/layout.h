@@ -33,6 +33,9 @@ enum class Width {
               // in 79 columns and without the sysop's words
 };
 
+// "up 2", "down 1", "new" or "-".
+std::string MoveText(const Move& move);
+
 // The lines one by one, each handed to `emit` as it is made.
 void Layout(const League& league, Width width,
             const std::function<void(const Line&)>& emit);

@@ -15,6 +15,7 @@
 #include "exchange/status_table.h"
 #include "exchange/top_ten.h"
 #include "platform/failure.h"
+#include "scores/history.h"
 
 namespace scores {
 
@@ -438,6 +439,7 @@ League ReadLeague(platform::Files& files, bool with_slots) {
   }
   League league = ReadLeagueFrom(files, bytes, with_slots);
   league.notes.insert(league.notes.begin(), notes.begin(), notes.end());
+  ReadHistory(files, league);
   return league;
 }
 

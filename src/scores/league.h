@@ -93,6 +93,58 @@ struct ConnectedGame {
   bool left = false;
 };
 
+// How a place of the top-ten moved since the night before: up or down so
+// many places, the same place, or new in the top-ten.
+struct Move {
+  enum Kind { kSame, kUp, kDown, kNew };
+  Kind kind = kSame;
+  int places = 0;
+};
+
+// "up", "down", "new" or "same".
+const char* MoveName(const Move& move);
+
+// A BBS of the last night of the history, ranked by its best score.
+struct BbsStanding {
+  int rank = 0;  // equal best scores share a rank
+  std::string bbs;
+  std::string player;  // of its best score
+  int32_t best = 0;
+  std::optional<Stamp> last_contact;
+  // Its places in the top-ten shown (index into standings()->top_ten).
+  std::vector<size_t> places;
+};
+
+// The champion of a season that ended.
+struct PastChampion {
+  int season = 0;
+  std::optional<Stamp> ended;
+  std::string player;  // "" when nobody scored that season
+  std::string bbs;
+  int32_t score = 0;
+};
+
+// One line of the season's chart: a player of the top three shown, with
+// that player's score in each night's top-ten (nothing: not in it).
+struct ChartLine {
+  std::string player;
+  std::string bbs;
+  std::vector<std::optional<int32_t>> scores;  // one a night, oldest first
+};
+
+// The co-ordinator's history (exchange/history_file.h), as the standings
+// show it.
+struct History {
+  uint64_t nights = 0;
+  std::optional<Stamp> first_night;
+  std::optional<Stamp> last_night;
+  // One per place of standings()->top_ten; empty before a second night.
+  std::vector<Move> moves;
+  std::vector<BbsStanding> bbses;
+  std::vector<PastChampion> champions;  // oldest first
+  std::vector<ChartLine> chart;         // at most three, best first
+};
+
 enum class FolderKind { kGame, kNode, kCoordinator };
 
 struct League {
@@ -114,6 +166,9 @@ struct League {
   std::vector<std::string> notes;
   // When the standings were made, if the caller says so.
   std::optional<Stamp> updated;
+  // Co-ordinator: the season's nights and the champions before, when the
+  // kit has kept any. Without it every form shows what it always did.
+  std::optional<History> history;
 
   // The top-ten a bulletin or a web page shows: the next ranking on the
   // co-ordinator, the game's list elsewhere. Null when there is none.

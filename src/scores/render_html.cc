@@ -1,10 +1,13 @@
 // The web page and the JSON document.
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
 #include "platform/cp437.h"
+#include "scores/layout.h"
 #include "scores/output.h"
 #include "scores/render.h"
 #include "scores/when.h"
@@ -52,7 +55,26 @@ constexpr char kStyle[] =
     "#connected td{border:0;padding:.1rem .5rem;white-space:normal}"
     "#connected td.bbs{font-weight:600;min-width:0}"
     "#connected td.door::before{content:'Game '}"
-    "#connected td.last::before{content:'Last scores '}}";
+    "#connected td.last::before{content:'Last scores '}"
+    "#bbs-standings thead,#champions thead{display:none}"
+    "#bbs-standings,#bbs-standings tbody,#bbs-standings tr,"
+    "#bbs-standings td,#champions,#champions tbody,#champions tr,"
+    "#champions td{display:block}"
+    "#bbs-standings tr,#champions tr{border-bottom:1px solid #263048;"
+    "padding:.4rem 0}"
+    "#bbs-standings td,#champions td{border:0;padding:.1rem .5rem;"
+    "white-space:normal;text-align:left}"
+    "#bbs-standings td.bbs,#champions td.player{font-weight:600}"
+    "#bbs-standings td.score::before{content:'Best '}"
+    "#champions td.season::before{content:'Season '}}"
+    // The moves and the season's chart.
+    "td.move{font-size:.85rem;color:#9aa4b8}"
+    "td.move.up{color:#7ee787}td.move.down{color:#ff9a7a}"
+    "td.move.new{color:#6fd3ff}"
+    "td.places{white-space:normal}"
+    ".legend span{display:inline-block;margin-right:1rem}"
+    ".legend .c0{color:#ffd54a}.legend .c1{color:#6fd3ff}"
+    ".legend .c2{color:#7ee787}";
 
 void AppendHtml(std::string& out, std::string_view cp437) {
   for (unsigned char byte : cp437) {
@@ -120,18 +142,32 @@ void AppendCell(std::string& out, const char* kind, std::string_view cp437) {
   out += "</td>";
 }
 
-void AppendStandings(std::string& out, const Board* board) {
+void AppendStandings(std::string& out, const Board* board,
+                     const History* history) {
   out += "<h2>InterBBS top-ten</h2>";
+  const std::vector<Move>* moves =
+      history != nullptr && board != nullptr &&
+              history->moves.size() == board->top_ten.size() &&
+              !history->moves.empty()
+          ? &history->moves
+          : nullptr;
   if (board == nullptr || board->top_ten.empty()) {
     out += "<p id=\"no-scores\">No scores yet.</p>";
   } else {
     out +=
         "<div class=\"wrap\"><table id=\"top-ten\"><thead><tr>"
-        "<th class=\"rank\">No</th><th>Player</th><th>BBS</th>"
+        "<th class=\"rank\">No</th>";
+    if (moves != nullptr) out += "<th>Move</th>";
+    out +=
+        "<th>Player</th><th>BBS</th>"
         "<th class=\"score\">Score</th></tr></thead><tbody>";
-    for (const Place& place : board->top_ten) {
+    for (size_t i = 0; i < board->top_ten.size(); ++i) {
+      const Place& place = board->top_ten[i];
       out += "<tr>";
       AppendCell(out, "rank", std::to_string(place.rank));
+      if (moves != nullptr)
+        AppendCell(out, ("move " + std::string(MoveName((*moves)[i]))).c_str(),
+                   MoveText((*moves)[i]));
       AppendCell(out, "player", place.player);
       out += "<td class=\"bbs\">";
       AppendHtml(out, place.bbs);
@@ -159,6 +195,156 @@ void AppendStandings(std::string& out, const Board* board) {
     out += "</span></p>";
   } else {
     out += "<p id=\"all-time-high\">All-time high: none yet</p>";
+  }
+}
+
+// The top three's scores night by night: a line each, broken where a
+// player was not in that night's top-ten.
+void AppendSeasonChart(std::string& out, const History& history) {
+  constexpr int kWidth = 480;
+  constexpr int kHeight = 200;
+  constexpr int kLeft = 8;
+  constexpr int kTop = 10;
+  constexpr int kPlot = kHeight - 2 * kTop;
+  static const char* const kColours[] = {"#ffd54a", "#6fd3ff", "#7ee787"};
+  // The scores' range, with a tenth of room above and below.
+  int64_t low = INT32_MAX;
+  int64_t high = INT32_MIN;
+  for (const ChartLine& line : history.chart) {
+    for (const std::optional<int32_t>& score : line.scores) {
+      if (!score) continue;
+      low = std::min<int64_t>(low, *score);
+      high = std::max<int64_t>(high, *score);
+    }
+  }
+  if (low > high) low = high = 0;
+  const int64_t room = std::max<int64_t>(1, (high - low) / 10);
+  const double bottom = static_cast<double>(low - room);
+  const double span = static_cast<double>(high + room) - bottom;
+  const size_t nights = history.nights;
+  constexpr int kRight = 64;  // the scores' labels
+  auto x = [&](size_t n) {
+    return nights < 2 ? (kWidth - kRight) / 2
+                      : kLeft + static_cast<int>(n * (kWidth - kRight - kLeft) /
+                                                 (nights - 1));
+  };
+  auto y = [&](int64_t score) {
+    const double share = std::clamp((score - bottom) / span, 0.0, 1.0);
+    return kTop + static_cast<int>((1 - share) * kPlot);
+  };
+  out += "<h2>The season so far</h2><svg id=\"season-chart\" viewBox=\"0 0 " +
+         std::to_string(kWidth) + " " + std::to_string(kHeight) +
+         "\" role=\"img\" aria-label=\"The top three players' scores night "
+         "by night, " +
+         std::to_string(nights) + " nights\">";
+  out += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kWidth) +
+         "\" height=\"" + std::to_string(kHeight) +
+         "\" fill=\"#151d33\" rx=\"4\"/>";
+  for (const int64_t label : {high, low}) {
+    out += "<text x=\"" + std::to_string(kWidth - 4) + "\" y=\"" +
+           std::to_string(y(label) + 5) +
+           "\" fill=\"#9aa4b8\" font-size=\"13\" text-anchor=\"end\">" +
+           std::to_string(label) + "</text>";
+    if (low == high) break;
+  }
+  for (size_t i = 0; i < history.chart.size(); ++i) {
+    const ChartLine& line = history.chart[i];
+    std::string points;
+    auto flush = [&] {
+      if (points.empty()) return;
+      out += "<polyline fill=\"none\" stroke-width=\"3\" stroke=\"";
+      out += kColours[i];
+      out += "\" points=\"" + points + "\"/>";
+      points.clear();
+    };
+    for (size_t n = 0; n < line.scores.size(); ++n) {
+      if (!line.scores[n]) {
+        flush();
+        continue;
+      }
+      const std::string point =
+          std::to_string(x(n)) + "," + std::to_string(y(*line.scores[n]));
+      points += (points.empty() ? "" : " ") + point;
+      out += "<circle r=\"4\" cx=\"" + std::to_string(x(n)) + "\" cy=\"" +
+             std::to_string(y(*line.scores[n])) + "\" fill=\"";
+      out += kColours[i];
+      out += "\"/>";
+    }
+    flush();
+  }
+  out += "</svg><p class=\"legend\">";
+  for (size_t i = 0; i < history.chart.size(); ++i) {
+    out += "<span class=\"c" + std::to_string(i) + "\">&#9632; ";
+    AppendHtml(out, history.chart[i].player);
+    out += " (";
+    AppendHtml(out, history.chart[i].bbs);
+    out += ")</span>";
+  }
+  out += "</p>";
+  if (history.first_night) {
+    out += "<p class=\"sub\">" + std::to_string(nights) + " night" +
+           (nights == 1 ? "" : "s") + " since " +
+           ShownStamp(*history.first_night).substr(0, 10) +
+           "; moves are since the night before.</p>";
+  }
+}
+
+void AppendHistory(Output& output, const History& history, const Board* board) {
+  std::string& out = output.text();
+  if (history.nights > 0 && !history.chart.empty())
+    AppendSeasonChart(out, history);
+  if (history.nights > 0) {
+    out += "<h2>BBSes by best score</h2>";
+    if (history.bbses.empty()) {
+      out += "<p>No scores yet.</p>";
+    } else {
+      out +=
+          "<div class=\"wrap\"><table id=\"bbs-standings\"><thead><tr>"
+          "<th class=\"rank\">No</th><th>BBS</th><th class=\"score\">Best"
+          "</th><th>In the top-ten</th></tr></thead><tbody>";
+      for (const BbsStanding& bbs : history.bbses) {
+        out += "<tr>";
+        AppendCell(out, "rank", std::to_string(bbs.rank));
+        AppendCell(out, "bbs", bbs.bbs);
+        AppendCell(out, "score", std::to_string(bbs.best));
+        out += "<td class=\"places\">";
+        bool first = true;
+        for (size_t p : bbs.places) {
+          if (board == nullptr || p >= board->top_ten.size()) continue;
+          const Place& place = board->top_ten[p];
+          out += (first ? "" : ", ") + std::to_string(place.rank) + ". ";
+          AppendHtml(out, place.player);
+          first = false;
+        }
+        out += "</td></tr>";
+        output.Gathered();
+      }
+      out += "</tbody></table></div>";
+    }
+  }
+  if (!history.champions.empty()) {
+    out +=
+        "<h2>Champions of earlier seasons</h2><div class=\"wrap\">"
+        "<table id=\"champions\"><thead><tr><th>Season</th><th>Ended</th>"
+        "<th>Player</th><th>BBS</th><th class=\"score\">Score</th></tr>"
+        "</thead><tbody>";
+    for (const PastChampion& c : history.champions) {
+      out += "<tr>";
+      AppendCell(out, "season", std::to_string(c.season));
+      AppendCell(out, "ended",
+                 c.ended ? ShownStamp(*c.ended).substr(0, 10) : "");
+      if (c.player.empty() && c.bbs.empty()) {
+        out +=
+            "<td class=\"player\">nobody scored</td><td class=\"bbs\"></td>"
+            "<td class=\"score\"></td>";
+      } else {
+        AppendCell(out, "player", c.player);
+        AppendCell(out, "bbs", c.bbs);
+        AppendCell(out, "score", std::to_string(c.score));
+      }
+      out += "</tr>";
+    }
+    out += "</tbody></table></div>";
   }
 }
 
@@ -230,7 +416,12 @@ void WriteHtml(const League& league, std::ostream& stream) {
     out += "<p id=\"updated\" class=\"sub\">Updated " +
            ShownStamp(*league.updated) + "</p>";
   }
-  AppendStandings(out, league.standings());
+  const History* history =
+      league.kind == FolderKind::kCoordinator && league.history
+          ? &*league.history
+          : nullptr;
+  AppendStandings(out, league.standings(), history);
+  if (history != nullptr) AppendHistory(output, *history, league.standings());
   if (league.kind == FolderKind::kCoordinator) AppendConnected(output, league);
   // What could not be read is the sysop's to mend (TLM-SCORES --text shows
   // it), not the callers'.

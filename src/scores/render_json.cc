@@ -102,7 +102,8 @@ class Writer {
   bool after_key_ = false;
 };
 
-void WritePlace(Writer& json, const Place& place, bool with_rank) {
+void WritePlace(Writer& json, const Place& place, bool with_rank,
+                const Move* move = nullptr) {
   json.Open('{');
   if (with_rank) {
     json.Member("rank", place.rank);
@@ -111,15 +112,26 @@ void WritePlace(Writer& json, const Place& place, bool with_rank) {
   json.Member("bbs", place.bbs);
   json.Member("score", place.score);
   if (with_rank) json.Flag("left_league", place.left);
+  if (move != nullptr) {
+    json.Key("move");
+    json.Open('{');
+    json.Member("kind", MoveName(*move));
+    json.Member("places", move->places);
+    json.Close('}');
+  }
   json.Close('}');
 }
 
 void WriteBoard(Writer& json, const char* list_key, const char* high_key,
-                const Board* board) {
+                const Board* board, const std::vector<Move>* moves = nullptr) {
   json.Key(list_key);
   json.Open('[');
   if (board != nullptr) {
-    for (const Place& place : board->top_ten) WritePlace(json, place, true);
+    if (moves != nullptr && moves->size() != board->top_ten.size())
+      moves = nullptr;
+    for (size_t i = 0; i < board->top_ten.size(); ++i)
+      WritePlace(json, board->top_ten[i], true,
+                 moves != nullptr ? &(*moves)[i] : nullptr);
   }
   json.Close(']');
   json.Key(high_key);
@@ -128,6 +140,67 @@ void WriteBoard(Writer& json, const char* list_key, const char* high_key,
   } else {
     json.Null();
   }
+}
+
+// The season's nights, the BBSes by best score, the chart's lines and the
+// champions before.
+void WriteHistory(Writer& json, const History& history, const Board* board) {
+  json.Key("history");
+  json.Open('{');
+  json.Member("nights", static_cast<long long>(history.nights));
+  json.Moment("first_night", history.first_night);
+  json.Moment("last_night", history.last_night);
+  json.Key("bbs_standings");
+  json.Open('[');
+  for (const BbsStanding& bbs : history.bbses) {
+    json.Open('{');
+    json.Member("rank", bbs.rank);
+    json.Member("bbs", bbs.bbs);
+    json.Member("best", bbs.best);
+    json.Member("player", bbs.player);
+    json.Moment("last_contact", bbs.last_contact);
+    json.Key("top_ten_ranks");
+    json.Open('[');
+    for (size_t p : bbs.places) {
+      if (board != nullptr && p < board->top_ten.size())
+        json.Number(board->top_ten[p].rank);
+    }
+    json.Close(']');
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Key("chart");
+  json.Open('[');
+  for (const ChartLine& line : history.chart) {
+    json.Open('{');
+    json.Member("player", line.player);
+    json.Member("bbs", line.bbs);
+    json.Key("scores");
+    json.Open('[');
+    for (const std::optional<int32_t>& score : line.scores) {
+      if (score) {
+        json.Number(*score);
+      } else {
+        json.Null();
+      }
+    }
+    json.Close(']');
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Key("past_champions");
+  json.Open('[');
+  for (const PastChampion& c : history.champions) {
+    json.Open('{');
+    json.Member("season", c.season);
+    json.Moment("ended", c.ended);
+    json.Member("player", c.player);
+    json.Member("bbs", c.bbs);
+    json.Member("score", c.score);
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Close('}');
 }
 
 const char* KindName(FolderKind kind) {
@@ -161,7 +234,14 @@ void WriteJson(const League& league, std::ostream& out) {
   if (league.kind != FolderKind::kGame) {
     json.Member("bbs_name", league.bbs_name);
   }
-  WriteBoard(json, "top_ten", "all_time_high", league.standings());
+  const History* history =
+      league.kind == FolderKind::kCoordinator && league.history
+          ? &*league.history
+          : nullptr;
+  WriteBoard(json, "top_ten", "all_time_high", league.standings(),
+             history != nullptr && !history->moves.empty() ? &history->moves
+                                                           : nullptr);
+  if (history != nullptr) WriteHistory(json, *history, league.standings());
   if (league.kind == FolderKind::kCoordinator) {
     WriteBoard(json, "game_top_ten", "game_all_time_high",
                league.shown ? &*league.shown : nullptr);

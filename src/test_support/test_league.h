@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "exchange/bbs_index.h"
 #include "exchange/file_names.h"
+#include "exchange/history_file.h"
 #include "exchange/score_record.h"
 #include "exchange/top_ten.h"
 #include "test_support/installation.h"
@@ -201,6 +202,93 @@ inline std::vector<TestScore> TestLeagueTopTen(
     if (bbs_names != nullptr) bbs_names->push_back(entry.bbs);
   }
   return top;
+}
+
+// The history a kit's co-ordinator keeps for a league (the files by name
+// in the module's folder): three nights ending in tonight's top-ten, and
+// two seasons before. The night before tonight ranks tonight's top-ten
+// 2, 1, 5, 3, 4, 6, 7, 8, 9 and one player who dropped out, so tonight's
+// moves are up 1, down 1, up 2, down 1, down 1, four the same and one new
+// (HistoryMoves); the night before that had the same order 500 lower.
+struct HistoryMove {
+  const char* kind;  // "up", "down", "same", "new"
+  int places;
+};
+
+inline std::vector<HistoryMove> HistoryMoves() {
+  return {{"up", 1},   {"down", 1}, {"up", 2},   {"down", 1}, {"down", 1},
+          {"same", 0}, {"same", 0}, {"same", 0}, {"same", 0}, {"new", 0}};
+}
+
+// The champions of the two seasons before: hostile names in the test
+// league, a season nobody scored in.
+inline std::vector<exchange::Champion> HistoryChampions(bool plain) {
+  exchange::Champion first;
+  first.season = 1;
+  first.ended = 1766000000;  // 2025-12-17
+  first.player_name = plain ? "Kai" : "M\x81ller & S\xe1hne \"Q\" 'q'";
+  first.bbs_name = plain ? "OCEANIC BBS" : "<IMG SRC=X ONERROR=ALERT(";
+  first.score = plain ? 9900 : 11000;
+  exchange::Champion second;
+  second.season = 2;
+  second.ended = 1774000000;  // 2026-03-20
+  if (plain) {
+    second.player_name = "Ann";
+    second.bbs_name = "ALPHA BBS";
+    second.score = 10400;
+  }
+  return {first, second};
+}
+
+inline std::map<std::string, std::string> LeagueHistory(
+    const std::vector<TestBbs>& bbses, bool plain) {
+  std::vector<std::string> names;
+  const std::vector<TestScore> top = TestLeagueTopTen(&names, bbses);
+  auto place = [&](size_t i, int32_t less) {
+    return exchange::ScoreRecord{"", names[i], top[i].player,
+                                 top[i].score - less};
+  };
+  // Tonight's BBSes by best score.
+  std::vector<exchange::BbsBest> best;
+  for (const TestBbs& bbs : bbses) {
+    exchange::BbsBest b;
+    b.bbs_name = bbs.name;
+    for (const TestScore& score : bbs.scores) {
+      if (score.score > b.best) {
+        b.best = score.score;
+        b.player_name = score.player;
+      }
+    }
+    b.contact = 1766700000;
+    if (b.best > 0) best.push_back(b);
+  }
+  std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) {
+    return a.best > b.best;
+  });
+  exchange::ScoreRecord high{"", "OLD BBS", "Old Champion", 12000};
+  std::string nights;
+  const size_t order[] = {1, 0, 3, 4, 2, 5, 6, 7, 8};
+  for (int32_t less : {500, 0}) {
+    exchange::Night night;
+    night.time = 1766520000 + (less == 0 ? 86400 : 0);  // 2025-12-23, 24
+    for (size_t i : order) night.top_ten.push_back(place(i, less));
+    night.top_ten.push_back({"", "OLD BBS", "Dropped Out", 100});
+    night.high = high;
+    night.bbses = best;
+    nights += night.ToBytes();
+  }
+  exchange::Night tonight;
+  tonight.time = 1766520000 + 2 * 86400;
+  for (size_t i = 0; i < top.size(); ++i)
+    tonight.top_ten.push_back(place(i, 0));
+  tonight.high = high;
+  tonight.bbses = best;
+  nights += tonight.ToBytes();
+  std::string champions;
+  for (const exchange::Champion& c : HistoryChampions(plain))
+    champions += c.ToBytes();
+  return {{exchange::kHistoryFile, nights},
+          {exchange::kChampionsFile, champions}};
 }
 
 }  // namespace test_support

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The --html page rendered by headless Chromium, for two leagues: the test
-# league with hostile and non-ASCII names, and a plain one. For each, the
-# DOM read back must hold the ten rows in rank order with the right names
-# and scores, the all-time high, the date it was made, the member that
-# left marked, and no element that came from a name; the --json document
-# of the same league is checked too. At 390 px (a phone) neither the page
-# nor a part of it may scroll sideways. The screenshot is of the plain
-# league, as the README shows it.
+# league with hostile and non-ASCII names, and a plain one, each without
+# and with the history a kit's co-ordinator keeps. For each, the DOM read
+# back must hold the ten rows in rank order with the right names and
+# scores, the all-time high, the date it was made, the member that left
+# marked, and no element that came from a name; with history also each
+# place's move, the BBSes by best score with their players, the champions
+# before and the season's chart. The --json document of the same league is
+# checked too. At 390 px (a phone) and at 1024 px neither the page nor a
+# part of it may scroll sideways. The screenshot is of the plain league
+# with its history, as the README shows it.
 #
 #   standings_in_browser.sh BIN_DIR SCREENSHOT.png
 #
@@ -27,11 +30,12 @@ browser=(chromium --headless --disable-gpu --no-first-run
 # Chromium's sandbox does not start for root; everyone else keeps it.
 [ "$(id -u)" -ne 0 ] || browser+=(--no-sandbox)
 
-for league in test plain; do
+for league in test plain test-history plain-history; do
   dir="$scratch/$league"
   mkdir -p "$dir"
   kind=()
-  [ "$league" = test ] || kind=(plain)
+  [[ $league == plain* ]] && kind+=(plain)
+  [[ $league == *-history ]] && kind+=(history)
   "$bin/write_test_league" "$dir/league" "$dir/expected.json" "${kind[@]}"
   "$bin/TLM-SCORES" --html "$dir/league" >"$dir/page.html"
   "$bin/TLM-SCORES" --json "$dir/league" >"$dir/standings.json"
@@ -42,16 +46,18 @@ for league in test plain; do
   echo "$league league:"
   python3 "$here/check_page.py" "$dir/expected.json" "$dir/dom.html" "$dir/standings.json"
 
-  python3 "$here/check_page.py" --frame 390 "$dir/page.html" >"$dir/measure.html"
-  "${browser[@]}" --user-data-dir="$dir/profile-narrow" --window-size=800,900 \
-    --virtual-time-budget=3000 --dump-dom "file://$dir/measure.html" \
-    >"$dir/narrow.html" 2>"$dir/narrow.log" || { cat "$dir/narrow.log"; exit 1; }
-  python3 "$here/check_page.py" --width 390 "$dir/narrow.html"
+  for width in 390 1024; do
+    python3 "$here/check_page.py" --frame "$width" "$dir/page.html" >"$dir/measure-$width.html"
+    "${browser[@]}" --user-data-dir="$dir/profile-$width" --window-size=$((width + 200)),900 \
+      --virtual-time-budget=3000 --dump-dom "file://$dir/measure-$width.html" \
+      >"$dir/shown-$width.html" 2>"$dir/shown-$width.log" || { cat "$dir/shown-$width.log"; exit 1; }
+    python3 "$here/check_page.py" --width "$width" "$dir/shown-$width.html"
+  done
 done
 
 rm -f "$screenshot"
-"${browser[@]}" --user-data-dir="$scratch/profile-shot" --window-size=720,1240 \
-  --screenshot="$screenshot" "file://$scratch/plain/page.html" >"$scratch/shot.log" 2>&1 ||
+"${browser[@]}" --user-data-dir="$scratch/profile-shot" --window-size=720,1900 \
+  --screenshot="$screenshot" "file://$scratch/plain-history/page.html" >"$scratch/shot.log" 2>&1 ||
   { cat "$scratch/shot.log"; exit 1; }
 [ -s "$screenshot" ] || { echo "no screenshot written"; exit 1; }
 echo "screenshot: $screenshot"
