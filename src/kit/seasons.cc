@@ -248,8 +248,9 @@ void RecordNight(Bbs& bbs, Report& report) {
         }
       }
     }
-    bytes = bytes.substr(from * exchange::kHistoryRecordLength,
-                         (to - from) * exchange::kHistoryRecordLength);
+    // In place: a year of a big league's nights is a big file.
+    bytes.resize(to * exchange::kHistoryRecordLength);
+    bytes.erase(0, from * exchange::kHistoryRecordLength);
     bytes += tonight.ToBytes();
     WriteWhole(context, path, bytes, 0644);
   } catch (const platform::Failure& failure) {
