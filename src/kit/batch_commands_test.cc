@@ -280,6 +280,31 @@ TEST_F(BatchTest, ALiveBusyFlagWaitsAndAfterAnHourNeedsTheSysop) {
       << league.err();
 }
 
+// A copy no message of this run made, without its flow file while another
+// crashmail of the BBS runs: that crashmail may be between the two writes,
+// so the run waits (75) for the next to judge it; with none running it is
+// the full disk's copy.
+TEST_F(BatchTest, ACopyAnotherCrashmailMayBeWritingIsJudgedByTheNextRun) {
+  league.disk.Put("/al/fido/attach/TM863541.009", "packet");
+  league.kit.folders.AddProcess(
+      75, {"crashmail", "TOSS", "SETTINGS", "/al/fido/crashmail.prefs"});
+  league.Play(al);
+  EXPECT_EQ(league.Run("send", al), kExitWait) << league.err();
+  EXPECT_TRUE(Has(league.err(),
+                  "fido/attach/TM863541.009 is a packet copy that no flow "
+                  "file names yet while a crashmail of this BBS runs (pid "
+                  "75)"))
+      << league.err();
+  KitLeague alone;
+  alone.disk.Put("/al/fido/attach/TM863541.009", "packet");
+  alone.Play(alone.al);
+  EXPECT_EQ(alone.Run("send", alone.al), kExitFail);
+  EXPECT_TRUE(Has(alone.err(),
+                  "fido/attach/TM863541.009 is a packet copy "
+                  "that no flow file names, so binkd never"))
+      << alone.err();
+}
+
 TEST_F(BatchTest, AFullDiskNeverEndsInExitZero) {
   // crashmail on a nearly full disk: the copy made and no flow file, or
   // not even the copy; either way the message is gone.

@@ -318,11 +318,30 @@ Scanned Scan(Bbs& bbs, Report& report) {
                ": binkd sent it before it was stopped");
     return true;
   });
-  for (const std::string& copy : unqueued)
+  // A copy of no message this run offered may be another command's
+  // crashmail's (a receive's toss beside this send) between writing it and
+  // its flow file: while one runs, the next run judges it.
+  auto offered_here = [&](const std::string& copy) {
+    return offered.count(core::Upper(copy)) != 0;
+  };
+  const std::vector<long> running =
+      std::all_of(unqueued.begin(), unqueued.end(), offered_here)
+          ? std::vector<long>{}
+          : RunningCrashmails(bbs);
+  for (const std::string& copy : unqueued) {
+    if (!offered_here(copy) && !running.empty()) {
+      report.Wait(std::string(kAttachFolder) + "/" + Shown(copy) +
+                  " is a packet copy that no flow file names yet while a "
+                  "crashmail of this BBS runs (pid " +
+                  std::to_string(running.front()) +
+                  "); the next run looks again");
+      continue;
+    }
     report.Fail(std::string(kAttachFolder) + "/" + Shown(copy) +
                 " is a packet copy that no flow file names, so binkd never "
                 "sends it (crashmail writes none when the disk is full): "
                 "free space, remove the copy, and the next run sends anew");
+  }
   const std::set<std::string> kept = PacketsNamed(context, netmail);
   const std::vector<std::string> copies =
       RegularFiles(context, bbs.Path(kAttachFolder));
