@@ -5,7 +5,8 @@
 # zones and at point addresses, node lists edited by hand. Each
 # combination either works end to end (every member's newest scores
 # filed at the co-ordinator, its result back at every member, nothing left
-# in the outbound, netmail/ or data/, check saying all is well) or is
+# in the outbound, netmail/ or data/, check saying all is well, units
+# written for the member's folder) or is
 # refused before anything runs with one line that names the setting and
 # what works (and that line's remedy, carried out, gives a league that
 # works again). One line a combination:
@@ -122,6 +123,12 @@ refuse "hub coordinator-flag=NO, cycle" "tlm-kit config $W/hub coordinator-flag=
 expect 0 hub config coordinator-flag=YES
 round hub alpha beta
 works "the role and addresses set back as the lines said"
+# A settings line binkd does not know: check shows binkd's own words.
+cp "$W/hub/fido/binkd.cfg" "$W/binkd.cfg.good"
+echo "no-such-keyword 1" >>"$W/hub/fido/binkd.cfg"
+refuse "hub fido/binkd.cfg with an unknown keyword, check" "binkd refuses fido/binkd.cfg: .*line [0-9]+.*unknown keyword" \
+  hub check
+cp "$W/binkd.cfg.good" "$W/hub/fido/binkd.cfg"
 
 # ---------------------------------------------------------------- folders and addresses
 read -r -a ports < <(free_ports 4) || fail "could not pick free ports"
@@ -152,7 +159,11 @@ for folder in d-e.f_g+H gamma omega; do
   cmp -s "$W/$folder/game/TOP-IBBS.DAT" "$W/hub/game/TOP-IBBS.DAT" || fail "$folder: TOP-IBBS.DAT is not the hub's"
   clean hub "$folder"
   all_well hub "$folder"
-  works "member folder $folder at ${ADDRESS[$folder]}"
+  mkdir -p "$W/units-$folder"
+  expect 0 "$folder" units "$W/units-$folder"
+  ls "$W/units-$folder"/tlm-kit-send@*.service.d/user.conf >/dev/null 2>&1 ||
+    fail "units of $folder wrote no drop-in: $(said "$folder")"
+  works "member folder $folder at ${ADDRESS[$folder]} (and its units)"
 done
 for folder in "with blank" "é-accent"; do
   refuse "member folder $folder" "the BBS folder .* ASCII letters, digits and /\._\+- .*choose one such as" \
