@@ -85,6 +85,7 @@ class Check {
   // Node lines binkd reads otherwise than the kit wrote them.
   void NodeOptions(const std::string& cfg);
   void MailSettings();
+  void ReceiveLimits(const std::string& cfg);
   void Peers();
   void Messages();
   void Inbound();
@@ -340,6 +341,30 @@ void Check::MailSettings() {
         "fido/binkd.cfg holds the session passwords and is readable by "
         "others: chmod 600 " +
         cfg);
+  if (status) ReceiveLimits(ReadIfPresent(context_, cfg).value_or(""));
+}
+
+void Check::ReceiveLimits(const std::string& cfg) {
+  std::string templates;
+  try {
+    templates = FindTemplates(context_);
+  } catch (const KitError&) {
+    return;  // a kit without its templates: nothing to compare with
+  }
+  const std::vector<std::string> have = SplitLines(cfg);
+  std::string missing;
+  for (const std::string& line : SplitLines(ReadWhole(
+           context_, platform::JoinPath(templates, kBinkdTemplate)))) {
+    if (line.rfind("skip ", 0) != 0 && line.rfind("minfree", 0) != 0) continue;
+    if (std::find(have.begin(), have.end(), line) == have.end())
+      missing += (missing.empty() ? "" : "; ") + line;
+  }
+  if (!missing.empty())
+    Problem(
+        "fido/binkd.cfg lacks the lines that keep binkd from taking files "
+        "the league has no use for, so any member can fill this disk: add "
+        "them before the node lines, one a line: " +
+        missing);
 }
 
 void Check::Peers() {
@@ -430,6 +455,7 @@ void Check::Messages() {
 
 void Check::Inbound() {
   const std::string next = bbs_.IsCoordinator() ? "cycle" : "receive";
+  std::optional<std::map<std::string, std::string>> senders;
   for (const platform::Entry& entry : Entries("inbound")) {
     const std::string shown = "inbound/" + Shown(entry.name);
     const std::string upper = core::Upper(entry.name);
@@ -443,6 +469,17 @@ void Check::Inbound() {
       Problem(shown +
               " is not a file the league can use: look at it, then "
               "remove it");
+    } else if (!netmail && !exchange::ListsPacket(entry.name)) {
+      // binkd's skip lines refuse such files; one came before they were
+      // there, or by hand.
+      if (!senders) senders = Senders(bbs_);
+      const auto sender = senders->find(entry.name);
+      Problem(shown +
+              (sender != senders->end() ? " (from " + sender->second + ")"
+                                        : std::string()) +
+              " is no file of the league (its packets are TM*, its netmail "
+              "packets *.pkt), and nothing takes it: look at it, then remove "
+              "it");
     } else if (Age(entry.status.modified) >= kInboundDays * 86400) {
       const std::string waited =
           shown + " has waited " +

@@ -79,6 +79,48 @@ TEST_F(AdminTest, AMemberGetsItsHubsRouteAndNodeLine) {
   EXPECT_FALSE(Has("/srv/member/module/TLM-NODE.LST"));
 }
 
+// binkd takes from a peer only the league's files, none larger than the
+// league ever sends; check names what came in anyway, and a binkd.cfg of
+// an earlier kit without those limits.
+TEST_F(AdminTest, BinkdTakesOnlyTheLeaguesFilesAndCheckNamesTheRest) {
+  ASSERT_EQ(Kit(MemberInit()), kExitOk);
+  const std::string binkd = Get("/srv/member/fido/binkd.cfg");
+  const std::string limits =
+      "\nskip all !64 TM* *.pkt\nskip all - TM* *.pkt\nskip all !0 *\n"
+      "minfree 4096\nminfree-nonsecure 4096\n";
+  ASSERT_NE(binkd.find(limits), std::string::npos) << binkd;
+  EXPECT_EQ(Kit({"check", kMember}), kExitFail);
+  EXPECT_EQ(out.str().find("lacks the lines"), std::string::npos) << out.str();
+
+  host.files.Put("/srv/member/fido/binkd.cfg",
+                 binkd.substr(0, binkd.find(limits) + 1) +
+                     binkd.substr(binkd.find(limits) + limits.size()));
+  host.files.Put("/srv/member/inbound/notes.txt", "hello");
+  host.files.Put("/srv/member/inbound/TM860629.001", std::string(888, 'x'));
+  host.files.Put("/srv/member/inbound/0badcafe.pkt", "netmail");
+  host.files.Put("/srv/member/log/binkd.log",
+                 "  03 Jan 14:36:14 [299] rcvd: notes.txt (5, 5.00 CPS, "
+                 "1:234/5@fidonet)\n");
+  EXPECT_EQ(Kit({"check", kMember}), kExitFail);
+  const std::string said = out.str();
+  EXPECT_NE(said.find("fido/binkd.cfg lacks the lines that keep binkd from "
+                      "taking files the league has no use for, so any member "
+                      "can fill this disk: add them before the node lines, "
+                      "one a line: skip all !64 TM* *.pkt; skip all - TM* "
+                      "*.pkt; skip all !0 *; minfree 4096; minfree-nonsecure "
+                      "4096"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("inbound/notes.txt (from 1:234/5) is no file of the "
+                      "league (its packets are TM*, its netmail packets "
+                      "*.pkt), and nothing takes it: look at it, then remove "
+                      "it"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("inbound/TM860629.001"), std::string::npos);
+  EXPECT_EQ(said.find("inbound/0badcafe.pkt"), std::string::npos);
+}
+
 // Values that would add lines to a settings file, or be read as a marker,
 // or mean "no password", are refused before anything is written.
 TEST_F(AdminTest, HostileValuesAreRefusedBeforeAnythingIsWritten) {

@@ -11,6 +11,11 @@
 #   foreign  plain netmail from member Alpha to member Beta (routed by the
 #            co-ordinator) and to the co-ordinator itself: set aside and
 #            named once, every send, cycle, receive and check exits 0
+#   limits   files a member's session offers that the league has no use
+#            for (a 1 MiB file named like a packet, a 100 KiB one, a file
+#            of another name) never reach the co-ordinator's inbound, nor a
+#            member's the other way; a stranger's file in the inbound is
+#            named by check
 #
 # Exit 0 when the case holds, 77 when skipped, 1 with a "FAIL:" line.
 BIN=$(cd "${1:?usage: kit_guards.sh BIN-DIR CASE [KIT]}" && pwd)
@@ -133,7 +138,54 @@ case_foreign() {
   log "PASS: foreign: netmail that is not the league's is set aside, named once, and fails no run"
 }
 
+# offer FROM TO-STEM FILE...: FROM's binkd sends the files to the node of
+# the outbound stem (a flow file of its own), deleting them once sent.
+offer() {
+  local from=$1 stem=$2 file
+  shift 2
+  for file in "$@"; do echo "^$file"; done >>"$W/$from/outbound/$stem.flo"
+}
+
+case_limits() {
+  league_start hub alpha beta
+  whole_round
+  mkdir -p "$W/junk"
+  head -c 1048576 /dev/zero >"$W/junk/TM863541.999"
+  head -c 102400 /dev/zero >"$W/junk/TM863541.998"
+  echo "not the league's" >"$W/junk/notes.txt"
+  offer alpha 00ea0005 "$W/junk/TM863541.999" "$W/junk/TM863541.998" "$W/junk/notes.txt"
+  scores
+  expect 0 alpha send
+  local name
+  for name in TM863541.999 TM863541.998 notes.txt; do
+    [ ! -e "$W/hub/inbound/$name" ] && [ ! -e "$W/hub/fido/insecure/$name" ] ||
+      fail "the co-ordinator's binkd took $name"
+    grep -q "skipping $name (destructive" "$W/hub/log/binkd.log" || fail "binkd did not refuse $name"
+  done
+  [ -z "$(ls "$W/hub/fido/partial")" ] || fail "binkd kept a part of a refused file: $(ls "$W/hub/fido/partial")"
+  expect 0 beta send
+  expect 0 hub cycle
+  has_newest hub alpha beta
+  # The other way: a member's binkd takes no more from the co-ordinator.
+  head -c 1048576 /dev/zero >"$W/junk/TM860629.999"
+  offer hub 00ea0007 "$W/junk/TM860629.999"
+  kit hub cycle
+  expect 0 beta receive
+  [ ! -e "$W/beta/inbound/TM860629.999" ] || fail "beta's binkd took a 1 MiB file"
+  grep -q "skipping TM860629.999 (destructive" "$W/beta/log/binkd.log" || fail "beta's binkd did not refuse the 1 MiB file"
+  expect 0 alpha receive
+  whole_round
+  # One that came before the limits, or by hand: named by check.
+  echo "left here" >"$W/hub/inbound/readme.1st"
+  expect 1 hub check
+  said hub "inbound/readme.1st is no file of the league" || fail "check did not name the stranger's file: $(cat "$W/hub.out")"
+  rm "$W/hub/inbound/readme.1st"
+  expect 0 hub check
+  clean
+  log "PASS: limits: binkd takes no file the league has no use for, check names one that came anyway"
+}
+
 case "$CASE" in
-  names | foreign) "case_$CASE" ;;
-  *) fail "no case $CASE (names, foreign)" ;;
+  names | foreign | limits) "case_$CASE" ;;
+  *) fail "no case $CASE (names, foreign, limits)" ;;
 esac
