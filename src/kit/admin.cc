@@ -130,8 +130,19 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
   const std::string programs =
       FindPrograms(context, arguments.Get("--programs"));
   const auto lock = LockModule(bbs, "upgrade");
-  // A BBS of an earlier kit has its mail programs' logs readable by all.
+  // A BBS of an earlier kit has its mail programs' logs readable by all,
+  // and a binkd that takes any file from its peers.
   bbs.KeepLogsPrivate();
+  const std::string cfg = ReadWhole(context, bbs.Path(kBinkdFile));
+  const std::vector<std::string> limits = MissingReceiveLimits(context, cfg);
+  if (!limits.empty()) {
+    WriteWhole(context, bbs.Path(kBinkdFile), WithReceiveLimits(cfg, limits),
+               0600);
+    bbs.Log("upgrade", "fido/binkd.cfg: the limits on what binkd takes added");
+    context.out << "fido/binkd.cfg: binkd now takes only the league's files "
+                   "(added: "
+                << limits.size() << " line(s) of the kit's template)\n";
+  }
   const std::vector<std::string> differing = DifferingCopies(bbs, programs);
   for (const std::string& program : differing) {
     CopyProgram(context, platform::JoinPath(programs, program),

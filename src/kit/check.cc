@@ -345,26 +345,15 @@ void Check::MailSettings() {
 }
 
 void Check::ReceiveLimits(const std::string& cfg) {
-  std::string templates;
-  try {
-    templates = FindTemplates(context_);
-  } catch (const KitError&) {
-    return;  // a kit without its templates: nothing to compare with
-  }
-  const std::vector<std::string> have = SplitLines(cfg);
   std::string missing;
-  for (const std::string& line : SplitLines(ReadWhole(
-           context_, platform::JoinPath(templates, kBinkdTemplate)))) {
-    if (line.rfind("skip ", 0) != 0 && line.rfind("minfree", 0) != 0) continue;
-    if (std::find(have.begin(), have.end(), line) == have.end())
-      missing += (missing.empty() ? "" : "; ") + line;
-  }
+  for (const std::string& line : MissingReceiveLimits(context_, cfg))
+    missing += (missing.empty() ? "" : "; ") + line;
   if (!missing.empty())
     Problem(
         "fido/binkd.cfg lacks the lines that keep binkd from taking files "
-        "the league has no use for, so any member can fill this disk: add "
-        "them before the node lines, one a line: " +
-        missing);
+        "the league has no use for, so any member can fill this disk: "
+        "tlm-kit upgrade " +
+        bbs_.root() + " adds them (" + missing + ")");
 }
 
 void Check::Peers() {

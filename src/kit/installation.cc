@@ -1,7 +1,10 @@
 #include "kit/installation.h"
 
+#include <algorithm>
+
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
+#include "kit/mail_settings.h"
 
 namespace kit {
 
@@ -69,6 +72,37 @@ std::vector<std::string> DifferingCopies(Bbs& bbs,
       differing.push_back(program);
   }
   return differing;
+}
+
+std::vector<std::string> MissingReceiveLimits(Context& context,
+                                              const std::string& cfg) {
+  std::string templates;
+  try {
+    templates = FindTemplates(context);
+  } catch (const KitError&) {
+    return {};
+  }
+  const std::vector<std::string> have = SplitLines(cfg);
+  std::vector<std::string> missing;
+  for (const std::string& line : SplitLines(
+           ReadWhole(context, platform::JoinPath(templates, kBinkdTemplate)))) {
+    if ((line.rfind("skip ", 0) == 0 || line.rfind("minfree", 0) == 0) &&
+        std::find(have.begin(), have.end(), line) == have.end())
+      missing.push_back(line);
+  }
+  return missing;
+}
+
+std::string WithReceiveLimits(const std::string& cfg,
+                              const std::vector<std::string>& lines) {
+  std::vector<std::string> all = SplitLines(cfg);
+  auto at = std::find_if(all.begin(), all.end(), [](const std::string& line) {
+    return line.rfind("node ", 0) == 0;
+  });
+  all.insert(at, lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : all) text += line + "\n";
+  return text;
 }
 
 }  // namespace kit

@@ -33,6 +33,16 @@ void CopyProgram(Context& context, const std::string& from,
 // in `programs` (or is missing there); empty when they are the same.
 std::vector<std::string> DifferingCopies(Bbs& bbs, const std::string& programs);
 
+// The lines of the binkd template that limit what binkd takes from a peer
+// (skip, minfree) and the settings `cfg` lack, as the template has them;
+// none when the templates cannot be found.
+std::vector<std::string> MissingReceiveLimits(Context& context,
+                                              const std::string& cfg);
+// `cfg` with `lines` put in before its first node line (binkd takes the
+// first skip rule that matches, and these go behind any of the sysop's).
+std::string WithReceiveLimits(const std::string& cfg,
+                              const std::vector<std::string>& lines);
+
 }  // namespace kit
 
 #endif  // KIT_INSTALLATION_H_

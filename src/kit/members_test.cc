@@ -105,10 +105,9 @@ TEST_F(AdminTest, BinkdTakesOnlyTheLeaguesFilesAndCheckNamesTheRest) {
   const std::string said = out.str();
   EXPECT_NE(said.find("fido/binkd.cfg lacks the lines that keep binkd from "
                       "taking files the league has no use for, so any member "
-                      "can fill this disk: add them before the node lines, "
-                      "one a line: skip all !64 TM* *.pkt; skip all - TM* "
-                      "*.pkt; skip all !0 *; minfree 4096; minfree-nonsecure "
-                      "4096"),
+                      "can fill this disk: tlm-kit upgrade /srv/member adds "
+                      "them (skip all !64 TM* *.pkt; skip all - TM* *.pkt; "
+                      "skip all !0 *; minfree 4096; minfree-nonsecure 4096)"),
             std::string::npos)
       << said;
   EXPECT_NE(said.find("inbound/notes.txt (from 1:234/5) is no file of the "
@@ -119,6 +118,14 @@ TEST_F(AdminTest, BinkdTakesOnlyTheLeaguesFilesAndCheckNamesTheRest) {
       << said;
   EXPECT_EQ(said.find("inbound/TM860629.001"), std::string::npos);
   EXPECT_EQ(said.find("inbound/0badcafe.pkt"), std::string::npos);
+  // The remedy: the lines go back in before the node lines.
+  ASSERT_EQ(Kit({"upgrade", kMember}), kExitOk) << err.str();
+  const std::string upgraded = Get("/srv/member/fido/binkd.cfg");
+  EXPECT_NE(upgraded.find(limits.substr(1)), std::string::npos) << upgraded;
+  EXPECT_LT(upgraded.find(limits.substr(1)), upgraded.find("\nnode "));
+  EXPECT_EQ(folders.ModeOf("/srv/member/fido/binkd.cfg"), 0600u);
+  EXPECT_EQ(Kit({"check", kMember}), kExitFail);
+  EXPECT_EQ(out.str().find("lacks the lines"), std::string::npos);
 }
 
 // Values that would add lines to a settings file, or be read as a marker,
