@@ -146,7 +146,11 @@ const std::vector<CommandSpec>& Commands() {
        "write systemd units and a logrotate file for this BBS and print the "
        "cron lines",
        {},
-       WordsSpec{"UNIT-DIR", "the folder the units are written into", 1, 1},
+       WordsSpec{"UNIT-DIR",
+                 "the folder the units are written into (with "
+                 "/etc/systemd/system the logrotate file goes into "
+                 "/etc/logrotate.d)",
+                 1, 1},
        RunUnits},
   };
   return commands;
