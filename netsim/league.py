@@ -550,7 +550,12 @@ class League:
             unreachable = r.when[0] | r.when[1]
             if not r.bbs.hub:
                 unreachable &= {r.bbs, "hub-server"}
-            something = r.waiting or r.busy or (r.command == "receive" and (r.peer_waiting or unreachable))
+            # A receive whose poll the hub refused as busy, or whose session
+            # broke off, cannot know what waits there: a figure
+            # (refused_busy), not a fault.
+            refused = r.command == "receive" and re.search(r"\bbusy\b|broke off", r.err)
+            something = r.waiting or r.busy or (r.command == "receive" and (r.peer_waiting or unreachable)) \
+                or refused
             if r.code not in (0, WAIT):
                 wrong.append("%s exited %d: %s" % (what, r.code, r.err[:300]))
             elif r.code == 0 and r.waiting:
@@ -673,4 +678,30 @@ class League:
             codes.setdefault(r.command, {}).setdefault(str(r.code), 0)
             codes[r.command][str(r.code)] += 1
         fig["exit_codes"] = codes
+        # Sessions the hub's server refused because it ran maxservers of
+        # them, against the members' runs that called it.
+        calls = sum(1 for r in self.runs if not r.bbs.hub and r.command in ("send", "receive"))
+        refused = 0
+        log = os.path.join(self.hub.dir, "log", "binkd.log")
+        if os.path.exists(log):
+            with open(log, errors="replace") as f:
+                refused = sum(1 for line in f if "too many servers" in line)
+        receives = [r for r in self.runs if r.command == "receive"]
+        busy = sum(1 for r in receives if r.code == WAIT and re.search(r"\bbusy\b", r.err))
+        fig["refused_busy"] = {"sessions": refused, "member_runs": calls,
+                               "receives": len(receives), "receives_busy": busy,
+                               "receives_busy_pct": round(100.0 * busy / len(receives), 2) if receives else 0}
+        # The co-ordinator's cycles by their steps, from the kit's own log:
+        # {step: [runs, ms in all]}.
+        steps = {}
+        log = os.path.join(self.hub.dir, "log", "tlm-kit.log")
+        if os.path.exists(log):
+            with open(log, errors="replace") as f:
+                for line in f:
+                    m = re.search(r" cycle: (.+) done in (\d+) ms$", line)
+                    if m:
+                        step = steps.setdefault(m.group(1), [0, 0])
+                        step[0] += 1
+                        step[1] += int(m.group(2))
+        fig["cycle_steps_ms"] = steps
         return fig
