@@ -3,7 +3,11 @@
 // (exit 75), else one summary line and exit 0.
 #include <algorithm>
 #include <ostream>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "exchange/file_names.h"
 #include "exchange/packet_name.h"
 #include "kit/batch_steps.h"
 #include "kit/bbs_lock.h"
@@ -15,6 +19,7 @@
 #include "kit/inbound_filing.h"
 #include "kit/league.h"
 #include "kit/mail_settings.h"
+#include "kit/messages.h"
 #include "kit/module_run.h"
 #include "kit/outbound_state.h"
 #include "kit/seasons.h"
@@ -25,6 +30,18 @@ namespace {
 
 std::string Count(int n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// What a member's result holds: the league's top ten and all-time high as
+// the co-ordinator's last -IBBSOUT ranked them.
+std::string TonightsResult(Bbs& bbs) {
+  Context& context = bbs.context();
+  return ReadIfPresent(context, platform::JoinPath(GameFolder(bbs),
+                                                   exchange::kTopTenFile))
+             .value_or("") +
+         ReadIfPresent(context, bbs.Path(std::string("module/") +
+                                         exchange::kAllTimeHighFile))
+             .value_or("");
 }
 
 // Both mail programs, and the module's settings as the BBS was set up,
@@ -190,14 +207,23 @@ int RunCycle(Context& context, const Arguments& arguments) {
     delivered = Deliver(bbs, report);
     // A member whose call the server had refused (a busy flag a killed
     // binkd left) hands its packet over in the cycle's own call: filed
-    // now, and the result sent again, rather than a cycle later.
-    const bool packets_came = std::any_of(
-        delivered.sessions.received.begin(), delivered.sessions.received.end(),
-        [](const ReceivedFile& f) { return exchange::ListsPacket(f.name); });
-    if (packets_came) {
+    // now, and the new result sent to the members whose packets came,
+    // rather than a cycle later. The others get it only when it differs
+    // from the one they have: a second call to every member for a late
+    // packet that changes nothing would double the cycle.
+    std::set<std::string> senders;
+    for (const ReceivedFile& f : delivered.sessions.received) {
+      if (exchange::ListsPacket(f.name)) senders.insert(f.from);
+    }
+    if (!senders.empty()) {
       const int again = TakeInbound(bbs, report, members);
+      const std::vector<std::string> before =
+          MessageFiles(context, bbs.Path("netmail"));
+      const std::string result = TonightsResult(bbs);
       if (again > 0 && ModuleStep(bbs, report, "-IBBSOUT")) {
         filed += again;
+        if (TonightsResult(bbs) == result)
+          DropNewMessagesExcept(bbs, report.command(), before, senders);
         const int sent_before = delivered.packets_sent;
         delivered = Deliver(bbs, report);
         delivered.packets_sent += sent_before;

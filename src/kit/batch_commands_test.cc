@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/address.h"
 #include "core/fields.h"
 #include "exchange/mail_program.h"
 #include "kit/context.h"
+#include "kit/delivery.h"
 #include "test_support/kit_league.h"
 
 namespace kit {
@@ -909,6 +912,31 @@ TEST_F(BatchTest, PacketsTheCyclesCallsBringAreFiledInTheSameCycle) {
   EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
   EXPECT_EQ(league.filed, std::vector<std::string>{"TM863541.001:Al BBS #1"});
   EXPECT_EQ(league.out(), "cycle: filed 1 packet, sent 2, all delivered\n");
+}
+
+TEST_F(BatchTest, ASecondResultOfTheCycleGoesOnlyToTheMembersWhosePacketsCame) {
+  // After the late packets' -IBBSOUT: its message for al, whose packet
+  // came, stays; its message for bo goes with its packet; a message that
+  // was there before stays.
+  const KitLeague::Site bo{"/bo", "1:234/7", "Bo BBS", "", false};
+  using Made = std::tuple<const char*, const KitLeague::Site*, const char*>;
+  for (const auto& [message, to, packet] :
+       {Made{"3.msg", &bo, "TM000001.001"}, Made{"4.msg", &al, "TM000002.001"},
+        Made{"5.msg", &bo, "TM000003.001"}}) {
+    league.disk.Put(std::string("/hub/data/") + packet, "p");
+    league.disk.Put(std::string("/hub/netmail/") + message,
+                    league.Message(*to, std::string("/hub/data/") + packet));
+  }
+  Bbs bbs(league.kit.context, "/hub");
+  DropNewMessagesExcept(bbs, "cycle", {"3.msg"}, {al.address});
+  EXPECT_EQ(league.Names("/hub/netmail"),
+            (std::vector<std::string>{"3.msg", "4.msg"}));
+  EXPECT_EQ(league.Names("/hub/data"),
+            (std::vector<std::string>{"TM000001.001", "TM000002.001"}));
+  EXPECT_NE(league.Log(hub, "tlm-kit.log")
+                .find("netmail/5.msg for 1:234/7 not sent: it has this "
+                      "cycle's result already"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -183,6 +183,25 @@ void WaitForSessionsToEnd(Bbs& bbs) {
 
 }  // namespace
 
+void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
+                           const std::vector<std::string>& before,
+                           const std::set<std::string>& keep) {
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  const std::set<std::string> old(before.begin(), before.end());
+  for (const std::string& name : MessageFiles(context, netmail)) {
+    if (old.count(name)) continue;
+    const std::string path = platform::JoinPath(netmail, name);
+    const auto message = MessageAt(context, path);
+    if (!message || keep.count(message->Destination())) continue;
+    if (!message->packet.empty())
+      RemoveIfThere(context, bbs.Path("data/" + message->packet));
+    RemoveIfThere(context, path);
+    bbs.Log(command, "netmail/" + name + " for " + message->Destination() +
+                         " not sent: it has this cycle's result already");
+  }
+}
+
 std::set<std::string> SentCopies(Bbs& bbs) {
   Context& context = bbs.context();
   const std::string log = bbs.Path(kBinkdLog);

@@ -43,6 +43,12 @@ struct Scanned {
   std::vector<std::string> busy;
 };
 
+// Removes the messages of netmail/ that are not in `before` and go to an
+// address outside `keep`, each with its packet in data/, and logs each.
+void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
+                           const std::vector<std::string>& before,
+                           const std::set<std::string>& keep);
+
 // crashmail SCAN and the checks after it.
 Scanned Scan(Bbs& bbs, Report& report);
 

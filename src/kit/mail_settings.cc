@@ -7,6 +7,12 @@ namespace kit {
 
 namespace {
 
+// The co-ordinator's sessions at once (see LimitsFor): never fewer than
+// binkd.cfg's own 64; one call at once for every 8 members up to 128.
+constexpr int kLeastSessions = 64;
+constexpr int kMembersPerCall = 8;
+constexpr int kMostCalls = 128;
+
 std::string UpperText(std::string_view text) {
   std::string upper(text);
   for (char& c : upper)
@@ -265,6 +271,34 @@ std::string WithoutNode(std::string_view binkd_cfg,
       kept.push_back(lines[i]);
   }
   return JoinLines(kept);
+}
+
+SessionLimits LimitsFor(size_t members) {
+  const int n = static_cast<int>(std::min<size_t>(members, 100000));
+  return {std::clamp(n / kMembersPerCall, kLeastSessions, kMostCalls),
+          std::max(n, kLeastSessions)};
+}
+
+std::string WithLimitsAtLeast(std::string_view binkd_cfg, SessionLimits limits,
+                              std::vector<std::string>& raised) {
+  std::vector<std::string> lines = SplitLines(binkd_cfg);
+  for (std::string& line : lines) {
+    const std::vector<std::string> words = SettingWords(line);
+    if (words.size() != 2) continue;
+    const int want = words[0] == "maxclients"   ? limits.clients
+                     : words[0] == "maxservers" ? limits.servers
+                                                : 0;
+    if (want == 0 ||
+        words[1].find_first_not_of("0123456789") != std::string::npos ||
+        words[1].size() > 6)
+      continue;
+    // 0 is binkd's "no limit".
+    const int now = std::stoi(words[1]);
+    if (now == 0 || now >= want) continue;
+    raised.push_back(words[0] + " " + words[1] + " -> " + std::to_string(want));
+    line = words[0] + " " + std::to_string(want);
+  }
+  return JoinLines(lines);
 }
 
 }  // namespace kit

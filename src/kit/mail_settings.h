@@ -86,6 +86,21 @@ std::string WithNode(std::string_view binkd_cfg, const std::string& address,
 // The settings without the node lines of `address`.
 std::string WithoutNode(std::string_view binkd_cfg, const std::string& address);
 
+// binkd's sessions at once on the co-ordinator of a league of `members`:
+// its server takes every member's session at once (the members' receives
+// come together after a cycle, and a session refused as busy costs the
+// member a run), its client calls `clients` members at once in a cycle.
+struct SessionLimits {
+  int clients = 0;  // maxclients
+  int servers = 0;  // maxservers
+};
+SessionLimits LimitsFor(size_t members);
+// The settings with their maxclients and maxservers lines raised to
+// `limits` where lower (never lowered: a sysop's higher value stays); each
+// line raised is named in `raised` ("maxservers 64 -> 250").
+std::string WithLimitsAtLeast(std::string_view binkd_cfg, SessionLimits limits,
+                              std::vector<std::string>& raised);
+
 }  // namespace kit
 
 #endif  // KIT_MAIL_SETTINGS_H_

@@ -204,9 +204,13 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   const std::string nodes = CompileAll(entries);
   for (const NodeIdPair& pair : NodeIdPairs(own, entries)) {
     if (pair.second != address && pair.first != address) continue;
+    const std::optional<std::string> near =
+        NearbyFreeAddress(address, own, league.entries);
     throw KitError("not added: " + NodeIdPairText(pair, own) +
                    "; the league cannot have both: give the new member another "
-                   "address; nothing was changed");
+                   "address" +
+                   (near ? " (" + *near + " has a Node ID of its own)" : "") +
+                   "; nothing was changed");
   }
   for (const NamePair& pair : NamePairs(own, OwnName(bbs), entries)) {
     if (pair.second != address) continue;
@@ -217,8 +221,12 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   // A ROUTE or node line of an add-member that stopped before its node list
   // was written is replaced by this one's.
   const std::string prefs = WithRoute(league.prefs, address, own);
-  const std::string binkd = WithNode(WithoutNode(league.binkd, address),
-                                     address, host.Text(), *password);
+  // The co-ordinator's binkd sized for the league it now has.
+  std::vector<std::string> raised;
+  const std::string binkd =
+      WithLimitsAtLeast(WithNode(WithoutNode(league.binkd, address), address,
+                                 host.Text(), *password),
+                        LimitsFor(entries.size()), raised);
 
   WriteWhole(context, bbs.Path(kPrefsFile), prefs, 0644);
   WriteBinkd(bbs, binkd);
@@ -233,6 +241,12 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   std::ostream& out = context.out;
   out << "Member " << address << " (" << name << ") added: Node ID " << node_id
       << ", " << entries.size() << " member(s) in the node list.\n";
+  for (const std::string& line : raised) {
+    bbs.Log("add-member", "fido/binkd.cfg: " + line + ", sized for " +
+                              std::to_string(entries.size()) + " member(s)");
+    out << "fido/binkd.cfg: " << line << ", sized for " << entries.size()
+        << " member(s).\n";
+  }
   out << "Tell its sysop to run, with the same session password in FILE:\n";
   const bool local = host.host.rfind("127.", 0) == 0 ||
                      host.host == "localhost" || host.host == "[::1]";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <tuple>
+#include <utility>
 
 #include "core/address.h"
 #include "core/configuration.h"
@@ -8,6 +10,7 @@
 #include "exchange/status_table.h"
 #include "exchange/top_ten.h"
 #include "kit/bbs.h"
+#include "kit/mail_settings.h"
 #include "test_support/kit_bbs.h"
 #include "test_support/test_records.h"
 
@@ -185,6 +188,11 @@ TEST_F(AdminTest, AMemberSharingTheCoordinatorsOrAMembersNodeIdIsRefused) {
                            "share the Node ID 866439"),
             std::string::npos)
       << err.str();
+  // The refusal names a free address near it.
+  EXPECT_NE(err.str().find("another address (1:243/6 has a Node ID of its "
+                           "own)"),
+            std::string::npos)
+      << err.str();
   EXPECT_EQ(Snapshot("/srv/hub"), before);
 
   ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
@@ -196,9 +204,43 @@ TEST_F(AdminTest, AMemberSharingTheCoordinatorsOrAMembersNodeIdIsRefused) {
                      "Node ID 860629"),
       std::string::npos)
       << err.str();
+  EXPECT_NE(err.str().find("(1:243/8 has a Node ID of its own)"),
+            std::string::npos)
+      << err.str();
   EXPECT_EQ(Snapshot("/srv/hub"), one);
   EXPECT_EQ(Kit(AddMember("1:234/7")), kExitFail);
   EXPECT_NE(err.str().find("is a member already"), std::string::npos);
+}
+
+TEST_F(AdminTest, AddMemberRaisesBinkdsSessionLimitsForTheLeagueOnly) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  // A sysop's lower maxservers is raised to the league's least, a higher
+  // maxclients stays.
+  const std::string cfg = "/srv/hub/fido/binkd.cfg";
+  std::string text = Get(cfg);
+  for (const auto& [from, to] :
+       {std::pair{"maxservers 64", "maxservers 8"},
+        std::pair{"maxclients 64", "maxclients 200"}}) {
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), std::string(from).size(), to);
+  }
+  host.files.Put(cfg, text);
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk) << err.str();
+  EXPECT_NE(out.str().find("fido/binkd.cfg: maxservers 8 -> 64, sized for 1 "
+                           "member(s)."),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(Get(cfg).find("\nmaxservers 64\n"), std::string::npos);
+  EXPECT_NE(Get(cfg).find("\nmaxclients 200\n"), std::string::npos);
+  // The league's size decides: every member's session at once, a call
+  // for every 8 members, 64 to 128 calls.
+  for (const auto& [members, clients, servers] :
+       {std::tuple{size_t{1}, 64, 64}, std::tuple{size_t{250}, 64, 250},
+        std::tuple{size_t{1000}, 125, 1000},
+        std::tuple{size_t{5000}, 128, 5000}}) {
+    EXPECT_EQ(LimitsFor(members).clients, clients) << members;
+    EXPECT_EQ(LimitsFor(members).servers, servers) << members;
+  }
 }
 
 TEST_F(AdminTest, ABadNodeListEntryLeavesAllThreeFilesAsTheyWere) {

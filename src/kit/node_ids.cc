@@ -1,8 +1,12 @@
 #include "kit/node_ids.h"
 
+#include <algorithm>
+#include <set>
+
 #include "core/address.h"
 #include "core/text.h"
 #include "kit/glyphs.h"
+#include "kit/mail_settings.h"
 #include "platform/failure.h"
 
 namespace kit {
@@ -35,6 +39,43 @@ std::vector<NodeIdPair> NodeIdPairs(
     }
   }
   return pairs;
+}
+
+std::optional<std::string> NearbyFreeAddress(
+    const std::string& address, const std::string& coordinator,
+    const std::vector<setup::NodeListEntry>& entries) {
+  const std::optional<Fido> at = ParseFido(address);
+  if (!at) return std::nullopt;
+  auto id_of = [](const std::string& text) {
+    return core::TrimRight(core::Fixed(core::DeriveNodeId(text), 6));
+  };
+  std::set<std::string> taken = {id_of(coordinator)};
+  for (const setup::NodeListEntry& entry : entries)
+    taken.insert(id_of(entry.address));
+  auto free = [&](int net, int node) -> std::optional<std::string> {
+    const std::string text = Fido{at->zone, net, node, 0}.Text();
+    if (taken.count(id_of(text))) return std::nullopt;
+    return text;
+  };
+  // One net holds few distinct Node IDs (a few hundred among its first
+  // thousand nodes), so the search goes on to the nets after it.
+  constexpr int kNodesNear = 1000;
+  constexpr int kNetsNear = 100;
+  for (int node = at->node + 1; node <= std::min(32767, at->node + kNodesNear);
+       ++node) {
+    if (auto found = free(at->net, node)) return found;
+  }
+  for (int node = at->node - 1; node >= std::max(1, at->node - kNodesNear);
+       --node) {
+    if (auto found = free(at->net, node)) return found;
+  }
+  for (int net = at->net + 1; net <= std::min(32767, at->net + kNetsNear);
+       ++net) {
+    for (int node = 1; node <= kNodesNear; ++node) {
+      if (auto found = free(net, node)) return found;
+    }
+  }
+  return std::nullopt;
 }
 
 std::vector<NodeIdPair> SharedNodeIds(Bbs& bbs) {

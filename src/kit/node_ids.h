@@ -8,6 +8,7 @@
 // The IDs come from their owners (core::DeriveNodeId, the node list
 // compiler).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ std::vector<NodeIdPair> NodeIdPairs(
     const std::vector<setup::NodeListEntry>& entries);
 // The same for the co-ordinator `bbs` and its node list as it stands.
 std::vector<NodeIdPair> SharedNodeIds(Bbs& bbs);
+// An address near `address` whose Node ID neither the co-ordinator nor a
+// member of `entries` has: the next nodes of its net, then the ones before
+// it, then the nodes of the nets after it. nullopt when none is near.
+std::optional<std::string> NearbyFreeAddress(
+    const std::string& address, const std::string& coordinator,
+    const std::vector<setup::NodeListEntry>& entries);
 // What the sysop is told of a pair.
 std::string NodeIdPairText(const NodeIdPair& pair,
                            const std::string& coordinator);
