@@ -78,6 +78,20 @@ void Bbs::RefuseSharedFolders() {
   }
 }
 
+void Bbs::RefuseSymlinkedMailFiles() {
+  for (const char* file :
+       {"log/binkd.log", "log/crashmail.log", "fido/binkd.pid",
+        "fido/crashmail.stats", "fido/dupes", "log", "fido"}) {
+    const auto status = context_.folders.Status(Path(file));
+    if (status && status->kind == platform::EntryKind::kSymlink)
+      throw KitError(std::string(file) + " is a symlink (to " +
+                     Shown(context_.folders.ReadLink(Path(file))) +
+                     "): crashmail and binkd would write where it points, so "
+                     "neither is run; rm " +
+                     Path(file));
+  }
+}
+
 std::vector<std::string> Bbs::Symlinks() {
   std::vector<std::string> found;
   std::vector<std::string> folders = {""};

@@ -106,6 +106,12 @@ class Bbs {
   // one and a run that meets one stops there.
   std::vector<std::string> Symlinks();
 
+  // A KitError when a file the mail programs write in the folder (their
+  // logs, binkd's pid file, crashmail's stats and dupes) is a symlink:
+  // run by the kit, perhaps as root, they would write where it points.
+  // Called before each of them is run.
+  void RefuseSymlinkedMailFiles();
+
   // The logs a password or a session's digest can stand in (binkd's,
   // crashmail's, the kit's own) made private: mode 600, each made empty
   // beforehand when missing, so that a mail program appends to a private

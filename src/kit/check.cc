@@ -113,6 +113,11 @@ void Check::Probe(const std::string& what, const std::function<void()>& probe) {
     probe();
   } catch (const platform::Failure& failure) {
     Problem("could not check " + what + ": " + failure.what());
+  } catch (const BusyError&) {
+    throw;
+  } catch (const KitError& error) {
+    // A mail program the probe would run, refused (a symlinked log).
+    Problem("could not check " + what + ": " + error.what());
   }
 }
 

@@ -52,6 +52,7 @@ std::string ChildPath() {
 }
 
 Ran RunProgram(Bbs& bbs, const Invocation& invocation) {
+  bbs.RefuseSymlinkedMailFiles();
   platform::ProgramRun run;
   run.program = invocation.program;
   run.args = invocation.args;

@@ -89,6 +89,7 @@ int RunServe(Context& context, const Arguments& arguments) {
       // The next tick looks again.
     }
   };
+  bbs.RefuseSymlinkedMailFiles();
   const platform::ProgramResult result = context.programs.Run(run);
   if (result.end == platform::ProgramResult::End::kNotStarted)
     throw KitError("binkd could not start: " + result.reason);
