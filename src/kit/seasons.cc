@@ -184,6 +184,74 @@ std::string SeasonText(int number, const std::string& state) {
          "\nstate=" + state + "\n";
 }
 
+// The champion kept in an archive's champion.dat joins the past champions,
+// once.
+void AddChampion(Bbs& bbs, int number, const std::string& folder) {
+  Context& context = bbs.context();
+  const std::string champions = ModulePath(bbs, exchange::kChampionsFile);
+  std::string list = ReadIfPresent(context, champions).value_or("");
+  list.resize(list.size() - list.size() % exchange::kHistoryRecordLength);
+  for (size_t at = 0; at < list.size(); at += exchange::kHistoryRecordLength) {
+    if (exchange::Champion::FromBytes(
+            std::string_view(list).substr(at, exchange::kHistoryRecordLength))
+            .season == number)
+      return;
+  }
+  const std::optional<std::string> champion =
+      ReadIfPresent(context, platform::JoinPath(folder, kChampionFile));
+  if (champion && champion->size() == exchange::kHistoryRecordLength)
+    WriteWhole(context, champions, list + *champion, 0644);
+}
+
+// A season TLM-IBBS -RESET ended by hand: the all-time high only ever
+// grows within a season, and -RESET removes it. Its history goes into an
+// archive of its own (without the standings, which are gone), its last
+// night's number one among the past champions, so the new season's
+// history starts afresh. Known by the time of its last night: a stopped
+// run's archive is finished, not made twice.
+void ArchiveResetByHand(Bbs& bbs, Report& report, const std::string& history,
+                        const exchange::Night& last) {
+  Context& context = bbs.context();
+  const std::string mark = "last_night=" + std::to_string(last.time);
+  std::vector<Archive> archives = Archives(bbs);
+  Archive archive;
+  for (const Archive& a : archives) {
+    if (a.state.count("last_night") &&
+        "last_night=" + a.state.at("last_night") == mark)
+      archive = a;
+  }
+  if (archive.name.empty()) {
+    archive.number = archives.empty() ? 1 : archives.back().number + 1;
+    archive.name = std::to_string(archive.number) + "-" + Day(last.time);
+  }
+  const std::string folder =
+      platform::JoinPath(bbs.Path(kSeasonsFolder), archive.name);
+  context.folders.MakeDirectories(folder);
+  WriteWhole(context, platform::JoinPath(folder, exchange::kHistoryFile),
+             history, 0644);
+  exchange::Champion champion;
+  champion.season = archive.number;
+  champion.ended = last.time;
+  if (!last.top_ten.empty()) {
+    champion.bbs_name = last.top_ten.front().bbs_name;
+    champion.player_name = last.top_ten.front().player_name;
+    champion.score = last.top_ten.front().score;
+  }
+  WriteWhole(context, platform::JoinPath(folder, kChampionFile),
+             champion.ToBytes(), 0644);
+  WriteWhole(context, platform::JoinPath(folder, kSeasonFile),
+             "# Written by tlm-kit cycle: TLM-IBBS -RESET ended this season "
+             "by hand.\nseason=" +
+                 std::to_string(archive.number) + "\nstate=" + kFinished +
+                 "\n" + mark + "\n",
+             0644);
+  AddChampion(bbs, archive.number, folder);
+  bbs.Log(report.command(),
+          "the season was reset by hand (TLM-IBBS -RESET): its history is "
+          "archived in " +
+              std::string(kSeasonsFolder) + "/" + archive.name);
+}
+
 // The second half of new-season: each step can be done again.
 bool FinishSeason(Bbs& bbs, Report& report, const Archive& archive) {
   Context& context = bbs.context();
@@ -192,23 +260,7 @@ bool FinishSeason(Bbs& bbs, Report& report, const Archive& archive) {
   if (!ModuleStep(bbs, report, "-RESET")) return false;
   const std::string history = ModulePath(bbs, exchange::kHistoryFile);
   if (context.folders.Status(history)) context.folders.RemoveEntry(history);
-  // The champion, once.
-  const std::string champions = ModulePath(bbs, exchange::kChampionsFile);
-  std::string list = ReadIfPresent(context, champions).value_or("");
-  list.resize(list.size() - list.size() % exchange::kHistoryRecordLength);
-  bool listed = false;
-  for (size_t at = 0; at < list.size(); at += exchange::kHistoryRecordLength) {
-    if (exchange::Champion::FromBytes(
-            std::string_view(list).substr(at, exchange::kHistoryRecordLength))
-            .season == archive.number)
-      listed = true;
-  }
-  if (!listed) {
-    const std::optional<std::string> champion =
-        ReadIfPresent(context, platform::JoinPath(folder, kChampionFile));
-    if (champion && champion->size() == exchange::kHistoryRecordLength)
-      WriteWhole(context, champions, list + *champion, 0644);
-  }
+  AddChampion(bbs, archive.number, folder);
   WriteWhole(context, platform::JoinPath(folder, kSeasonFile),
              SeasonText(archive.number, kFinished), 0644);
   bbs.Log(report.command(), "season " + std::to_string(archive.number) +
@@ -239,12 +291,17 @@ void RecordNight(Bbs& bbs, Report& report) {
         const std::vector<exchange::NightAt> nights =
             exchange::ListNights(file);
         if (!nights.empty()) {
-          const exchange::NightAt& last = nights.back();
-          to = last.record - 1 + last.head.Records();
-          if (SameStandings(exchange::ReadNight(file, last, true), tonight))
-            to = last.record - 1;
+          const exchange::NightAt& at = nights.back();
+          const exchange::Night last = exchange::ReadNight(file, at, true);
+          to = at.record - 1 + at.head.Records();
+          if (SameStandings(last, tonight)) to = at.record - 1;
           if (nights.size() >= exchange::kMostNights)
             from = nights[1].record - 1;
+          if (last.high &&
+              (!tonight.high || tonight.high->score < last.high->score)) {
+            ArchiveResetByHand(bbs, report, bytes, last);
+            from = to = 0;
+          }
         }
       }
     }

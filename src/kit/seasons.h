@@ -7,7 +7,9 @@
 // (exchange/history_file.h): the top-ten, the all-time high and each
 // BBS's best score and last contact. A cycle that changed the standings
 // adds a night; one that changed nothing replaces the last night. The file
-// is written whole under a name aside and renamed over the old one.
+// is written whole under a name aside and renamed over the old one. A
+// season TLM-IBBS -RESET ended by hand (the all-time high went down) has
+// its history archived by the next cycle.
 //
 // new-season ends the season in two halves around one commit point:
 //

@@ -157,6 +157,34 @@ TEST_F(SeasonTest,
   EXPECT_EQ(core::TrimRight(best.player_name), "Bob");
 }
 
+TEST_F(SeasonTest, ASeasonResetByHandHasItsHistoryArchivedByTheNextCycle) {
+  const std::string history = league.disk.Get("/hub/module/TLM-HIST.DAT");
+  // TLM-IBBS -RESET by hand, then the new season's first scores.
+  for (const char* name : kDatabaseFiles)
+    league.disk.Remove(std::string("/hub/module/") + name);
+  std::string slot = exchange::ScoreRecord{"", "Al BBS", "Cy", 300}.ToBytes() +
+                     std::string(9 * 74, '\0');
+  league.disk.Put("/hub/module/TLM-IBBS.DAT", slot);
+  league.Play(league.hub);
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(league.Run("cycle", league.hub), kExitOk) << league.err();
+    ASSERT_EQ(Seasons(league).size(), 1u);
+    const std::string archive = Archive();
+    EXPECT_EQ(league.disk.Get(archive + "/TLM-HIST.DAT"), history);
+    EXPECT_TRUE(Has(league.disk.Get(archive + "/season.txt"), "by hand"));
+    EXPECT_EQ(league.disk.Get("/hub/module/TLM-CHMP.DAT").size(), 74u);
+    EXPECT_EQ(exchange::Champion::FromBytes(
+                  league.disk.Get("/hub/module/TLM-CHMP.DAT"))
+                  .score,
+              8600);
+    // The new season's history holds its own night only.
+    const std::string now = league.disk.Get("/hub/module/TLM-HIST.DAT");
+    EXPECT_EQ(now.compare(0, 8, "TLMNIGHT"), 0);
+    EXPECT_EQ(now.find("Ann"), std::string::npos);
+    league.Play(league.hub);
+  }
+}
+
 TEST(SeasonSweepTest, AStoppedNewSeasonLeavesTheSeasonWholeOrFinishesIt) {
   long operations = 0;
   {

@@ -6,8 +6,9 @@
 # again; its next cycle sends .002. The member's first receive must file
 # the new season's result, not the old ones over it, and say all is well.
 # Then the next season begins with tlm-kit new-season: refused from a
-# script without --yes and on a member, archived in seasons/ with --yes,
-# and the next cycle brings every member the new season's first result.
+# script without --yes and on a member, archived in seasons/ with --yes
+# (beside the history of the season reset by hand), and the next cycle
+# brings every member the new season's first result.
 #
 #   kit_season.sh BIN-DIR [KIT]   (KIT defaults to BIN-DIR/tlm-kit)
 #
@@ -62,8 +63,11 @@ grep -q "needs --yes" "$W/hub.err" || fail "new-season without --yes said: $(cat
 [ -e "$W/hub/module/TLM-IBBS.DAT" ] || fail "a refused new-season changed the database"
 expect 1 delta new-season --yes
 expect 0 hub new-season --yes
-archive=$(find "$W/hub/seasons" -mindepth 1 -maxdepth 1 -type d)
-[ "$(basename "$archive")" = "1-$(date +%F)" ] || fail "the archive is $archive"
+# The season reset by hand left its history in an archive of its own.
+grep -q "by hand" "$W/hub/seasons/1-$(date +%F)/season.txt" ||
+  fail "the season reset by hand was not archived: $(ls -R "$W/hub/seasons")"
+archive=$W/hub/seasons/2-$(date +%F)
+[ -d "$archive" ] || fail "no archive $archive: $(ls "$W/hub/seasons")"
 grep -q "state=finished" "$archive/season.txt" || fail "season.txt: $(cat "$archive/season.txt")"
 grep -q "Gus" "$archive/standings.txt" || fail "the archived standings lack Gus: $(cat "$archive/standings.txt")"
 for form in ans html json; do [ -s "$archive/standings.$form" ] || fail "no standings.$form"; done
