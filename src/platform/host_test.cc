@@ -225,6 +225,17 @@ TEST(PosixFoldersTest, FileLocksTheirHoldersAndTheFilesAndProcessesTheyName) {
     EXPECT_FALSE(folders.LockFile(lock, Kind::kShared, none));
   }
   EXPECT_TRUE(folders.LockHolders(lock).empty());
+  if (geteuid() == 0) {
+    // Taken by root in a folder of another user: the file is that user's.
+    const std::string theirs = temp.path() + "/theirs";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(folders.LockFile(theirs + "/bbs.lock", Kind::kShared, none));
+    struct stat st;
+    ASSERT_EQ(stat((theirs + "/bbs.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
   {
     const auto first = folders.LockFile(lock, Kind::kShared, none);
     const auto second = folders.LockFile(lock, Kind::kShared, none);

@@ -34,6 +34,20 @@ RunLock::Outcome RunLock::Try() {
       Release();
       return Outcome::kUnavailable;
     }
+    // Made by root (a command run as root in a folder of the BBS's user):
+    // the file is the folder's owner's, or that user's every later command
+    // could not open it.
+    const size_t slash = directory_.rfind('/');
+    struct stat folder;
+    if (on_file_ && geteuid() == 0 && slash != std::string::npos &&
+        stat(slash == 0 ? "/" : directory_.substr(0, slash).c_str(), &folder) ==
+            0 &&
+        (st.st_uid != folder.st_uid || st.st_gid != folder.st_gid) &&
+        fchown(fd_, folder.st_uid, folder.st_gid) != 0) {
+      reason_ = "chown " + directory_ + ": " + std::strerror(errno);
+      Release();
+      return Outcome::kUnavailable;
+    }
   }
   const int kind = on_file_ && on_file_->shared ? LOCK_SH : LOCK_EX;
   int result;

@@ -28,7 +28,8 @@ class RunLock {
   explicit RunLock(std::string directory) : directory_(std::move(directory)) {}
   // The same lock on a file instead: made (mode 0600) when missing, a
   // symlink or anything but a regular file there refused, never followed;
-  // `shared` holders keep out exclusive ones only.
+  // as root, the file given to its folder's owner; `shared` holders keep
+  // out exclusive ones only.
   struct OnFile {
     bool shared = false;
   };
