@@ -88,8 +88,11 @@ for bbs in "$hub" "$member"; do
 done
 grep -qxF "considering log $member/log/tlm-kit.log" "$W/logrotate.out" ||
   { cat "$W/logrotate.out"; fail "logrotate does not take the member's tlm-kit.log"; }
-logrotate -d -s "$W/logrotate.state" "$units"/tlm-kit-*tolm%2dhub.logrotate 2>&1 |
-  grep -qxF "considering log $hub/log/TLM-IBBS.LOG" || fail "logrotate does not take the module's TLM-IBBS.LOG"
+# Into a file first: grep -q ending at the first match would leave
+# logrotate writing into a closed pipe, and pipefail take that for a miss.
+logrotate -d -s "$W/logrotate.state" "$units"/tlm-kit-*tolm%2dhub.logrotate >"$W/logrotate.hub.out" 2>&1 || true
+grep -qxF "considering log $hub/log/TLM-IBBS.LOG" "$W/logrotate.hub.out" ||
+  { cat "$W/logrotate.hub.out"; fail "logrotate does not take the module's TLM-IBBS.LOG"; }
 logrotate -f -s "$W/logrotate.state" "$units"/tlm-kit-*member%2d2.logrotate >"$W/rotated.out" 2>&1 ||
   { cat "$W/rotated.out"; fail "logrotate could not rotate the member's logs"; }
 [ ! -s "$member/log/tlm-kit.log" ] && [ -s "$member/log/tlm-kit.log.1" ] ||
