@@ -89,8 +89,11 @@ std::string WhyLeft(Bbs& bbs, const platform::Entry& entry,
       return "it is sent as \"" + Shown(carried) + "\", but " + peer->address +
              " is in the node list as \"" + Shown(peer->name) +
              "\"; nothing of it is filed: if that member changed its BBS "
-             "name, its sysop sets bbs-name back with tlm-kit config, or the "
-             "node list here takes the new name; then it sends again";
+             "name, rename it here too (tlm-kit rename-member " +
+             bbs.root() + " --address " + peer->address + " --name '" +
+             Shown(carried) +
+             "'), or its sysop sets bbs-name back with tlm-kit config; then "
+             "it sends again";
     return "its records disagree about who sent it (the packet of " +
            peer->address + " names another BBS inside)";
   }

@@ -70,8 +70,36 @@ case_names() {
     fail "Bravo's scores are not in the top-ten once: $(top_entries "$W/hub/game/TOP-IBBS.DAT" | tr '\n' ' ')"
   expect 0 hub check
   expect 0 beta check
+  log "a member renamed on the co-ordinator, then by itself: one slot with its scores"
+
+  # Alpha renames itself first: its packets are refused until the
+  # co-ordinator renames it too, and check says so on both sides.
+  expect 0 alpha config "bbs-name=Apex BBS"
+  said alpha "refuses its packets until its sysop runs: tlm-kit rename-member HUB-DIR --address 1:234/6 --name 'Apex BBS'" ||
+    fail "config did not say the co-ordinator must rename alpha too: $(cat "$W/alpha.out")"
+  expect 1 alpha check
+  said alpha "the co-ordinator knows it as \"Alpha BBS\"" || fail "check of alpha did not name the rename to come: $(cat "$W/alpha.out")"
+  scores
+  expect 0 alpha send
+  expect 0 beta send
+  expect 1 hub cycle
+  said hub "sent as \"Apex BBS\", but 1:234/6 is in the node list as \"Alpha BBS\".*tlm-kit rename-member $W/hub --address 1:234/6 --name 'Apex BBS'" ||
+    fail "cycle did not refuse alpha's packet naming the rename: $(cat "$W/hub.err")"
+  expect 1 hub check
+  said hub "fido/refused/TM863541\.[0-9]+: .*sent as \"Apex BBS\"" || fail "check of the hub did not name the refused packet: $(cat "$W/hub.out")"
+  top_entries "$W/hub/game/TOP-IBBS.DAT" | grep -q "^Apex BBS/" && fail "a refused packet's scores are in the top-ten"
+  expect 0 hub rename-member --address 1:234/6 --name "Apex BBS"
+  expect 0 alpha config "registered-name=Apex BBS"
+  renamed alpha "Apex BBS"
+  rm -f "$W"/hub/fido/refused/*
+  expect 0 alpha receive
+  expect 0 beta receive
+  whole_round
+  [ "$(index_names | grep -c '^APEX BBS$')" = 1 ] && ! index_names | grep -q '^ALPHA BBS$' ||
+    fail "the index does not hold Apex once and Alpha never: $(index_names | tr '\n' '|')"
+  for name in hub alpha beta; do expect 0 "$name" check; done
   clean
-  log "PASS: names: a shared name is refused, a renamed member keeps one slot with its scores"
+  log "PASS: names: a shared name is refused, a renamed member keeps one slot with its scores, and its packets are refused until both sides agree"
 }
 
 # plain_netmail FOLDER/N.msg FROM TO TEXT: a netmail as a sysop's mail
