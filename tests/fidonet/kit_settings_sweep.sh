@@ -9,7 +9,8 @@
 # written for the member's folder) or is
 # refused before anything runs with one line that names the setting and
 # what works (and that line's remedy, carried out, gives a league that
-# works again). One line a combination:
+# works again), and each such line is one the troubleshooting tables of
+# the sysop's guide show. One line a combination:
 #
 #   works    WHAT
 #   refused  WHAT: THE LINE
@@ -70,7 +71,10 @@ round() {   # round HUB MEMBER...: new scores, every send, the cycle, every rece
   all_well "$hub" "$@"
 }
 works() { echo "works    $*"; }
-refused() { echo "refused  $1: $2"; }
+refused() {
+  echo "refused  $1: $2"
+  printf '%s\n' "$2" >>"$W/refused.lines"
+}
 # refuse WHAT PATTERN NAME COMMAND [ARGS]: exits 1 with one line matching PATTERN
 refuse() {
   local what=$1 pattern=$2 line
@@ -238,4 +242,7 @@ for form in "a blank entry" "an odd count of lines"; do
 done
 round hub alpha beta
 works "the node list put back"
-log "every combination works or is refused with its line"
+# Every line a refusal printed is one of the guide's troubleshooting tables.
+python3 "$HERE/guide_lines.py" "$HERE/../../docs/sysop-guide.md" <"$W/refused.lines" ||
+  fail "the guide's troubleshooting tables lack the lines above"
+log "every combination works or is refused with its line, as the guide's tables have it"
