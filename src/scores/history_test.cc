@@ -113,6 +113,8 @@ TEST_F(HistoryTest, EveryFormShowsMovesBbsesChampionsAndTheChart) {
     for (unsigned char c : shown) EXPECT_TRUE(c >= 32 && c != 127) << int(c);
   }
   EXPECT_NE(bulletin.find(" 4 down 1 M\x81ller"), std::string::npos);
+  // The mark of a BBS that left stays on its row.
+  EXPECT_NE(bulletin.find("5500 *\r\n"), std::string::npos);
   EXPECT_NE(bulletin.find("M\x81ller & S\xe1hne \"Q\" 'q'"), std::string::npos);
   const std::string html = RenderHtml(league);
   for (const char* part :

@@ -55,10 +55,10 @@ constexpr size_t kScoreWidth = 11;
 // A score of a BBS that left the league ends in this mark.
 constexpr char kLeftMark[] = " *";
 
-// With moves the player's column gives up room for them, so that a row
-// stays within a bulletin's 79 columns.
+// With moves the bulletin's player column gives up room for them, so that
+// a row (with the mark of a BBS that left) stays within 79 columns.
 constexpr size_t kMoveWidth = 6;
-constexpr size_t kPlayerWidthWithMoves = 29;
+constexpr size_t kPlayerWidthWithMoves = 27;
 
 std::string ScoreRow(const Place& place, size_t rank_width) {
   return Row({Number(place.rank, rank_width), Cell(place.player, kPlayerWidth),
@@ -67,8 +67,11 @@ std::string ScoreRow(const Place& place, size_t rank_width) {
 }
 
 void AddBoard(Writer& out, const std::string& heading, const Board& board,
-              const std::vector<Move>* moves = nullptr) {
+              const std::vector<Move>* moves = nullptr,
+              Width width = Width::kTerminal) {
   out.Section(heading);
+  const size_t player_width =
+      width == Width::kBulletin ? kPlayerWidthWithMoves : kPlayerWidth;
   if (moves != nullptr && moves->size() != board.top_ten.size())
     moves = nullptr;
   if (board.top_ten.empty()) {
@@ -77,8 +80,8 @@ void AddBoard(Writer& out, const std::string& heading, const Board& board,
     if (moves != nullptr) {
       out.Add(LineStyle::kColumns,
               Row({Cell("No", 3, true), Cell("Move", kMoveWidth),
-                   Cell("Player", kPlayerWidthWithMoves),
-                   Cell("BBS", kBbsWidth), Cell("Score", kScoreWidth, true)}));
+                   Cell("Player", player_width), Cell("BBS", kBbsWidth),
+                   Cell("Score", kScoreWidth, true)}));
     } else {
       out.Add(LineStyle::kColumns,
               Row({Cell("No", 3, true), Cell("Player", kPlayerWidth),
@@ -88,12 +91,12 @@ void AddBoard(Writer& out, const std::string& heading, const Board& board,
     for (size_t i = 0; i < board.top_ten.size(); ++i) {
       const Place& place = board.top_ten[i];
       if (moves != nullptr) {
-        out.Add(LineStyle::kRow, Row({Number(place.rank, 3),
-                                      Cell(MoveText((*moves)[i]), kMoveWidth),
-                                      Cell(place.player, kPlayerWidthWithMoves),
-                                      Cell(place.bbs, kBbsWidth),
-                                      Number(place.score, kScoreWidth)}) +
-                                     (place.left ? kLeftMark : ""));
+        out.Add(
+            LineStyle::kRow,
+            Row({Number(place.rank, 3), Cell(MoveText((*moves)[i]), kMoveWidth),
+                 Cell(place.player, player_width), Cell(place.bbs, kBbsWidth),
+                 Number(place.score, kScoreWidth)}) +
+                (place.left ? kLeftMark : ""));
       } else {
         out.Add(LineStyle::kRow, ScoreRow(place, 3));
       }
@@ -284,7 +287,8 @@ void Layout(const League& league, Width width,
                       : "InterBBS top-ten",
              *league.next,
              history != nullptr && !history->moves.empty() ? &history->moves
-                                                           : nullptr);
+                                                           : nullptr,
+             width);
   }
   if (league.shown && (terminal || !coordinator)) {
     AddBoard(
