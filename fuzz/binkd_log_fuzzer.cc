@@ -33,7 +33,9 @@ bool SameLog(const kit::BinkdLog& a, const kit::BinkdLog& b) {
   }
   for (size_t i = 0; i < a.received.size(); ++i) {
     if (a.received[i].name != b.received[i].name ||
-        a.received[i].from != b.received[i].from)
+        a.received[i].from != b.received[i].from ||
+        a.received[i].saved != b.received[i].saved ||
+        a.received[i].authenticated != b.received[i].authenticated)
       return false;
   }
   return true;

@@ -115,6 +115,8 @@ void HubFilesIntoItsSlot(const std::string& packet) {
     sender_slot = SlotOf(
         index_after, std::string(exchange::ScoreRecord::kBbsName.In(packet)));
     fuzz::Expect(sender_slot != 0, "sender not in the index");
+    // Only the name the node list gives the member chooses a slot.
+    fuzz::Expect(sender_slot == 2, "filed under a name not the member's");
     fuzz::Expect(
         Slot(database_after, sender_slot) == packet.substr(0, kSlotLength),
         "scores not in the sender's slot");
