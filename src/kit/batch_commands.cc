@@ -11,6 +11,7 @@
 #include "exchange/packet_name.h"
 #include "kit/batch_steps.h"
 #include "kit/bbs_lock.h"
+#include "kit/binkd_refusals.h"
 #include "kit/binkd_run.h"
 #include "kit/commands.h"
 #include "kit/delivery.h"
@@ -115,6 +116,8 @@ int RunSend(Context& context, const Arguments& arguments) {
   Delivered delivered;
   if (missing || ModuleStep(bbs, report, "-IBBSOUT"))
     delivered = Deliver(bbs, report);
+  // What binkd refused from a peer since the last run said so.
+  NameBinkdRefusals(bbs, report.command());
   report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "send: sent " << Count(delivered.packets_sent, "packet")
@@ -153,6 +156,8 @@ int RunReceive(Context& context, const Arguments& arguments) {
   }
   if (const std::optional<std::string> out = arguments.Get("--ansi-out"))
     WriteStandings(bbs, report, "--ansi", *out);
+  // What binkd refused from a peer since the last run said so.
+  NameBinkdRefusals(bbs, report.command());
   report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "receive: fetched "
@@ -235,6 +240,8 @@ int RunCycle(Context& context, const Arguments& arguments) {
   if (ranked) RecordNight(bbs, report);
   if (const std::optional<std::string> out = arguments.Get("--html-out"))
     WriteStandings(bbs, report, "--html", *out);
+  // What binkd refused from a peer since the last run said so.
+  NameBinkdRefusals(bbs, report.command());
   report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "cycle: filed " << Count(filed, "packet") << ", sent "

@@ -473,6 +473,47 @@ TEST_F(BatchTest, NetmailThatIsNotTheLeaguesIsSetAsideAndNamedOnce) {
   EXPECT_TRUE(Has(league.err(), "netmail/3.msg, a netmail from 1:234/9"));
 }
 
+// What binkd's server refused from a peer between two runs is named once
+// by the next, and fails nothing.
+TEST_F(BatchTest, FilesBinkdRefusedAreNamedOnceByTheNextRun) {
+  Round();
+  const std::string session =
+      "+ 03 Jan 14:36:14 [299] incoming session with 127.0.0.1\n"
+      "+ 03 Jan 14:36:14 [299] addr: 1:234/6@fidonet\n"
+      "? 03 Jan 14:36:14 [299] skipping TM863541.999 (destructive, 1048576 "
+      "byte(s), mask TM*)\n"
+      "+ 03 Jan 14:36:14 [299] done (from 1:234/6@fidonet, OK, S/R: 0/1 "
+      "(0/0 bytes))\n";
+  league.disk.Put("/hub/log/binkd.log",
+                  league.disk.Get("/hub/log/binkd.log") + session);
+  const std::string named =
+      "tlm-kit: binkd refused TM863541.999 (1048576 bytes, from 1:234/6, 03 "
+      "Jan 14:36:14): it is no file of the league (its packets TM*, its "
+      "netmail packets *.pkt) or larger than any it sends (64 KiB); nothing "
+      "of it was written and the sender was told to drop it; nothing is "
+      "needed here, but if it goes on, ask the sysop of 1:234/6 what it "
+      "sends\n";
+  league.Play(al);
+  league.Play(hub);
+  ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+  ASSERT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_TRUE(Has(league.err(), named)) << league.err();
+  ASSERT_EQ(league.Run("check", hub), kExitOk) << league.out();
+  EXPECT_FALSE(Has(league.err(), "binkd refused"));
+  // A log rotated since is read from its start; the free space refusal
+  // names no size.
+  league.disk.Put("/hub/log/binkd.log",
+                  "+ 03 Jan 14:51:48 [53] skipping dcb5e45b.pkt "
+                  "(non-destructive)\n");
+  ASSERT_EQ(league.Run("check", hub), kExitOk) << league.out();
+  EXPECT_TRUE(Has(league.err(),
+                  "binkd refused dcb5e45b.pkt (03 Jan 14:51:48) for want of "
+                  "space: the disk would keep less than the 4 MiB binkd's "
+                  "settings ask for (minfree); free space, and the sender "
+                  "offers it again at its next call"))
+      << league.err();
+}
+
 TEST_F(BatchTest, CheckNamesAnEarlierConfigurationAndABadStatsFileOnce) {
   league.Play(hub);
   league.Play(al);

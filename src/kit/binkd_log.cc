@@ -1,5 +1,6 @@
 #include "kit/binkd_log.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -155,6 +156,26 @@ BinkdLog ReadBinkdLog(std::string_view text) {
                              *session.addresses.begin() == file.from;
       }
       log.received.push_back(std::move(file));
+    } else if (StartsWith(said, "skipping ")) {
+      // "skipping notes.txt (destructive, 6 byte(s), mask *)"
+      const std::string_view rest = said.substr(9);
+      const size_t paren = rest.rfind(" (");
+      if (paren == rest.npos) continue;
+      SkippedFile file;
+      file.name = std::string(rest.substr(0, paren));
+      const std::string_view how = rest.substr(paren + 2);
+      file.destructive = StartsWith(how, "destructive");
+      const size_t comma = how.find(", ");
+      if (comma != how.npos) {
+        for (size_t at = comma + 2;
+             at < how.size() && how[at] >= '0' && how[at] <= '9'; ++at)
+          file.size = std::min<uint64_t>(file.size * 10 + (how[at] - '0'),
+                                         UINT64_MAX / 100);
+      }
+      if (auto it = open.find(pid); it != open.end())
+        file.from = it->second.address;
+      file.stamp = std::string(line->stamp);
+      log.skipped.push_back(std::move(file));
     } else if (StartsWith(said, "sent: ")) {
       // "sent: /b/fido/attach/TM863541.001 (888, 888.00 CPS, 1:234/5@...)"
       std::string_view path = said.substr(6);

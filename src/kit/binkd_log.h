@@ -9,6 +9,7 @@
 // A line is "M DD Mon HH:MM:SS [PID] TEXT": M a mark (+ - ? ! or blank),
 // PID the process of one session; lines of one session share the PID.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,22 @@ struct ReceivedFile {
   bool authenticated = false;
 };
 
+// A file binkd refused to receive ("skipping NAME (destructive, N
+// byte(s), mask M)"): by the skip lines of its settings (destructive: the
+// sender is told to drop it) or for want of free space (the sender offers
+// it again).
+struct SkippedFile {
+  std::string name;
+  std::string from;  // the session's peer, "" when the log did not say
+  uint64_t size = 0;
+  bool destructive = false;
+  std::string stamp;  // "03 Jan 14:36:14"
+};
+
 struct BinkdLog {
   std::vector<Session> sessions;  // in the order they ended
   std::vector<ReceivedFile> received;
+  std::vector<SkippedFile> skipped;
   // The names of the files sent, without their folders.
   std::vector<std::string> sent;
   // Files a call of this side was to send and could not find (the text

@@ -124,6 +124,37 @@ TEST(BinkdLogTest, TheLastSessionWithAPeerCountsAndPeersStayApart) {
   EXPECT_EQ(later.LastWith("1:234/5")->end, SessionEnd::kDelivered);
 }
 
+// Files the server would not take: by its skip lines, and for want of
+// space (binkd then says no size).
+TEST(BinkdLogTest, SkippedFilesNameTheirSenderAndHow) {
+  const BinkdLog log = ReadBinkdLog(R"(
++ 03 Jan 14:36:14 [299] incoming session with 127.0.0.1
++ 03 Jan 14:36:14 [299] addr: 1:234/6@fidonet
+? 03 Jan 14:36:14 [299] skipping TM863541.999 (destructive, 1048576 byte(s), mask TM*)
+? 03 Jan 14:36:14 [299] skipping notes.txt (destructive, 6 byte(s), mask *)
++ 03 Jan 14:36:14 [299] done (from 1:234/6@fidonet, OK, S/R: 0/2 (0/1152 bytes))
+? 03 Jan 14:51:48 [53] no enough free space in /h/inbound (63754968K, req-d 1000000000K)
++ 03 Jan 14:51:48 [53] skipping dcb5e45b.pkt (non-destructive)
+)");
+  ASSERT_EQ(log.skipped.size(), 3u);
+  const struct {
+    const char* name;
+    const char* from;
+    uint64_t size;
+    bool destructive;
+  } want[] = {{"TM863541.999", "1:234/6", 1048576, true},
+              {"notes.txt", "1:234/6", 6, true},
+              {"dcb5e45b.pkt", "", 0, false}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(log.skipped[i].name, want[i].name);
+    EXPECT_EQ(log.skipped[i].from, want[i].from) << i;
+    EXPECT_EQ(log.skipped[i].size, want[i].size) << i;
+    EXPECT_EQ(log.skipped[i].destructive, want[i].destructive) << i;
+  }
+  EXPECT_EQ(log.skipped[0].stamp, "03 Jan 14:36:14");
+  EXPECT_TRUE(log.received.empty());
+}
+
 TEST(BinkdLogTest, ReceivedFilesNameTheirSender) {
   const BinkdLog log = ReadBinkdLog(kStranger);
   ASSERT_EQ(log.received.size(), 1u);

@@ -15,6 +15,7 @@
 #include "kit/bbs_lock.h"
 #include "kit/bbs_names.h"
 #include "kit/binkd_log.h"
+#include "kit/binkd_refusals.h"
 #include "kit/binkd_run.h"
 #include "kit/commands.h"
 #include "kit/crashmail_run.h"
@@ -149,7 +150,10 @@ int Check::Run() {
     SetAsideForeignMail(bbs_, "check");
     Messages();
   });
-  Probe("the inbound", [&] { Inbound(); });
+  Probe("the inbound", [&] {
+    NameBinkdRefusals(bbs_, "check");
+    Inbound();
+  });
   Probe("fido/refused", [&] { Refused(); });
   Probe("data/", [&] { Orphans(); });
   Probe("fido/insecure", [&] { Insecure(); });

@@ -14,8 +14,8 @@
 #   limits   files a member's session offers that the league has no use
 #            for (a 1 MiB file named like a packet, a 100 KiB one, a file
 #            of another name) never reach the co-ordinator's inbound, nor a
-#            member's the other way; a stranger's file in the inbound is
-#            named by check
+#            member's the other way, and the next run names each refusal
+#            once; a stranger's file in the inbound is named by check
 #
 # Exit 0 when the case holds, 77 when skipped, 1 with a "FAIL:" line.
 BIN=$(cd "${1:?usage: kit_guards.sh BIN-DIR CASE [KIT]}" && pwd)
@@ -193,12 +193,17 @@ case_limits() {
   [ -z "$(ls "$W/hub/fido/partial")" ] || fail "binkd kept a part of a refused file: $(ls "$W/hub/fido/partial")"
   expect 0 beta send
   expect 0 hub cycle
+  for name in "TM863541.999 \\(1048576 bytes" "TM863541.998 \\(102400 bytes" "notes.txt \\(17 bytes"; do
+    [ "$(grep -cE "binkd refused $name, from 1:234/6, .*ask the sysop of 1:234/6" "$W/hub.err")" = 1 ] ||
+      fail "cycle did not name binkd's refusal of $name once: $(cat "$W/hub.err")"
+  done
   has_newest hub alpha beta
   # The other way: a member's binkd takes no more from the co-ordinator.
   head -c 1048576 /dev/zero >"$W/junk/TM860629.999"
   offer hub 00ea0007 "$W/junk/TM860629.999"
   kit hub cycle
   expect 0 beta receive
+  said beta "binkd refused TM860629.999 \\(1048576 bytes, from 1:234/5" || fail "receive did not name binkd's refusal: $(cat "$W/beta.err")"
   [ ! -e "$W/beta/inbound/TM860629.999" ] || fail "beta's binkd took a 1 MiB file"
   grep -q "skipping TM860629.999 (destructive" "$W/beta/log/binkd.log" || fail "beta's binkd did not refuse the 1 MiB file"
   expect 0 alpha receive
@@ -207,6 +212,7 @@ case_limits() {
   echo "left here" >"$W/hub/inbound/readme.1st"
   expect 1 hub check
   said hub "inbound/readme.1st is no file of the league" || fail "check did not name the stranger's file: $(cat "$W/hub.out")"
+  ! said hub "binkd refused" || fail "check named binkd's refusals again: $(cat "$W/hub.err")"
   rm "$W/hub/inbound/readme.1st"
   expect 0 hub check
   clean
