@@ -309,12 +309,16 @@ void Check::CrashmailFiles() {
 }
 
 void Check::MailSettings() {
+  // Settings the kit wrote and someone changed or removed.
+  const std::string mend =
+      ": mend what it names (or put your copy back), or set this BBS up "
+      "again with tlm-kit init in an empty folder";
   const std::string crashmail = context_.programs.Find("crashmail");
   const std::string prefs = bbs_.Path(kPrefsFile);
   if (crashmail.empty()) {
     Problem("crashmail is not installed: apt-get install crashmail");
   } else if (!context_.folders.Status(prefs)) {
-    Problem("no crashmail settings " + prefs);
+    Problem("no crashmail settings " + prefs + mend);
   } else if (FindCrashmailLock(bbs_)) {
     // A live crashmail works on them now; reading them would wait on it.
   } else {
@@ -326,7 +330,8 @@ void Check::MailSettings() {
     else if (ran.status != 0 && !stats_refused_)
       // With a stats file it refuses crashmail does not start at all, and
       // that line names the remedy already.
-      Problem("crashmail refuses fido/crashmail.prefs: " + ran.LastWords());
+      Problem("crashmail refuses fido/crashmail.prefs: " + ran.LastWords() +
+              mend);
   }
   const std::string binkd = context_.programs.Find("binkd");
   const std::string cfg = bbs_.Path(kBinkdFile);
@@ -335,7 +340,7 @@ void Check::MailSettings() {
   if (binkd.empty()) {
     Problem("binkd is not installed: apt-get install binkd");
   } else if (!status) {
-    Problem("no binkd settings " + cfg);
+    Problem("no binkd settings " + cfg + mend);
   } else {
     const Ran ran = RunProgram(bbs_, Invocation("binkd -d", binkd, {"-d", cfg},
                                                 bbs_.root(), kCheckLimit));
@@ -343,7 +348,7 @@ void Check::MailSettings() {
       Problem(ran.problem);
     else if (ran.status != 0)
       Problem("binkd refuses fido/binkd.cfg: " +
-              BinkdComplaint(ran.out + ran.err));
+              BinkdComplaint(ran.out + ran.err) + mend);
   }
   if (status && (status->mode & 077) != 0)
     Problem(

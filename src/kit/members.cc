@@ -61,11 +61,13 @@ League ReadLeague(Bbs& bbs) {
 // for an entry the league cannot use, by its text as written (blanks
 // around it aside), which is what check tells the sysop to give.
 bool Names(const setup::NodeListEntry& entry, const std::string& address) {
-  const std::optional<std::string> held = EntryAddress(entry);
-  return held ? *held == address
-              : core::Trim(entry.address) == core::Trim(address) ||
-                    (ParseFido(core::Trim(entry.address)) &&
-                     ParseFido(core::Trim(entry.address))->Text() == address);
+  if (const std::optional<std::string> held = EntryAddress(entry))
+    return *held == address;
+  // " 1:234/7" and "01:234/7" go with 1:234/7 too.
+  const std::string written = core::Trim(entry.address);
+  const std::optional<Fido> parsed = ParseFido(written);
+  return written == core::Trim(address) ||
+         (parsed && parsed->Text() == address);
 }
 
 bool Listed(const League& league, const std::string& address) {
