@@ -205,6 +205,14 @@ def main():
         "strays": b"\x01\x00\x01\x00\x00\x00\x00\x00\x00"
                   b"outbound/readme.txt\noutbound/00ea00zz.out\noutbound/00ea0006.clo.tmp\nin/00ea0006.out\n",
     }
+    seeds["kit_values"] = {
+        "plain": b"1:234/6\n127.0.0.1:24554\ns3cret-one\n",
+        "names": b"2:250/1\nbbs.example.org:24555\nPass.Word_2\n",
+        "ipv6": b"32767:32767/32767\n[::1]:1\nx\n",
+        "options": b"01:2/3\n-nr:1\n-md\n",
+        "marks": b"1:2/3.4\n-x.example:24554\n*\n",
+        "markers": b" 1:2/3 \nhost:65536\na@B@c\n",
+    }
     hostile = [b"<img src=x onerror=alert(1)>", b"Caf\x82 \x1b[31m\r\n", b"</td>&amp;\"'"]
     database = b"".join(score("Player %d" % i, 100 * (i % 7) - 50, "Alpha BBS") for i in range(10))
     database += b"".join(score(hostile[i % 3], 900 + i, hostile[i % 3]) for i in range(6)) + b"\0" * 74 * 4

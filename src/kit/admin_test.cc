@@ -426,6 +426,8 @@ TEST_F(CommandsTest, ValuesBinkdWouldReadAsOptionsAreRefusedNamingTheSetting) {
            Case{"--password", "-md", "the session password starts with \"-\""},
            Case{"--password", "-x", "the session password starts with \"-\""},
            Case{"--password", "pw,x", "without blanks, ','"},
+           Case{"--password", "*", "'*'"},
+           Case{"--password", "x@A@y", "a word between two \"@\""},
            Case{"--host", "-nr:1", "--host \"-nr:1\": binkd reads"},
            Case{"--host", "-x.example:24554",
                 "--host \"-x.example:24554\": binkd reads"},

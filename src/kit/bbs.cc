@@ -241,17 +241,29 @@ std::string Bbs::Redact(std::string_view text) {
   LoadSecrets();
   std::vector<std::string> all = *secrets_;
   all.insert(all.end(), added_secrets_.begin(), added_secrets_.end());
-  // Longest first, so a password holding another is covered whole.
-  std::sort(all.begin(), all.end(),
-            [](const std::string& a, const std::string& b) {
-              return a.size() > b.size();
-            });
-  std::string redacted(text);
-  for (const std::string& secret : all) {
-    size_t at = 0;
-    while ((at = redacted.find(secret, at)) != std::string::npos) {
-      redacted.replace(at, secret.size(), "********");
-      at += 8;
+  return RedactSecrets(text, all);
+}
+
+std::string RedactSecrets(std::string_view text,
+                          const std::vector<std::string>& secrets) {
+  // Every byte of every place a secret stands in the text as given is
+  // covered, overlapping places included, before anything is replaced: a
+  // mask put in for one secret never hides part of another that is left
+  // showing, nor joins with the text beside it into one.
+  std::vector<bool> covered(text.size(), false);
+  for (const std::string& secret : secrets) {
+    if (secret.empty()) continue;
+    for (size_t at = text.find(secret); at != std::string_view::npos;
+         at = text.find(secret, at + 1))
+      std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(at),
+                  secret.size(), true);
+  }
+  std::string redacted;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!covered[i]) {
+      redacted += text[i];
+    } else if (i == 0 || !covered[i - 1]) {
+      redacted += kRedactionMask;
     }
   }
   return redacted;

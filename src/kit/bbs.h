@@ -55,6 +55,15 @@ inline constexpr char kMember[] = "member";
 // of its configuration field.
 inline constexpr size_t kLongestRoot = 52;
 
+// What stands in place of a secret in every line the kit shows or logs.
+inline constexpr char kRedactionMask[] = "********";
+
+// `text` with every place a secret stands in it, overlapping places
+// included, as one kRedactionMask per run of covered bytes. The result
+// holds none of the secrets unless a secret holds the mask's own "*".
+std::string RedactSecrets(std::string_view text,
+                          const std::vector<std::string>& secrets);
+
 class Bbs {
  public:
   // `folder` as given on the command line; made absolute. An empty one is
@@ -120,7 +129,7 @@ class Bbs {
 
   // The session passwords in fido/binkd.cfg (read once), and any that the
   // running command is about to write (AddSecret), each replaced by
-  // "********" in Redact.
+  // kRedactionMask in Redact (RedactSecrets).
   void AddSecret(const std::string& secret);
   std::string Redact(std::string_view text);
 

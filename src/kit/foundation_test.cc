@@ -205,6 +205,24 @@ TEST_F(BbsTest, ReportSaysEachLineOnceRedactedAndLogsPrivately) {
   EXPECT_EQ(kit.folders.ModeOf("/bbs/log/tlm-kit.log"), 0600u);
 }
 
+TEST(RedactSecretsTest, CoversEveryPlaceOfEverySecretBeforeMasking) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> secrets;
+    const char* redacted;
+  } cases[] = {
+      {"pw pw", {"pw"}, "******** ********"},
+      // Two secrets that overlap: neither is left half showing.
+      {"abcdefxyz", {"abcdef", "defxyz"}, "********"},
+      {"xaaay", {"aa"}, "x********y"},
+      {"no secret here", {"", "absent"}, "no secret here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(RedactSecrets(c.text, c.secrets), c.redacted);
+  }
+}
+
 TEST_F(BbsTest, AnExistingLogOfOtherModeBecomesPrivate) {
   kit.host.files.Put("/bbs/log/tlm-kit.log", "old line\n");
   Bbs bbs(kit.context, "/bbs");

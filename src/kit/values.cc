@@ -125,7 +125,10 @@ std::string CheckPassword(const std::string& text) {
   bool fits = text.size() <= 40;
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte <= 32 || byte > 126 || c == '#' || c == '"' || c == ',')
+    // "*" is what the kit shows in a password's place: one holding it
+    // could stand in a line that hides it.
+    if (byte <= 32 || byte > 126 || c == '#' || c == '"' || c == ',' ||
+        c == '*')
       fits = false;
   }
   // A comma would split it: binkd reads "a,b" as the session password "a"
@@ -133,7 +136,15 @@ std::string CheckPassword(const std::string& text) {
   if (!fits)
     throw KitError(
         "a session password is 1 to 40 printable characters without blanks, "
-        "',', '#' or '\"'");
+        "',', '#', '*' or '\"'");
+  // The templates of the mail programs' settings mark the places the kit
+  // fills in with a word between two "@"; the marker itself is not shown,
+  // as it is part of the password.
+  if (HasMarker(text))
+    throw KitError(
+        "the session password holds a word between two \"@\", as the kit's "
+        "templates of the mail programs' settings mark the places it fills "
+        "in: leave out an \"@\" or choose another");
   return text;
 }
 

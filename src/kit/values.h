@@ -34,8 +34,9 @@ std::string CheckText(const std::string& text, const std::string& what,
                       size_t width);
 
 // A session password: 1 to 40 printable characters without blanks, ",",
-// "#" or '"', and not starting with "-" (binkd reads "-" as "no password"
-// and a word starting so as an option of the node line).
+// "#", "*" (the redaction mask's) or '"', no template marker, and not
+// starting with "-" (binkd reads "-" as "no password" and a word starting
+// so as an option of the node line).
 std::string CheckPassword(const std::string& text);
 
 // The password of --password or --password-file (FILE, or "-" for
