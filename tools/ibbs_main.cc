@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
           AnswerInfoRequest(args, "TLM-IBBS", IbbsUsageText()))
     return *code;
   platform::Host host;
+  // Run by tlm-kit (perhaps as root) in a BBS folder: nothing below that
+  // folder is reached through a symlink.
+  if (const char* root = std::getenv("TLM_IBBS_CONFINE");
+      root != nullptr && root[0] == '/')
+    host.platform().files.Confine(root);
   // Taken on the module directory, the current one, before any file is
   // touched; held until the process ends.
   platform::RunLock lock(".");

@@ -81,13 +81,14 @@ void Bbs::RefuseSharedFolders() {
 void Bbs::RefuseSymlinkedMailFiles() {
   for (const char* file :
        {"log/binkd.log", "log/crashmail.log", "fido/binkd.pid",
-        "fido/crashmail.stats", "fido/dupes", "log", "fido"}) {
+        "fido/crashmail.stats", "fido/dupes", "log", "fido", "module",
+        "module/TLM-IBBS", "module/DIRLIST"}) {
     const auto status = context_.folders.Status(Path(file));
     if (status && status->kind == platform::EntryKind::kSymlink)
       throw KitError(std::string(file) + " is a symlink (to " +
                      Shown(context_.folders.ReadLink(Path(file))) +
-                     "): crashmail and binkd would write where it points, so "
-                     "neither is run; rm " +
+                     "): the programs the kit runs would write (or run) where "
+                     "it points, so none is run; rm " +
                      Path(file));
   }
 }

@@ -116,9 +116,10 @@ class Bbs {
   std::vector<std::string> Symlinks();
 
   // A KitError when a file the mail programs write in the folder (their
-  // logs, binkd's pid file, crashmail's stats and dupes) is a symlink:
-  // run by the kit, perhaps as root, they would write where it points.
-  // Called before each of them is run.
+  // logs, binkd's pid file, crashmail's stats and dupes), log/, fido/,
+  // module/ or the module's programs is a symlink: run by the kit, perhaps
+  // as root, they would write (or run) where it points. Called before each
+  // program is run.
   void RefuseSymlinkedMailFiles();
 
   // The logs a password or a session's digest can stand in (binkd's,

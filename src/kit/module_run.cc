@@ -46,8 +46,10 @@ bool ModuleStep(Bbs& bbs, Report& report, const std::string& command) {
                 bbs.root() + " puts it there");
     return false;
   }
-  const Invocation invocation("TLM-IBBS " + command, program, {command},
-                              bbs.Path("module"), kModuleLimit);
+  Invocation invocation("TLM-IBBS " + command, program, {command},
+                        bbs.Path("module"), kModuleLimit);
+  // The module, too, follows no symlink below the BBS folder.
+  invocation.environment.push_back("TLM_IBBS_CONFINE=" + bbs.root());
   const Ran ran = RunProgram(bbs, invocation);
   std::string screen = ran.out;
   std::erase(screen, '\f');

@@ -4,7 +4,8 @@
 #
 #   kit_host.sh BIN-DIR CASE [KIT]   (KIT defaults to BIN-DIR/tlm-kit)
 #
-#   paths    log/tlm-kit.log, log/screens.log, log/binkd.log and
+#   paths    log/tlm-kit.log, log/screens.log, log/TLM-IBBS.LOG (the
+#            module's), log/binkd.log and
 #            fido/refused made symlinks to a file or folder outside: no
 #            command changes what they point at (the mail programs are not
 #            run with a symlinked log of theirs), each is named by check;
@@ -61,26 +62,24 @@ case_paths() {
   league_start hub alpha
   whole_round
   outside
-  # The kit's own log, written by every command.
-  planted alpha log/tlm-kit.log "$W/outside/file"
-  expect 0 alpha fake-game "Planted:5"
-  kit alpha send
-  untouched "fake-game and send with log/tlm-kit.log a symlink"
-  named_by_check alpha log/tlm-kit.log
-  rm "$W/alpha/log/tlm-kit.log"
-  # The module's screens, appended after each run of it.
-  planted alpha log/screens.log "$W/outside/file"
-  kit alpha send
-  untouched "send with log/screens.log a symlink"
-  named_by_check alpha log/screens.log
-  rm "$W/alpha/log/screens.log"
+  # The kit's own log, written by every command; the module's screens,
+  # appended after each run of it; the module's own log.
+  local file
+  for file in log/tlm-kit.log log/screens.log log/TLM-IBBS.LOG; do
+    planted alpha "$file" "$W/outside/file"
+    expect 0 alpha fake-game "Planted:${#file}"
+    kit alpha send
+    untouched "fake-game and send with $file a symlink"
+    named_by_check alpha "$file"
+    rm "$W/alpha/$file"
+  done
   # binkd's log, which upgrade keeps private. Its server is stopped first:
   # binkd itself would append to it.
   stop_server alpha
   planted alpha log/binkd.log "$W/outside/file"
   expect 0 alpha fake-game "Planted:6"
   kit alpha send
-  [ "$RC" = 1 ] && said alpha "log/binkd.log is a symlink \\(to $W/outside/file\\): crashmail and binkd would write where it points, so neither is run" ||
+  [ "$RC" = 1 ] && said alpha "log/binkd.log is a symlink \\(to $W/outside/file\\): the programs the kit runs would write \\(or run\\) where it points, so none is run" ||
     fail "send with log/binkd.log a symlink ran binkd (exit $RC): $(cat "$W/alpha.err")"
   untouched "send with log/binkd.log a symlink"
   kit alpha upgrade
