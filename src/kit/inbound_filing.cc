@@ -186,6 +186,8 @@ void RefuseUnauthenticated(Bbs& bbs, Report& report,
         bbs.IsCoordinator()
             ? "member " + sender->address + " (" + Shown(sender->name) + ")"
             : "the hub " + sender->address;
+    // The address binkd logged, as another BBS's text.
+    const std::string from = arrival == nullptr ? "" : Shown(arrival->from);
     std::string why;
     if (arrival == nullptr) {
       why =
@@ -194,9 +196,9 @@ void RefuseUnauthenticated(Bbs& bbs, Report& report,
           claimed + " sent it";
     } else if (arrival->from != sender->address) {
       why = "it is named as a packet of " + claimed +
-            ", but came in the session of " + arrival->from;
+            ", but came in the session of " + from;
     } else {
-      why = "it came from " + arrival->from +
+      why = "it came from " + from +
             " in a session its password did not protect, so nothing shows "
             "that " +
             claimed + " sent it";
@@ -205,11 +207,10 @@ void RefuseUnauthenticated(Bbs& bbs, Report& report,
     if (!bbs.IsCoordinator())
       why += ": the next receive fetches the hub's own result";
     else if (arrival != nullptr && arrival->from != sender->address)
-      why += ": ask the sysop of " + arrival->from + " why it sent it";
+      why += ": ask the sysop of " + from + " why it sent it";
     else
       why += ": if " + sender->address +
              " did send it, its next send brings it in its own session";
-    const std::string from = arrival == nullptr ? "" : arrival->from;
     MoveRefused(
         bbs, report, name, (from.empty() ? "" : "from " + from + ": ") + why,
         "inbound/" + Shown(name) + SenderText(from) + " was refused: " + why);
