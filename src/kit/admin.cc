@@ -82,7 +82,7 @@ int RunConfig(Context& context, const Arguments& arguments) {
           "network-address \"" + Shown(FieldText(config.network_address)) +
           "\" is not an address the setup can save; nothing was changed");
     setup::DeriveSavedFields(config);
-    const std::string path = bbs.Path(kConfigFile);
+    const std::string path = bbs.ModulePath(core::kConfigurationFile);
     const auto status = context.folders.Status(path);
     WriteWhole(context, path, config.ToBytes(), status ? status->mode : 0644);
     std::string list;

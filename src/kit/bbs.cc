@@ -123,6 +123,10 @@ std::string Bbs::Path(std::string_view relative) const {
                           : platform::JoinPath(root_, std::string(relative));
 }
 
+std::string Bbs::ModulePath(std::string_view name) const {
+  return platform::JoinPath(Path("module"), std::string(name));
+}
+
 bool Bbs::SetUp() {
   const auto status = context_.folders.Status(Path(kStateFile));
   return status && status->kind == platform::EntryKind::kRegular;
@@ -192,7 +196,7 @@ std::string Bbs::StateValue(const std::string& key) {
 
 std::optional<core::Configuration> Bbs::Config() {
   const std::optional<std::string> bytes =
-      ReadIfPresent(context_, Path(kConfigFile));
+      ReadIfPresent(context_, ModulePath(core::kConfigurationFile));
   if (!bytes || bytes->size() < 2) return std::nullopt;
   return core::Configuration::FromBytes(*bytes);
 }

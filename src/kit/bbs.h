@@ -45,9 +45,6 @@ inline constexpr char kKitLog[] = "log/tlm-kit.log";
 extern const char* const kPrivateLogs[3];
 inline constexpr char kPrefsFile[] = "fido/crashmail.prefs";
 inline constexpr char kBinkdFile[] = "fido/binkd.cfg";
-inline constexpr char kConfigFile[] = "module/TLM-IBBS.CFG";
-inline constexpr char kNodeListFile[] = "module/TLM-NODE.LST";
-inline constexpr char kNodeFile[] = "module/TLM-NODE.DAT";
 inline constexpr char kCoordinator[] = "coordinator";
 inline constexpr char kMember[] = "member";
 // The longest BBS folder path: the data folder's path and "/TM123456.001"
@@ -74,6 +71,9 @@ class Bbs {
   const std::string& root() const { return root_; }
   // The host path of a path relative to the folder ("" : the folder).
   std::string Path(std::string_view relative) const;
+  // The host path of one of the module's files (core::kConfigurationFile,
+  // core::kNodeFile, setup::kNodeListFile) in its folder module/.
+  std::string ModulePath(std::string_view name) const;
 
   // Whether the kit's state file is there; Require throws KitError when not.
   bool SetUp();

@@ -4,6 +4,7 @@
 #include "exchange/bbs_index.h"
 #include "kit/glyphs.h"
 #include "platform/failure.h"
+#include "setup/nodelist_compiler.h"
 
 namespace kit {
 
@@ -52,7 +53,7 @@ std::string OwnName(Bbs& bbs) {
 }
 
 std::vector<NamePair> SharedNames(Bbs& bbs) {
-  const std::string list = bbs.Path(kNodeListFile);
+  const std::string list = bbs.ModulePath(setup::kNodeListFile);
   std::vector<setup::NodeListEntry> entries;
   try {
     if (bbs.context().folders.Status(list))

@@ -203,7 +203,8 @@ void Check::Configuration() {
             "in that folder");
     return;
   }
-  const uint64_t length = LengthOf(context_, bbs_.Path(kConfigFile));
+  const uint64_t length =
+      LengthOf(context_, bbs_.ModulePath(core::kConfigurationFile));
   if (length == upgrade::kOldConfigurationLength) {
     // The earlier layout: no Node ID, and the module refuses to run on it.
     Problem("TLM-IBBS.CFG is in the " +

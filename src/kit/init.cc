@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "core/configuration.h"
+#include "core/node_record.h"
 #include "core/text.h"
 #include "kit/bbs.h"
 #include "kit/bbs_lock.h"
@@ -18,6 +19,7 @@
 #include "kit/templates.h"
 #include "kit/values.h"
 #include "setup/config_editor.h"
+#include "setup/nodelist_compiler.h"
 
 namespace kit {
 
@@ -156,14 +158,14 @@ int RunInit(Context& context, const Arguments& arguments) {
   }
 
   std::vector<Planned> planned = {
-      {bbs.Path(kConfigFile), config.ToBytes(), 0644},
+      {bbs.ModulePath(core::kConfigurationFile), config.ToBytes(), 0644},
       {bbs.Path(kPrefsFile), prefs, 0644},
       {bbs.Path(kBinkdFile), binkd, 0600},
   };
   if (role == kCoordinator) {
     // An empty node list: add-member fills it.
-    planned.push_back({bbs.Path(kNodeListFile), "", 0644});
-    planned.push_back({bbs.Path(kNodeFile), "", 0644});
+    planned.push_back({bbs.ModulePath(setup::kNodeListFile), "", 0644});
+    planned.push_back({bbs.ModulePath(core::kNodeFile), "", 0644});
   }
   const Planned state{bbs.Path(kStateFile),
                       "# Written by tlm-kit init; read by the other tlm-kit "

@@ -18,12 +18,13 @@ std::string HubOf(Bbs& bbs) {
 
 NodeList ReadNodeList(Bbs& bbs) {
   Context& context = bbs.context();
-  const std::string path = bbs.Path(kNodeListFile);
+  const std::string path = bbs.ModulePath(setup::kNodeListFile);
   NodeList list;
   try {
     if (context.folders.Status(path))
       list.entries = setup::ReadNodeList(context.files(), path);
-    list.compiled = ReadIfPresent(context, bbs.Path(kNodeFile)).value_or("");
+    list.compiled =
+        ReadIfPresent(context, bbs.ModulePath(core::kNodeFile)).value_or("");
   } catch (const platform::Failure& failure) {
     list.entries.clear();
     // The compiler reads two lines an entry: an odd count ends in the
@@ -144,7 +145,7 @@ std::vector<Peer> LeaguePeers(Bbs& bbs) {
   }
   Context& context = bbs.context();
   const std::string nodes =
-      ReadIfPresent(context, bbs.Path(kNodeFile)).value_or("");
+      ReadIfPresent(context, bbs.ModulePath(core::kNodeFile)).value_or("");
   std::vector<Peer> peers;
   for (const setup::NodeListEntry& entry : ReadNodeList(bbs).entries) {
     Peer peer;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <ostream>
 
+#include "core/node_record.h"
 #include "core/text.h"
 #include "exchange/file_names.h"
 #include "kit/batch_steps.h"
@@ -232,9 +233,9 @@ int RunAddMember(Context& context, const Arguments& arguments) {
 
   WriteWhole(context, bbs.Path(kPrefsFile), prefs, 0644);
   WriteBinkd(bbs, binkd);
-  WriteWhole(context, bbs.Path(kNodeFile), nodes, 0644);
-  WriteWhole(context, bbs.Path(kNodeListFile), setup::NodeListText(entries),
-             0644);
+  WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
+  WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
+             setup::NodeListText(entries), 0644);
   const std::string node_id =
       core::TrimRight(setup::CompileEntry(entries.back()).node_id);
   bbs.Log("add-member", address + " (" + name + ") at " + host.Text() +
@@ -310,11 +311,11 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   const std::string nodes = CompileAll(entries);
 
   if (listed)
-    WriteWhole(context, bbs.Path(kNodeListFile), setup::NodeListText(entries),
-               0644);
+    WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
+               setup::NodeListText(entries), 0644);
   // Also when a run that stopped after the node list left it behind.
-  if (ReadIfPresent(context, bbs.Path(kNodeFile)) != nodes)
-    WriteWhole(context, bbs.Path(kNodeFile), nodes, 0644);
+  if (ReadIfPresent(context, bbs.ModulePath(core::kNodeFile)) != nodes)
+    WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
   if (node_line) WriteBinkd(bbs, WithoutNode(league.binkd, address));
   if (route)
     WriteWhole(context, bbs.Path(kPrefsFile),
@@ -386,9 +387,9 @@ int RunRenameMember(Context& context, const Arguments& arguments) {
                exchange::kSendFlagRecord, 0644);
   // The node list last: it names the member as before until the scores
   // have moved, so a run stopped before is finished by the same command.
-  WriteWhole(context, bbs.Path(kNodeFile), nodes, 0644);
-  WriteWhole(context, bbs.Path(kNodeListFile), setup::NodeListText(entries),
-             0644);
+  WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
+  WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
+             setup::NodeListText(entries), 0644);
   bbs.Log("rename-member",
           address + " renamed from " + old_name + " to " + name +
               (moved.slot != 0

@@ -79,7 +79,7 @@ std::optional<std::string> NearbyFreeAddress(
 }
 
 std::vector<NodeIdPair> SharedNodeIds(Bbs& bbs) {
-  const std::string list = bbs.Path(kNodeListFile);
+  const std::string list = bbs.ModulePath(setup::kNodeListFile);
   std::vector<setup::NodeListEntry> entries;
   try {
     if (bbs.context().folders.Status(list))

@@ -82,8 +82,9 @@ int RunStatus(Context& context, const Arguments& arguments) {
   }
   std::vector<setup::NodeListEntry> entries;
   try {
-    if (context.folders.Status(bbs.Path(kNodeListFile)))
-      entries = setup::ReadNodeList(context.files(), bbs.Path(kNodeListFile));
+    if (context.folders.Status(bbs.ModulePath(setup::kNodeListFile)))
+      entries = setup::ReadNodeList(context.files(),
+                                    bbs.ModulePath(setup::kNodeListFile));
   } catch (const platform::Failure& failure) {
     throw KitError("the node list cannot be read: " + OneLine(failure.what()));
   }

@@ -15,7 +15,6 @@ namespace setup {
 
 namespace {
 
-constexpr char kListFile[] = "TLM-NODE.LST";
 // Clash lines fit between the count on row 8 and the closing prompt.
 constexpr size_t kClashLinesShown = 10;
 
@@ -177,7 +176,7 @@ void CompileNodelist(core::Run& run) {
 
   const core::Configuration config = core::ReadConfiguration(run.files());
   const std::string directory = core::TrimRight(config.ibbs_path);
-  const std::string list_path = directory + "\\" + kListFile;
+  const std::string list_path = directory + "\\" + kNodeListFile;
   const std::string node_path = directory + "\\" + core::kNodeFile;
 
   if (!UsableDirectory(directory)) {

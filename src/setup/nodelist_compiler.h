@@ -10,6 +10,9 @@
 
 namespace setup {
 
+// The node list the sysop writes, in the ibbs_path directory.
+inline constexpr char kNodeListFile[] = "TLM-NODE.LST";
+
 // Turns TLM-NODE.LST (pairs of lines: network address, BBS name) in the
 // ibbs_path directory into TLM-NODE.DAT beside it, one node record per pair
 // with its Node ID, showing each entry as it goes. Sets ERROR:036 while the
