@@ -2,6 +2,7 @@
 
 #include "core/record_file.h"
 #include "core/text.h"
+#include "exchange/file_names.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
 #include "kit/mail_settings.h"
@@ -28,9 +29,11 @@ std::string GameFolder(Bbs& bbs) {
 
 std::optional<std::string> ExportMissing(Bbs& bbs) {
   const std::string folder = GameFolder(bbs);
-  if (bbs.context().files().Exists(platform::JoinPath(folder, "TOLM.IBT")))
+  if (bbs.context().files().Exists(
+          platform::JoinPath(folder, exchange::kExportFile)))
     return std::nullopt;
-  return "the game's export TOLM.IBT is missing in " + folder +
+  return std::string("the game's export ") + exchange::kExportFile +
+         " is missing in " + folder +
          ", so nothing is sent: run the game's maintenance (it writes the "
          "export), or tlm-kit fake-game " +
          bbs.root() + " PLAYER:SCORE to try the league";
@@ -71,7 +74,8 @@ std::vector<std::string> SettingsAtOdds(Bbs& bbs) {
 }
 
 std::string NothingToSend(Bbs& bbs) {
-  const std::string flag = platform::JoinPath(GameFolder(bbs), "TOLM.PLK");
+  const std::string flag =
+      platform::JoinPath(GameFolder(bbs), exchange::kSendFlagFile);
   if (bbs.context().files().Exists(flag) &&
       LengthOf(bbs.context(), bbs.context().files().HostPath(flag)) >=
           core::kPresentLength)
