@@ -22,7 +22,8 @@ std::string GameFolder(Bbs& bbs) {
   const std::string named = config ? FieldText(config->game_path) : "";
   if (!named.empty()) {
     const std::string host = bbs.context().files().HostPath(named);
-    if (bbs.context().folders.Status(host)) return host;
+    const auto status = bbs.context().folders.Status(host);
+    if (status && status->kind == platform::EntryKind::kDirectory) return host;
   }
   return bbs.Path("game");
 }

@@ -12,8 +12,9 @@
 
 namespace kit {
 
-// The game's folder as the configuration names it (the BBS's game/ when
-// there is no configuration).
+// The game's folder as the configuration names it, found whatever its
+// letter case; the BBS's game/ when there is no configuration or it names
+// no folder.
 std::string GameFolder(Bbs& bbs);
 
 // The problem when the game has not written its score export: without it

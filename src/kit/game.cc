@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "exchange/file_names.h"
 #include "exchange/score_record.h"
+#include "kit/batch_steps.h"
 #include "kit/bbs.h"
 #include "kit/bbs_lock.h"
 #include "kit/commands.h"
@@ -23,22 +24,6 @@ namespace {
 
 // The version text the game's export carries in each record.
 constexpr char kExportVersion[] = "TOLM v1.5.0";
-
-// The game folder the configuration names (found whatever its letter
-// case), else the BBS's game/.
-std::string GameFolder(Bbs& bbs) {
-  const auto config = bbs.Config();
-  if (config) {
-    const std::string named = FieldText(config->game_path);
-    if (!named.empty()) {
-      const std::string host = bbs.context().files().HostPath(named);
-      const auto status = bbs.context().folders.Status(host);
-      if (status && status->kind == platform::EntryKind::kDirectory)
-        return host;
-    }
-  }
-  return bbs.Path("game");
-}
 
 struct Entry {
   std::string player;
