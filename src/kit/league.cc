@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fields.h"
 #include "core/node_record.h"
 #include "core/text.h"
 #include "kit/file_ops.h"
@@ -152,12 +153,10 @@ std::vector<Peer> LeaguePeers(Bbs& bbs) {
     // An entry the rule refuses keeps its text: it is no peer's address.
     peer.address = EntryAddress(entry).value_or(core::TrimRight(entry.address));
     peer.name = core::TrimRight(entry.bbs_name);
-    const size_t at = peers.size() * core::kNodeRecordLength;
-    if (nodes.size() >= at + core::kNodeRecordLength)
-      peer.node_id = core::Trim(
-          core::NodeRecord::FromBytes(
-              std::string_view(nodes).substr(at, core::kNodeRecordLength))
-              .node_id);
+    const std::string_view record =
+        core::RecordIn(nodes, peers.size() + 1, core::kNodeRecordLength);
+    if (record.size() == core::kNodeRecordLength)
+      peer.node_id = core::Trim(core::NodeRecord::FromBytes(record).node_id);
     peers.push_back(std::move(peer));
   }
   return peers;
