@@ -6,6 +6,7 @@
 #include "core/address.h"
 #include "core/text.h"
 #include "kit/glyphs.h"
+#include "kit/league.h"
 #include "kit/mail_settings.h"
 #include "platform/failure.h"
 
@@ -28,15 +29,19 @@ std::vector<NodeIdPair> NodeIdPairs(
       known.push_back(
           {core::TrimRight(entry.address), core::TrimRight(record.node_id)});
     } catch (const platform::Failure&) {
+      // An address the compiler cannot read has no Node ID to clash with;
+      // NodeListFaults names the entry.
     }
   }
+  std::vector<std::string> node_ids;
+  for (const Known& one : known) node_ids.push_back(one.node_id);
   std::vector<NodeIdPair> pairs;
-  for (size_t i = 0; i < known.size(); ++i) {
-    for (size_t j = i + 1; j < known.size(); ++j) {
-      if (known[i].node_id == known[j].node_id &&
-          known[i].address != known[j].address)
-        pairs.push_back({known[i].address, known[j].address, known[i].node_id});
-    }
+  for (const setup::NodeIdClash& clash : setup::FindNodeIdClashes(node_ids)) {
+    const Known& first = known[clash.first - 1];
+    const Known& second = known[clash.second - 1];
+    // One address listed twice is a fault of its own (NodeListFaults).
+    if (first.address != second.address)
+      pairs.push_back({first.address, second.address, clash.node_id});
   }
   return pairs;
 }
@@ -79,14 +84,8 @@ std::optional<std::string> NearbyFreeAddress(
 }
 
 std::vector<NodeIdPair> SharedNodeIds(Bbs& bbs) {
-  const std::string list = bbs.ModulePath(setup::kNodeListFile);
-  std::vector<setup::NodeListEntry> entries;
-  try {
-    if (bbs.context().folders.Status(list))
-      entries = setup::ReadNodeList(bbs.context().files(), list);
-  } catch (const platform::Failure&) {
-  }
-  return NodeIdPairs(bbs.Address(), entries);
+  // A list that cannot be read has no pairs; NodeListFaults says why.
+  return NodeIdPairs(bbs.Address(), ReadNodeList(bbs).entries);
 }
 
 std::string NodeIdPairText(const NodeIdPair& pair,
