@@ -22,7 +22,7 @@ std::string SequenceCounter::Next() {
     value_ = core::GetInt16(file_->Read(1), 0);
   }
   int value = value_;
-  if (value < 1 || value == 999) value = 0;
+  if (value < 1 || value == kLastSequence) value = 0;
   ++value;
   // The counter is a 16-bit field; a stored 32767 cannot advance.
   if (value > INT16_MAX) throw core::Failure("PACKET.CTL: sequence overflow");

@@ -13,6 +13,8 @@
 namespace exchange {
 
 inline constexpr size_t kSequenceRecordLength = 2;
+// The last sequence number before the counter starts again at 1.
+inline constexpr int kLastSequence = 999;
 
 // PACKET.CTL (current directory), the sequence counter. Next() advances it
 // and gives the new sequence number as three digits: 001 to 999, then 001

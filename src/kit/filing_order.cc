@@ -6,12 +6,11 @@
 
 #include "core/text.h"
 #include "exchange/packet_name.h"
+#include "exchange/sequence_counter.h"
 
 namespace kit {
 
 namespace {
-
-constexpr int kLastNumber = 999;
 
 struct Numbered {
   int number = 0;  // the sequence
@@ -62,10 +61,11 @@ void Order(std::vector<Numbered>& packets) {
   std::sort(packets.begin(), packets.end(), Before);
   if (packets.size() < 2) return;
   for (const Numbered& p : packets) {
-    if (p.number < 1 || p.number > kLastNumber) return;
+    if (p.number < 1 || p.number > exchange::kLastSequence) return;
   }
   size_t start = 0;
-  int widest = packets.front().number + kLastNumber - packets.back().number;
+  int widest =
+      packets.front().number + exchange::kLastSequence - packets.back().number;
   for (size_t i = 1; i < packets.size(); ++i) {
     const int gap = packets[i].number - packets[i - 1].number;
     if (gap > widest) {
