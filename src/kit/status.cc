@@ -12,6 +12,7 @@
 #include "kit/file_ops.h"
 #include "kit/folder_files.h"
 #include "kit/glyphs.h"
+#include "kit/league.h"
 #include "kit/mail_settings.h"
 #include "platform/failure.h"
 #include "scores/league.h"
@@ -80,14 +81,10 @@ int RunStatus(Context& context, const Arguments& arguments) {
     out << "  last receive: " << LastRun(bbs, "receive") << "\n";
     return kExitOk;
   }
-  std::vector<setup::NodeListEntry> entries;
-  try {
-    if (context.folders.Status(bbs.ModulePath(setup::kNodeListFile)))
-      entries = setup::ReadNodeList(context.files(),
-                                    bbs.ModulePath(setup::kNodeListFile));
-  } catch (const platform::Failure& failure) {
-    throw KitError("the node list cannot be read: " + OneLine(failure.what()));
-  }
+  const NodeList list = ReadNodeList(bbs);
+  if (!list.unreadable.empty())
+    throw KitError("the node list cannot be read: " + list.unreadable);
+  const std::vector<setup::NodeListEntry>& entries = list.entries;
   const std::string binkd =
       ReadIfPresent(context, bbs.Path(kBinkdFile)).value_or("");
   std::vector<scores::ConnectedGame> connected;
@@ -95,6 +92,7 @@ int RunStatus(Context& context, const Arguments& arguments) {
   try {
     connected = scores::ReadLeague(module, false).connected;
   } catch (const scores::NotALeagueFolder&) {
+    // No league files yet: every member is shown as never heard from.
   }
   const platform::DateTime now = context.platform.clock.Now();
   out << "Co-ordinator " << bbs.Address() << " of " << bbs.root() << ": "
@@ -106,6 +104,7 @@ int RunStatus(Context& context, const Arguments& arguments) {
     try {
       node_id = core::TrimRight(setup::CompileEntry(entry).node_id);
     } catch (const platform::Failure&) {
+      // An address the compiler cannot read has no Node ID: shown as "?".
     }
     const auto node = FindNode(binkd, address);
     std::string last = "never heard from";
