@@ -86,6 +86,11 @@ TEST(OutboundQueueTest, NamesOfEntriesAndFolders) {
   EXPECT_EQ(OutboundFolderName(2, 1), "outbound.002");
   EXPECT_EQ(OutboundZone("outbound.00a", 1), 10);
   EXPECT_EQ(OutboundZone("outbound.000", 1), -1);
+  // The highest zone the mail programs name, and past it nothing is read
+  // as another zone (4097 was once written as outbound.001).
+  EXPECT_EQ(OutboundFolderName(4095, 1), "outbound.fff");
+  EXPECT_EQ(OutboundZone("outbound.fff", 1), 4095);
+  EXPECT_EQ(OutboundZone(OutboundFolderName(4097, 1), 1), -1);
   EXPECT_TRUE(NeedsContents("00ea0006.CLO"));
   EXPECT_FALSE(NeedsContents("00ea0006.cut"));
   EXPECT_EQ(OrphanAddress("Crash 1:234/5.0 Delete\n"), "1:234/5");
