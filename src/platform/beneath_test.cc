@@ -126,7 +126,10 @@ TEST_F(BeneathTest, TheFolderItselfMayBeReachedThroughASymlink) {
   ASSERT_EQ(symlink(In("").c_str(), alias.c_str()), 0);
   files_.Confine(alias);
   folders_.Confine(alias);
+  const mode_t old = umask(0);
   folders_.MakeDirectories(alias + "/fido/tmp");
+  umask(old);
+  EXPECT_EQ(ModeOf(In("fido/tmp")), 0755u);
   files_.Create(alias + "/fido/tmp/a", 0600)->WriteAt(0, "a");
   folders_.RenameOver(alias + "/fido/tmp/a", alias + "/fido/b");
   EXPECT_EQ(Contents(In("fido/b")), "a");

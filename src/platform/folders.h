@@ -65,8 +65,9 @@ class Folders {
   // Every entry of a folder but "." and "..", sorted by name. A missing
   // folder is a failure.
   std::vector<Entry> ListAll(const std::string& folder);
-  // Makes the folder and every missing parent (mode 0777 less the umask);
-  // one that exists already is no failure.
+  // Makes the folder and every missing parent (mode 0777 less the umask;
+  // below a confining folder 0755 less the umask); one that exists already
+  // is no failure.
   void MakeDirectories(const std::string& folder);
   void SetMode(const std::string& path, unsigned mode);
   void SetModified(const std::string& path, FileTime when);

@@ -282,7 +282,9 @@ void PosixFolders::DoMakeDirectories(const std::string& folder) {
       from = slash + 1;
       if (slash == start - 1 || reached.back() == '/') continue;
       const Beneath::Place place = Reach(beneath_, "mkdir", reached);
-      if (mkdirat(place.at, place.name.c_str(), 0777) != 0 && errno != EEXIST)
+      // Never writable by group or others, whatever the umask: as root
+      // the kit refuses a folder others can write.
+      if (mkdirat(place.at, place.name.c_str(), 0755) != 0 && errno != EEXIST)
         Fail("mkdir", reached, errno);
       struct stat st;
       if (fstatat(place.at, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
