@@ -18,6 +18,8 @@ inline constexpr size_t kPacketNodeIdLength = 6;
 // "TM" and the Node ID: the part of a name that says whose packet it is.
 inline constexpr size_t kPacketOwnerLength =
     kPacketPrefixLength + kPacketNodeIdLength;
+// A whole name: the owner, "." and three digits of sequence.
+inline constexpr size_t kPacketNameLength = kPacketOwnerLength + 4;
 
 // Whether a Node ID can name a packet file: it holds what the Node ID
 // derivation gives, digits after an optional minus sign, with blanks

@@ -19,8 +19,6 @@ const char* const kBbsFolders[14] = {
     "fido/bad", "fido/insecure", "fido/partial", "fido/held"};
 const char* const kPrivateLogs[3] = {"log/binkd.log", "log/crashmail.log",
                                      kKitLog};
-const char* const kConfigurationFolders[6] = {"game",    "module",  "data",
-                                              "netmail", "inbound", "log"};
 
 // How long a command waits for a running TLM-IBBS to let go of its
 // module folder.

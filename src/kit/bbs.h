@@ -18,6 +18,7 @@
 // configuration is read through core::Configuration only. Every message
 // the kit logs passes the redaction of the BBS's session passwords.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "core/configuration.h"
+#include "exchange/mail_program.h"
+#include "exchange/packet_name.h"
 #include "kit/context.h"
 
 namespace kit {
@@ -35,9 +38,22 @@ namespace kit {
 // fido/insecure or fido/partial, crashmail fails quietly without fido/tmp,
 // fido/attach or fido/bad.
 extern const char* const kBbsFolders[14];
-// The folders named by the configuration's path fields, in field order
-// (game, module, data, netmail, inbound, log).
-extern const char* const kConfigurationFolders[6];
+// One of the configuration's six path settings: the editor's name for it,
+// its field, and the BBS folder it names.
+struct PathSetting {
+  const char* name;
+  std::string core::Configuration::*field;
+  const char* folder;
+};
+// The six, in field order.
+inline constexpr PathSetting kPathSettings[6] = {
+    {"game-path", &core::Configuration::game_path, "game"},
+    {"ibbs-path", &core::Configuration::ibbs_path, "module"},
+    {"data-path", &core::Configuration::data_path, "data"},
+    {"msg-path", &core::Configuration::msg_path, "netmail"},
+    {"inbound-path", &core::Configuration::inbound_path, "inbound"},
+    {"logs-path", &core::Configuration::logs_path, "log"},
+};
 
 inline constexpr char kStateFile[] = "fido/tlm-kit.conf";
 inline constexpr char kKitLog[] = "log/tlm-kit.log";
@@ -47,10 +63,22 @@ inline constexpr char kPrefsFile[] = "fido/crashmail.prefs";
 inline constexpr char kBinkdFile[] = "fido/binkd.cfg";
 inline constexpr char kCoordinator[] = "coordinator";
 inline constexpr char kMember[] = "member";
-// The longest BBS folder path: the data folder's path and "/TM123456.001"
-// fit the 71 bytes of a message's subject, every folder path the 60 bytes
-// of its configuration field.
-inline constexpr size_t kLongestRoot = 52;
+// The longest BBS folder path: every path setting's folder fits the bytes
+// of its configuration field, and the data folder's path with "/" and a
+// packet name the subject of a message (one byte of which ends it).
+constexpr size_t LongestRoot() {
+  size_t folder = 0;
+  for (const PathSetting& setting : kPathSettings)
+    folder = std::max(folder, std::string_view(setting.folder).size());
+  // The folder's path: the BBS folder, "/" and the folder's name.
+  const size_t in_field = core::Configuration::kGamePath.width - 1 - folder;
+  const size_t in_subject = exchange::StoredMessage::kSubject.width - 1 -
+                            std::string_view("/data/").size() -
+                            exchange::kPacketNameLength;
+  return std::min(in_field, in_subject);
+}
+inline constexpr size_t kLongestRoot = LongestRoot();
+static_assert(kLongestRoot == 52, "the sysop's guide names the limit");
 
 // What stands in place of a secret in every line the kit shows or logs.
 inline constexpr char kRedactionMask[] = "********";

@@ -222,25 +222,18 @@ void Check::Configuration() {
     Problem(
         "TLM-IBBS.CFG holds no Node ID: save it once in TLM-IBBS -SETUP, "
         "C (or run CFGUPG for an old one)");
-  const std::string* fields[] = {&config->game_path,    &config->ibbs_path,
-                                 &config->data_path,    &config->msg_path,
-                                 &config->inbound_path, &config->logs_path};
-  // The editor's names of those six settings, in the same order.
-  const char* const names[] = {"game-path", "ibbs-path",    "data-path",
-                               "msg-path",  "inbound-path", "logs-path"};
-  for (size_t i = 0; i < 6; ++i) {
-    const std::string stored = FieldText(*fields[i]);
+  for (const PathSetting& setting : kPathSettings) {
+    const std::string stored = FieldText((*config).*setting.field);
     const std::string host = context_.files().HostPath(stored);
-    const std::string remedy = ": tlm-kit config " + bbs_.root() + " " +
-                               names[i] + "=" +
-                               bbs_.Path(kConfigurationFolders[i]);
+    const std::string folder = bbs_.Path(setting.folder);
+    const std::string remedy =
+        ": tlm-kit config " + bbs_.root() + " " + setting.name + "=" + folder;
     if (!context_.folders.Status(host)) {
       Problem("the configuration names the folder " + Shown(stored) +
               ", which does not exist" + remedy);
-    } else if (host != bbs_.Path(kConfigurationFolders[i])) {
+    } else if (host != folder) {
       Problem("the configuration names " + Shown(stored) + " for " +
-              kConfigurationFolders[i] + "/, not " +
-              bbs_.Path(kConfigurationFolders[i]) + remedy);
+              setting.folder + "/, not " + folder + remedy);
     }
   }
 }

@@ -109,11 +109,8 @@ int RunInit(Context& context, const Arguments& arguments) {
   core::Configuration config = setup::DefaultConfiguration();
   Apply(config, "network-address", address);
   Apply(config, "route-to-address", hub);
-  const char* const path_settings[6] = {"game-path",    "ibbs-path",
-                                        "data-path",    "msg-path",
-                                        "inbound-path", "logs-path"};
-  for (int i = 0; i < 6; ++i)
-    Apply(config, path_settings[i], bbs.Path(kConfigurationFolders[i]));
+  for (const PathSetting& setting : kPathSettings)
+    Apply(config, setting.name, bbs.Path(setting.folder));
   // The mail programs need crash mail (binkd calls at once) and kill/sent
   // (crashmail removes an exported message).
   Apply(config, "attach-flag", "CRASH");
