@@ -94,8 +94,7 @@ void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
     for (const platform::Entry& entry :
          context.folders.ListAll(bbs.Path(folder))) {
       if (entry.status.kind != platform::EntryKind::kRegular ||
-          !NeedsContents(entry.name) || entry.name.size() != 12 ||
-          std::tolower(static_cast<unsigned char>(entry.name[11])) != 'o')
+          ParseOutboundName(entry.name).kind != OutboundKind::kFlow)
         continue;
       const std::string stem = entry.name.substr(0, 8);
       // A flag whose process has ended holds no session: a session process

@@ -139,21 +139,15 @@ std::vector<std::string> WaitingMail(Bbs& bbs, const Fido& address) {
   const auto own = ParseFido(bbs.Address());
   const std::string folder = bbs.Path(
       OutboundFolderName(address.zone, own ? own->zone : address.zone));
-  const std::string stem = OutboundStem(address.net, address.node);
   const std::string attach = bbs.Path("fido/attach");
   std::vector<std::string> found;
   if (!context.folders.Status(folder)) return found;
   for (const platform::Entry& entry : context.folders.ListAll(folder)) {
-    std::string lower = entry.name;
-    for (char& c : lower)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.size() != 12 || lower.compare(0, 9, stem + ".") != 0) continue;
-    const std::string ext = lower.substr(9);
-    const bool flow = ext == "clo" || ext == "dlo" || ext == "flo" ||
-                      ext == "hlo" || ext == "ilo";
-    const bool packet = ext == "cut" || ext == "dut" || ext == "out" ||
-                        ext == "hut" || ext == "iut";
-    if (!flow && !packet) continue;
+    const OutboundName name = ParseOutboundName(entry.name);
+    const bool flow = name.kind == OutboundKind::kFlow;
+    if ((!flow && name.kind != OutboundKind::kPacket) ||
+        name.net != address.net || name.node != address.node)
+      continue;
     const std::string path = platform::JoinPath(folder, entry.name);
     found.push_back(path);
     if (flow) {

@@ -9,15 +9,6 @@ namespace kit {
 
 namespace {
 
-enum class Kind { kOther, kFlow, kPacket, kBusy };
-
-struct Entry {
-  Kind kind = Kind::kOther;
-  int net = 0;
-  int node = 0;
-  bool hold = false;
-};
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -44,8 +35,10 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-Entry ParseEntry(std::string_view name) {
-  Entry entry;
+}  // namespace
+
+OutboundName ParseOutboundName(std::string_view name) {
+  OutboundName entry;
   if (name.size() != 12 || name[8] != '.') return entry;
   entry.net = Hex(name.substr(0, 4));
   entry.node = Hex(name.substr(4, 4));
@@ -55,14 +48,16 @@ Entry ParseEntry(std::string_view name) {
                                               "ilo"};
   static const std::set<std::string> packets = {"cut", "dut", "out", "hut",
                                                 "iut"};
-  if (flows.count(ext)) entry.kind = Kind::kFlow;
-  if (packets.count(ext)) entry.kind = Kind::kPacket;
-  if (ext == "bsy" || ext == "csy") entry.kind = Kind::kBusy;
+  if (flows.count(ext)) entry.kind = OutboundKind::kFlow;
+  if (packets.count(ext)) entry.kind = OutboundKind::kPacket;
+  if (ext == "bsy" || ext == "csy") entry.kind = OutboundKind::kBusy;
   entry.hold = ext == "hlo" || ext == "hut";
   return entry;
 }
 
-std::string Address(int zone, const Entry& entry) {
+namespace {
+
+std::string Address(int zone, const OutboundName& entry) {
   return std::to_string(zone) + ":" + std::to_string(entry.net) + "/" +
          std::to_string(entry.node);
 }
@@ -84,8 +79,8 @@ int OutboundZone(std::string_view folder, int own_zone) {
 }
 
 bool NeedsContents(std::string_view name) {
-  const Kind kind = ParseEntry(name).kind;
-  return kind == Kind::kFlow || kind == Kind::kBusy;
+  const OutboundKind kind = ParseOutboundName(name).kind;
+  return kind == OutboundKind::kFlow || kind == OutboundKind::kBusy;
 }
 
 const Waiting* Queue::For(std::string_view address) const {
@@ -102,20 +97,20 @@ Queue ReadQueue(const std::vector<QueueFolder>& folders, int own_zone) {
     const int zone = OutboundZone(folder.name, own_zone);
     if (zone < 0) continue;
     for (const QueueFile& file : folder.files) {
-      const Entry entry = ParseEntry(file.name);
+      const OutboundName entry = ParseOutboundName(file.name);
       const std::string address = Address(zone, entry);
       const std::string shown = folder.name + "/" + file.name;
-      if (entry.kind == Kind::kBusy) {
+      if (entry.kind == OutboundKind::kBusy) {
         queue.busy.push_back(
             {address, shown, BusyFlagPid(file.contents), file.age});
         continue;
       }
-      if (entry.kind == Kind::kFlow) {
+      if (entry.kind == OutboundKind::kFlow) {
         const std::vector<std::string> targets = FlowTargets(file.contents);
         queue.named.insert(queue.named.end(), targets.begin(), targets.end());
         // A flow file with nothing left to send is not mail waiting.
         if (targets.empty()) continue;
-      } else if (entry.kind != Kind::kPacket) {
+      } else if (entry.kind != OutboundKind::kPacket) {
         continue;
       }
       Waiting& w = waiting[address];
@@ -150,7 +145,7 @@ std::vector<std::string> FlowTargets(std::string_view contents) {
 }
 
 bool IsNetmailPacket(std::string_view name) {
-  return ParseEntry(name).kind == Kind::kPacket;
+  return ParseOutboundName(name).kind == OutboundKind::kPacket;
 }
 
 bool WholeNetmailPacket(std::string_view bytes) {

@@ -34,6 +34,17 @@ struct QueueFolder {
   std::vector<QueueFile> files;
 };
 
+// What the name of an entry of an outbound folder says: its kind, the
+// node's net and node, and whether it is of the hold flavour (.hlo, .hut).
+enum class OutboundKind { kOther, kFlow, kPacket, kBusy };
+struct OutboundName {
+  OutboundKind kind = OutboundKind::kOther;
+  int net = 0;
+  int node = 0;
+  bool hold = false;
+};
+OutboundName ParseOutboundName(std::string_view name);
+
 // The zone an outbound folder of that name holds mail for: `own_zone` for
 // "outbound", ZZZ for "outbound.ZZZ"; -1 for any other name.
 int OutboundZone(std::string_view folder, int own_zone);
