@@ -529,8 +529,7 @@ void Check::Refused() {
     if (bbs_.IsCoordinator() && arguments_.Flag("--remove-orphans") &&
         ParseFido(sender) && !IsPeer(peers_, sender)) {
       context_.folders.RemoveEntry(path);
-      if (context_.folders.Status(path + kWhySuffix))
-        context_.folders.RemoveEntry(path + kWhySuffix);
+      RemoveIfThere(context_, path + kWhySuffix);
       context_.out << "removed " << kRefusedFolder << "/" << Shown(entry.name)
                    << " (from " << sender
                    << ", no longer a member of the league)\n";

@@ -129,9 +129,8 @@ void RemoveSentOriginals(Bbs& bbs, Report& report,
   for (const std::string& name : sent) {
     const std::string source = bbs.Path("data/" + name);
     if (!IsPacketName(name) || named.count(core::Upper(name)) ||
-        !context.folders.Status(source))
+        !RemoveIfThere(context, source))
       continue;
-    context.files().Remove(source);
     bbs.Log(report.command(), "data/" + name + " removed: binkd sent its copy");
   }
 }
@@ -379,7 +378,7 @@ Scanned Scan(Bbs& bbs, Report& report) {
         std::find(unqueued.begin(), unqueued.end(), name) == unqueued.end() &&
         LengthOf(context, copy) == LengthOf(context, source);
     if (queued) {
-      context.files().Remove(source);
+      context.folders.RemoveEntry(source);
       bbs.Log(report.command(),
               "data/" + name + " removed: crashmail holds its copy");
     } else if (offered.count(core::Upper(name)) && !said->busy.empty()) {
@@ -395,7 +394,7 @@ Scanned Scan(Bbs& bbs, Report& report) {
     } else if (!present(name) && sent_copy(name)) {
       // A run stopped before it removed the packet, and the server sent
       // the copy since (to a member that called).
-      context.files().Remove(source);
+      context.folders.RemoveEntry(source);
       bbs.Log(report.command(),
               "data/" + name + " removed: binkd sent its copy");
     }

@@ -70,6 +70,16 @@ uint64_t LengthOf(Context& context, const std::string& path) {
   return status->size;
 }
 
+bool RemoveIfThere(Context& context, const std::string& path) {
+  try {
+    context.folders.RemoveEntry(path);
+    return true;
+  } catch (const platform::Failure&) {
+    if (context.folders.Status(path)) throw;
+    return false;
+  }
+}
+
 void WriteWhole(Context& context, const std::string& path,
                 const std::string& bytes, unsigned mode) {
   const std::string aside = AsideName(context, path);

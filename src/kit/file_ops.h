@@ -38,6 +38,14 @@ std::string ReadFrom(Context& context, const std::string& path,
 // A query: a regular file's length, 0 when there is none.
 uint64_t LengthOf(Context& context, const std::string& path);
 
+// The one way the kit removes a file that may be gone already: another
+// process may remove it at the same moment (the BBS's server and every
+// batch run tidy the same leftovers), or an earlier run did. False when it
+// was gone, and then there is nothing to say; a file that stays is a
+// failure. A file whose absence is itself a fault goes through
+// folders.RemoveEntry.
+bool RemoveIfThere(Context& context, const std::string& path);
+
 // Writes the file whole aside (made new, exclusively, with `mode`) and
 // renames it into place.
 void WriteWhole(Context& context, const std::string& path,

@@ -326,7 +326,7 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   // The copies a flow file names go before it, so a run stopped between
   // them leaves the flow file to be found by the next.
   for (auto path = waiting.rbegin(); path != waiting.rend(); ++path) {
-    if (context.folders.Status(*path)) context.folders.RemoveEntry(*path);
+    RemoveIfThere(context, *path);
   }
   std::string removed;
   for (const std::string& path : waiting)

@@ -74,16 +74,6 @@ Queue ReadOutbound(Bbs& bbs) {
   return ReadQueue(folders, own_zone);
 }
 
-bool RemoveIfThere(Context& context, const std::string& path) {
-  try {
-    context.folders.RemoveEntry(path);
-    return true;
-  } catch (const platform::Failure&) {
-    if (context.folders.Status(path)) throw;
-    return false;
-  }
-}
-
 bool HeldByItsProcess(Bbs& bbs, const BusyFlag& flag) {
   Context& context = bbs.context();
   if (flag.pid <= 0 || !context.folders.ProcessAlive(flag.pid)) return false;

@@ -51,11 +51,6 @@ bool HeldByItsProcess(Bbs& bbs, const BusyFlag& flag);
 // The busy flag of `address` in `queue`, nullptr when none.
 const BusyFlag* BusyFlagOf(const Queue& queue, const std::string& address);
 
-// Removes a file another process may remove at the same moment (the BBS's
-// server and every batch run tidy the same leftovers): false when it was
-// gone already, and then there is nothing to say.
-bool RemoveIfThere(Context& context, const std::string& path);
-
 // "45 s", "12 min", "3 h", "4 days".
 std::string AgeText(uint64_t seconds);
 

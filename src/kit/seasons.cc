@@ -259,7 +259,7 @@ bool FinishSeason(Bbs& bbs, Report& report, const Archive& archive) {
       platform::JoinPath(bbs.Path(kSeasonsFolder), archive.name);
   if (!ModuleStep(bbs, report, "-RESET")) return false;
   const std::string history = ModulePath(bbs, exchange::kHistoryFile);
-  if (context.folders.Status(history)) context.folders.RemoveEntry(history);
+  RemoveIfThere(context, history);
   AddChampion(bbs, archive.number, folder);
   WriteWhole(context, platform::JoinPath(folder, kSeasonFile),
              SeasonText(archive.number, kFinished), 0644);

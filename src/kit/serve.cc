@@ -96,8 +96,7 @@ int RunServe(Context& context, const Arguments& arguments) {
   const std::string refused = ListenRefusals(ReadFrom(context, log, start));
   if (!refused.empty()) {
     // Its pid file would name a program that is gone.
-    if (ServerPid(bbs) == 0 && context.folders.Status(bbs.Path(kServerPidFile)))
-      context.folders.RemoveEntry(bbs.Path(kServerPidFile));
+    if (ServerPid(bbs) == 0) RemoveIfThere(context, bbs.Path(kServerPidFile));
     throw KitError("binkd could not listen on " + listen + ": " +
                    OneLine(refused) + " (log/binkd.log)");
   }

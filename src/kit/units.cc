@@ -337,8 +337,10 @@ int RunUnits(Context& context, const Arguments& arguments) {
     made.push_back(drop_in_aside);
     for (const std::string& path : made) {
       try {
-        if (context.folders.Status(path)) context.folders.RemoveEntry(path);
+        RemoveIfThere(context, path);
       } catch (const platform::Failure&) {
+        // The run fails with the error rethrown below; a file it made and
+        // could not take back is said by the next run's "kept" line.
       }
     }
     throw;
