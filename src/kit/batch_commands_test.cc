@@ -553,6 +553,21 @@ TEST_F(BatchTest, ACycleOverAMemberListedTwiceSendsNothingAndSaysWhy) {
   EXPECT_TRUE(league.Names("/hub/netmail").empty());
 }
 
+TEST_F(BatchTest, APacketBinkdLogsOnlyAMomentAfterItArrivedIsFiled) {
+  // binkd's server put the packet in the inbound, and is slow to log it.
+  const std::string log = league.Log(hub, "binkd.log");
+  league.Arrive(hub, "TM863541.002", "Al BBS #2" + std::string(879, ' '),
+                al.address);
+  const std::string logged = league.Log(hub, "binkd.log");
+  league.disk.Put("/hub/log/binkd.log", log);
+  league.kit.folders.DuringNextPause(
+      [&] { league.disk.Put("/hub/log/binkd.log", logged); });
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_EQ(league.filed, (std::vector<std::string>{"TM863541.002:Al BBS #2"}));
+  EXPECT_FALSE(league.disk.Has("/hub/fido/refused/TM863541.002"));
+}
+
 TEST_F(BatchTest, OneSendersPacketsAreFiledInTheOrderTheyWereNumbered) {
   // The member's clock stepped back between 999 and 001: binkd kept its
   // times, so the newer packet is dated earlier.

@@ -1,5 +1,7 @@
 #include "kit/inbound_filing.h"
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "core/text.h"
@@ -22,6 +24,8 @@ namespace {
 
 // The part of binkd's log read for the senders of received files.
 constexpr uint64_t kRecentLog = 4 << 20;
+// How long binkd is given to log a file it has put in the inbound.
+constexpr std::chrono::milliseconds kLateLogLine{2000};
 
 bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
   return name.size() >= suffix.size() &&
@@ -175,7 +179,17 @@ void RefuseUnauthenticated(Bbs& bbs, Report& report,
     if (sender != nullptr) packets.emplace_back(entry.name, sender);
   }
   if (packets.empty()) return;
-  const std::map<std::string, ReceivedFile> arrivals = Arrivals(bbs);
+  std::map<std::string, ReceivedFile> arrivals = Arrivals(bbs);
+  // binkd puts a file in the inbound and then logs it: a server slowed
+  // down between the two must not make its sender's packet look like one
+  // that no session brought. The log is read once more, a moment later.
+  const bool unlogged = std::any_of(
+      packets.begin(), packets.end(),
+      [&](const auto& packet) { return arrivals.count(packet.first) == 0; });
+  if (unlogged) {
+    context.folders.Pause(kLateLogLine);
+    arrivals = Arrivals(bbs);
+  }
   for (const auto& [name, sender] : packets) {
     const auto it = arrivals.find(name);
     const ReceivedFile* arrival = it == arrivals.end() ? nullptr : &it->second;

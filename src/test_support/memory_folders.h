@@ -32,6 +32,11 @@ class MemoryFolders : public platform::Folders {
   void WhenAsked(long pid, std::function<void()> then) {
     when_asked_[pid] = std::move(then);
   }
+  // Runs `then` during the run's next pause: another process acting while
+  // the run waits.
+  void DuringNextPause(std::function<void()> then) {
+    during_pause_ = std::move(then);
+  }
   // The processes Processes gives (each also alive).
   void AddProcess(long pid, std::vector<std::string> argv) {
     processes_.push_back({pid, std::move(argv)});
@@ -72,7 +77,9 @@ class MemoryFolders : public platform::Folders {
     return processes_;
   }
   std::string Absolute(const std::string& path) override;
-  void Pause(std::chrono::milliseconds) override {}
+  void Pause(std::chrono::milliseconds) override {
+    if (auto then = std::exchange(during_pause_, nullptr)) then();
+  }
 
  protected:
   std::optional<platform::EntryStatus> DoStatus(
@@ -106,6 +113,7 @@ class MemoryFolders : public platform::Folders {
   std::map<long, bool> alive_;
   std::map<long, uint64_t> ages_;
   std::map<long, std::function<void()>> when_asked_;
+  std::function<void()> during_pause_;
   bool lock_busy_ = false;
   // The LockFile locks held, by key: (holder's number, pid, kind). This
   // process's own are numbered from 1, others' 0.
