@@ -66,8 +66,15 @@ def waiting_mail(folder):
         sub = os.path.join(folder, name)
         for f in sorted(os.listdir(sub)):
             path = os.path.join(sub, f)
-            if re.match(r"^[0-9a-f]{8}\.(.lo|.ut)$", f, re.I) and os.path.getsize(path) > 0:
-                found.append(name + "/" + f)
+            if not re.match(r"^[0-9a-f]{8}\.(.lo|.ut)$", f, re.I):
+                continue
+            # binkd (a session of that BBS's server) may remove it between
+            # the listing and this look: then it waits no more.
+            try:
+                if os.path.getsize(path) > 0:
+                    found.append(name + "/" + f)
+            except FileNotFoundError:
+                pass
     attach = os.path.join(folder, "fido", "attach")
     if os.path.isdir(attach):
         found += ["fido/attach/" + f for f in sorted(os.listdir(attach)) if f.endswith((".orphan", ".pkttmp"))]
