@@ -31,6 +31,7 @@
 #include "kit/node_ids.h"
 #include "kit/outbound_state.h"
 #include "kit/process.h"
+#include "kit/seasons.h"
 #include "kit/server_pid.h"
 #include "platform/failure.h"
 #include "upgrade/config_upgrade.h"
@@ -183,6 +184,10 @@ int Check::Run() {
       const std::string name = OwnName(bbs_);
       if (exchange::SlotKey(name) != exchange::SlotKey(bbs_.RegisteredName()))
         Problem(RenamePendingText(bbs_, name, bbs_.RegisteredName()));
+    });
+  if (bbs_.IsCoordinator())
+    Probe("seasons/", [&] {
+      for (const std::string& problem : SeasonProblems(bbs_)) Problem(problem);
     });
   Probe("the module's programs", [&] { InstalledCopies(); });
   report_.Settle();

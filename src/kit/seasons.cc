@@ -329,6 +329,27 @@ bool FinishPendingSeason(Bbs& bbs, Report& report) {
   return true;
 }
 
+std::vector<std::string> SeasonProblems(Bbs& bbs) {
+  std::vector<std::string> problems;
+  for (const Archive& archive : Archives(bbs)) {
+    const std::string shown = std::string(kSeasonsFolder) + "/" + archive.name;
+    if (!archive.state.count("state")) {
+      problems.push_back(
+          shown +
+          " holds part of an archive a stopped new-season began; "
+          "the season was not changed: run tlm-kit new-season " +
+          bbs.root() + " again");
+    } else if (archive.state.at("state") == kResetting) {
+      problems.push_back(
+          shown + ": season " + std::to_string(archive.number) +
+          " was archived and is not yet reset (a stopped new-season): the "
+          "next cycle or tlm-kit new-season " +
+          bbs.root() + " finishes it");
+    }
+  }
+  return problems;
+}
+
 int RunNewSeason(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   NeedRole(bbs, kCoordinator, "new-season");

@@ -27,6 +27,9 @@
 //      half is finished by the next new-season or cycle, before either
 //      does anything else.
 
+#include <string>
+#include <vector>
+
 #include "kit/bbs.h"
 #include "kit/report.h"
 
@@ -42,6 +45,11 @@ void RecordNight(Bbs& bbs, Report& report);
 // Finishes a new season a stopped run committed to. Gives false when it
 // could not (a problem is reported): nothing else may then run.
 bool FinishPendingSeason(Bbs& bbs, Report& report);
+
+// What check says of seasons/: a season a stopped new-season committed
+// to ending and did not finish, or an archive it began and did not commit
+// to (one line each).
+std::vector<std::string> SeasonProblems(Bbs& bbs);
 
 }  // namespace kit
 

@@ -185,6 +185,23 @@ TEST_F(SeasonTest, ASeasonResetByHandHasItsHistoryArchivedByTheNextCycle) {
   }
 }
 
+TEST_F(SeasonTest, CheckNamesASeasonAStoppedNewSeasonLeftHalfWay) {
+  ASSERT_EQ(league.Run("check", league.hub), kExitOk) << league.out();
+  league.kit.folders.MakeDirectories("/hub/seasons/1-2027-01-03");
+  league.kit.folders.MakeDirectories("/hub/seasons/2-2027-01-04");
+  league.disk.Put("/hub/seasons/2-2027-01-04/season.txt",
+                  "season=2\nstate=resetting\n");
+  EXPECT_EQ(league.Run("check", league.hub), kExitFail);
+  EXPECT_TRUE(Has(league.out(),
+                  "seasons/1-2027-01-03 holds part of an archive a stopped "
+                  "new-season began; the season was not changed"))
+      << league.out();
+  EXPECT_TRUE(Has(league.out(),
+                  "seasons/2-2027-01-04: season 2 was archived and is not yet "
+                  "reset (a stopped new-season): the next cycle"))
+      << league.out();
+}
+
 TEST(SeasonSweepTest, AStoppedNewSeasonLeavesTheSeasonWholeOrFinishesIt) {
   long operations = 0;
   {
