@@ -77,4 +77,12 @@ std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
   return sessions;
 }
 
+std::string RecentBinkdLog(Bbs& bbs) {
+  constexpr uint64_t kRecent = 4 << 20;
+  Context& context = bbs.context();
+  const std::string log = bbs.Path(kBinkdLog);
+  const uint64_t length = LengthOf(context, log);
+  return ReadFrom(context, log, length > kRecent ? length - kRecent : 0);
+}
+
 }  // namespace kit

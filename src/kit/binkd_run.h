@@ -18,6 +18,11 @@ namespace kit {
 
 inline constexpr char kBinkdLog[] = "log/binkd.log";
 
+// The recent part of binkd's log (its last 4 MiB, as read): where check,
+// the sending and the filing look for the sessions that sent and brought
+// files. Not redacted; text shown to the sysop passes bbs.Redact.
+std::string RecentBinkdLog(Bbs& bbs);
+
 // Runs `binkd -p [-P ADDRESS]... fido/binkd.cfg`. Its failures (not
 // installed, refused its settings, timed out) go into the report; gives
 // the sessions of this run, nullopt when binkd did not run to its end.

@@ -42,7 +42,6 @@ namespace {
 
 constexpr uint64_t kInboundDays = 2;
 constexpr uint64_t kPartialAge = 86400;
-constexpr uint64_t kRecentLog = 4 << 20;
 constexpr std::chrono::seconds kCheckLimit{60};
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -613,10 +612,7 @@ void Check::Insecure() {
 void Check::Queue() {
   ::kit::Queue queue = ReadOutbound(bbs_);
   ClearBusyFlags(bbs_, report_, queue);
-  const std::string log = bbs_.Path(kBinkdLog);
-  const uint64_t length = LengthOf(context_, log);
-  const BinkdLog sessions = ReadBinkdLog(bbs_.Redact(
-      ReadFrom(context_, log, length > kRecentLog ? length - kRecentLog : 0)));
+  const BinkdLog sessions = ReadBinkdLog(bbs_.Redact(RecentBinkdLog(bbs_)));
   const std::string next = bbs_.IsCoordinator() ? "cycle" : "send";
   for (const Waiting& waiting : queue.waiting) {
     const std::string files = Joined(waiting.files);

@@ -201,12 +201,7 @@ void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
 }
 
 std::set<std::string> SentCopies(Bbs& bbs) {
-  Context& context = bbs.context();
-  const std::string log = bbs.Path(kBinkdLog);
-  const uint64_t length = LengthOf(context, log);
-  constexpr uint64_t kRecent = 4 << 20;
-  const BinkdLog sessions = ReadBinkdLog(
-      ReadFrom(context, log, length > kRecent ? length - kRecent : 0));
+  const BinkdLog sessions = ReadBinkdLog(RecentBinkdLog(bbs));
   return {sessions.sent.begin(), sessions.sent.end()};
 }
 

@@ -22,8 +22,6 @@ namespace kit {
 
 namespace {
 
-// The part of binkd's log read for the senders of received files.
-constexpr uint64_t kRecentLog = 4 << 20;
 // How long binkd is given to log a file it has put in the inbound.
 constexpr std::chrono::milliseconds kLateLogLine{2000};
 
@@ -123,12 +121,7 @@ void MoveRefused(Bbs& bbs, Report& report, const std::string& name,
 
 // The files binkd received, oldest first, from the recent part of its log.
 std::vector<ReceivedFile> RecentlyReceived(Bbs& bbs) {
-  Context& context = bbs.context();
-  const std::string log = bbs.Path(kBinkdLog);
-  const uint64_t length = LengthOf(context, log);
-  return ReadBinkdLog(ReadFrom(context, log,
-                               length > kRecentLog ? length - kRecentLog : 0))
-      .received;
+  return ReadBinkdLog(RecentBinkdLog(bbs)).received;
 }
 
 }  // namespace
