@@ -1087,3 +1087,37 @@ TEST_F(BatchTest, ASpentFlowFileOfASessionStoppedDuringTheCallsIsRemoved) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, ARunThatCannotReadThePasswordsStopsBeforeItShowsAnything) {
+  Round();
+  struct Case {
+    const char* command;
+    bool on_hub;
+  };
+  for (const Case& c : {Case{"check", true}, Case{"cycle", true},
+                        Case{"status", true}, Case{"send", false}}) {
+    SCOPED_TRACE(c.command);
+    KitLeague::Site& site = c.on_hub ? hub : al;
+    const std::string read = "read " + site.root + "/fido/binkd.cfg";
+    // The same run twice: the second fails where the first read the file.
+    league.kit.host.seam.KeepTrace();
+    const auto& trace = league.kit.host.seam.trace();
+    const size_t start = trace.size();
+    league.Run(c.command, site);
+    const auto first = std::find(trace.begin() + start, trace.end(), read);
+    ASSERT_NE(first, trace.end());
+    league.kit.host.seam.FailAt(league.kit.host.seam.operations() +
+                                (first - (trace.begin() + start)) + 1);
+    EXPECT_EQ(league.Run(c.command, site), kExitFail);
+    EXPECT_EQ(league.out(), "");
+    EXPECT_TRUE(Has(league.err(), "fido/binkd.cfg cannot be read"))
+        << league.err();
+    EXPECT_NE(league.Run(c.command, site), kExitFail) << league.err();
+  }
+}
+
+}  // namespace
+}  // namespace kit

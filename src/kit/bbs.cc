@@ -135,6 +135,7 @@ void Bbs::Require() {
     throw KitError(Shown(root_) +
                    " is not a BBS folder set up by tlm-kit init (no " +
                    kStateFile + ")");
+  LoadSecrets();
 }
 
 const std::map<std::string, std::string>& Bbs::State() {
@@ -227,16 +228,22 @@ void Bbs::AddSecret(const std::string& secret) {
 
 void Bbs::LoadSecrets() {
   if (secrets_) return;
-  secrets_.emplace();
+  std::optional<std::string> text;
   try {
-    const std::optional<std::string> text =
-        ReadIfPresent(context_, Path(kBinkdFile));
-    if (!text) return;
-    for (const NodeLine& node : ReadNodes(*text)) {
-      if (!node.password.empty() && node.password != "-")
-        secrets_->push_back(node.password);
-    }
-  } catch (const platform::Failure&) {
+    text = ReadIfPresent(context_, Path(kBinkdFile));
+  } catch (const platform::Failure& failure) {
+    // Without the passwords nothing the run shows or logs can be redacted:
+    // it stops here, and the next run reads them again.
+    throw KitError(std::string(kBinkdFile) + " cannot be read (" +
+                   OneLine(failure.what()) +
+                   "), so the session passwords it holds could not be kept "
+                   "out of what this run shows: nothing was done");
+  }
+  secrets_.emplace();
+  if (!text) return;
+  for (const NodeLine& node : ReadNodes(*text)) {
+    if (!node.password.empty() && node.password != "-")
+      secrets_->push_back(node.password);
   }
 }
 

@@ -103,7 +103,9 @@ class Bbs {
   // core::kNodeFile, setup::kNodeListFile) in its folder module/.
   std::string ModulePath(std::string_view name) const;
 
-  // Whether the kit's state file is there; Require throws KitError when not.
+  // Whether the kit's state file is there; Require throws KitError when not,
+  // and when fido/binkd.cfg is there but cannot be read: a run that cannot
+  // know the session passwords stops before it shows anything.
   bool SetUp();
   void Require();
   // The state file's KEY=VALUE lines (read once).
@@ -158,7 +160,8 @@ class Bbs {
 
   // The session passwords in fido/binkd.cfg (read once), and any that the
   // running command is about to write (AddSecret), each replaced by
-  // kRedactionMask in Redact (RedactSecrets).
+  // kRedactionMask in Redact (RedactSecrets). A binkd.cfg that cannot be
+  // read is a KitError, never an empty list.
   void AddSecret(const std::string& secret);
   std::string Redact(std::string_view text);
 

@@ -129,6 +129,7 @@ int Check::Run() {
                  << kStateFile << "): run tlm-kit init\n";
     return kExitFail;
   }
+  bbs_.Require();  // the passwords, before anything is shown
   const BbsLock bbs_lock(bbs_, BbsLock::kBatch, "check");
   Probe("the league's peers", [&] { peers_ = LeaguePeers(bbs_); });
   Probe("the configuration", [&] { Configuration(); });

@@ -105,8 +105,8 @@ TEST(KitSweepTest, EveryOperationFailedAndCrashedIsRecoveredByTheNextRuns) {
                  : std::string("?"));
         SCOPED_TRACE(at);
         // A run ends with one of the kit's codes; one that exits 0 after a
-        // failure went on without what failed (a log line, the passwords
-        // to hide in its output), and the checks below say it lost nothing.
+        // failure went on without what failed (a log line), and the checks
+        // below say it lost nothing.
         if (!disturbed.crashed) {
           EXPECT_TRUE(disturbed.code == kExitOk ||
                       disturbed.code == kExitFail ||
