@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "core/configuration.h"
+#include "core/text.h"
 #include "exchange/bbs_index.h"
 #include "kit/bbs.h"
 #include "kit/bbs_lock.h"
@@ -15,11 +16,49 @@
 #include "kit/glyphs.h"
 #include "kit/installation.h"
 #include "kit/server_pid.h"
+#include "kit/slot_move.h"
 #include "kit/units.h"
 #include "kit/values.h"
+#include "platform/failure.h"
 #include "setup/config_editor.h"
+#include "setup/nodelist_compiler.h"
 
 namespace kit {
+
+namespace {
+
+// The co-ordinator's own name changed in `config` (or a change of it
+// stopped midway): its slot in the league's database goes with it, as a
+// member's does with rename-member, and no member's name may be taken.
+// Gives the rename to finish once the configuration is written.
+std::optional<PendingRename> RenamingCoordinator(
+    Bbs& bbs, const core::Configuration& config, const std::string& old_name) {
+  if (!bbs.IsCoordinator()) return std::nullopt;
+  std::optional<PendingRename> pending = PendingRenameOf(bbs);
+  if (pending && pending->address != bbs.Address()) pending.reset();
+  const std::string name = FieldText(config.bbs_name);
+  if (exchange::SlotKey(name) == exchange::SlotKey(old_name)) return pending;
+  std::vector<setup::NodeListEntry> entries;
+  try {
+    if (bbs.context().folders.Status(bbs.ModulePath(setup::kNodeListFile)))
+      entries = setup::ReadNodeList(bbs.context().files(),
+                                    bbs.ModulePath(setup::kNodeListFile));
+  } catch (const platform::Failure&) {
+  }
+  for (const NamePair& pair : NamePairs(bbs.Address(), name, entries)) {
+    if (pair.first == bbs.Address())
+      throw KitError("bbs-name \"" + Shown(name) +
+                     "\" is refused: " + NamePairText(pair, bbs.Address()) +
+                     "; choose another; nothing was changed");
+  }
+  if (pending) return pending;
+  MoveSlot(bbs, core::Trim(config.node_id), old_name, name, Moving::kCheckOnly);
+  const PendingRename rename{bbs.Address(), old_name};
+  BeginRename(bbs, rename);
+  return rename;
+}
+
+}  // namespace
 
 int RunConfig(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
@@ -32,6 +71,11 @@ int RunConfig(Context& context, const Arguments& arguments) {
                     return word.find('=') != std::string::npos;
                   });
   if (changing) bbs_lock.emplace(bbs, BbsLock::kSettings, "config");
+  // What a change does depends on the role (a renamed co-ordinator's slot
+  // moves, a member's name waits for its co-ordinator): never guessed.
+  if (changing && bbs.Role() != kCoordinator && bbs.Role() != kMember)
+    throw KitError(std::string(kStateFile) + " of " + Shown(bbs.root()) +
+                   " names no role it can be read for: nothing was changed");
   const std::vector<setup::NamedSetting> named = setup::NamedSettings();
   // Each KEY=VALUE checked before anything is written.
   std::vector<std::pair<std::string, std::string>> changes;
@@ -82,6 +126,8 @@ int RunConfig(Context& context, const Arguments& arguments) {
           "network-address \"" + Shown(FieldText(config.network_address)) +
           "\" is not an address the setup can save; nothing was changed");
     setup::DeriveSavedFields(config);
+    const std::optional<PendingRename> own_rename =
+        RenamingCoordinator(bbs, config, old_name);
     const std::string path = bbs.ModulePath(core::kConfigurationFile);
     const auto status = context.folders.Status(path);
     WriteWhole(context, path, config.ToBytes(), status ? status->mode : 0644);
@@ -90,6 +136,16 @@ int RunConfig(Context& context, const Arguments& arguments) {
       list += (list.empty() ? "" : ", ") + key + "=" +
               setup::SettingValue(config, key);
     bbs.Log("config", "set " + list);
+    if (own_rename) {
+      const SlotMove moved =
+          FinishRename(bbs, *own_rename, FieldText(config.bbs_name),
+                       core::Trim(config.node_id));
+      if (moved.slot != 0)
+        context.out << "The co-ordinator's slot " << moved.slot << " with "
+                    << moved.scores
+                    << " score(s) goes by its new name; the next cycle sends "
+                       "the standings with it.\n";
+    }
   }
   for (const setup::NamedSetting& setting : named) {
     if (!asked.empty() &&

@@ -165,5 +165,19 @@ TEST(AdminSweepTest, RenameMemberRecoversFromAFailureOrStopAtEveryOperation) {
          "named"});
 }
 
+TEST(AdminSweepTest, ACoordinatorsRenameRecoversFromAFailureOrStopAtEveryOp) {
+  Sweep({"config bbs-name",
+         [](KitBbs& kit) {
+           ASSERT_EQ(kit.Kit(kit.HubInit()), kExitOk);
+           ASSERT_EQ(kit.Kit(kit.AddMember("1:234/7")), kExitOk);
+           kit.PutLeagueDatabase();
+         },
+         [](KitBbs&) {
+           return std::vector<std::string>{"config", KitBbs::kHub,
+                                           "bbs-name=Central BBS"};
+         },
+         "renamed"});
+}
+
 }  // namespace
 }  // namespace kit

@@ -17,6 +17,7 @@
 #include "kit/delivery.h"
 #include "kit/file_ops.h"
 #include "kit/foreign_mail.h"
+#include "kit/glyphs.h"
 #include "kit/inbound_filing.h"
 #include "kit/league.h"
 #include "kit/mail_settings.h"
@@ -24,6 +25,7 @@
 #include "kit/module_run.h"
 #include "kit/outbound_state.h"
 #include "kit/seasons.h"
+#include "kit/slot_move.h"
 
 namespace kit {
 
@@ -185,6 +187,14 @@ int RunCycle(Context& context, const Arguments& arguments) {
   if (!report.failures().empty()) return report.Finish();
   // A new season a stopped run committed to is finished first.
   if (!FinishPendingSeason(bbs, report)) return report.Finish();
+  // So is a rename: nothing is filed under a name the slot has left.
+  if (const std::optional<PendingRename> rename = PendingRenameOf(bbs)) {
+    const auto lock = LockModule(bbs, "cycle");
+    if (FinishStoppedRename(bbs))
+      Note(bbs, "cycle",
+           "finished the rename of " + rename->address + " from " +
+               Shown(rename->old_name) + " that a stopped run left");
+  }
   const std::vector<Peer> members = LeaguePeers(bbs);
   // -IBBSIN first, so the members' latest scores are in the result.
   int filed = TakeInbound(bbs, report, members);

@@ -184,7 +184,12 @@ void Bbs::SetState(const std::string& key, const std::string& value) {
   if (!set && !value.empty()) written += key + "=" + value + "\n";
   const auto status = context_.folders.Status(path);
   WriteWhole(context_, path, written, status ? status->mode & 07777 : 0644);
-  state_.reset();
+  // What was written is what a reading would give.
+  State();
+  if (value.empty())
+    state_->erase(key);
+  else
+    (*state_)[key] = value;
 }
 
 std::string Bbs::StateValue(const std::string& key) {

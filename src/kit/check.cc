@@ -33,6 +33,7 @@
 #include "kit/process.h"
 #include "kit/seasons.h"
 #include "kit/server_pid.h"
+#include "kit/slot_move.h"
 #include "platform/failure.h"
 #include "upgrade/config_upgrade.h"
 
@@ -178,6 +179,15 @@ int Check::Run() {
         Problem(NamePairText(pair, bbs_.Address()) +
                 "; give one of them another name (tlm-kit rename-member " +
                 bbs_.root() + " --address " + pair.second + " --name NEW)");
+    });
+  if (bbs_.IsCoordinator())
+    Probe("a rename", [&] {
+      if (const std::optional<PendingRename> rename = PendingRenameOf(bbs_))
+        Problem("the rename of " + rename->address + " from \"" +
+                Shown(rename->old_name) +
+                "\" stopped midway (its slot in the league's database may "
+                "not have moved yet): run the same tlm-kit rename-member (or "
+                "config) again; the next cycle finishes it too");
     });
   if (!bbs_.IsCoordinator() && !bbs_.RegisteredName().empty())
     Probe("the BBS's name", [&] {

@@ -9,8 +9,6 @@
 
 #include "core/node_record.h"
 #include "core/text.h"
-#include "exchange/file_names.h"
-#include "kit/batch_steps.h"
 #include "kit/bbs.h"
 #include "kit/bbs_lock.h"
 #include "kit/bbs_names.h"
@@ -355,8 +353,12 @@ int RunRenameMember(Context& context, const Arguments& arguments) {
   }
   if (entry == nullptr)
     throw KitError(address + " is not a member of this league");
-  const std::string old_name = core::TrimRight(entry->bbs_name);
-  if (old_name == name) {
+  // A rename of this member that stopped midway goes on from its old name.
+  std::optional<PendingRename> pending = PendingRenameOf(bbs);
+  if (pending && pending->address != address) pending.reset();
+  const std::string old_name =
+      pending ? pending->old_name : core::TrimRight(entry->bbs_name);
+  if (old_name == name && !pending) {
     context.out << "Member " << address << " is named " << Shown(name)
                 << " already; nothing was changed.\n";
     return kExitOk;
@@ -372,24 +374,17 @@ int RunRenameMember(Context& context, const Arguments& arguments) {
   const std::string node_id = core::Trim(setup::CompileEntry(*entry).node_id);
 
   const auto lock = LockModule(bbs, "rename it");
-  const SlotMove moved = MoveSlot(bbs, node_id, old_name, name);
-  // The standings changed: the next cycle ranks and sends them, as after
-  // a packet filed.
-  if (moved.scores > 0)
-    WriteWhole(context,
-               platform::JoinPath(GameFolder(bbs), exchange::kSendFlagFile),
-               exchange::kSendFlagRecord, 0644);
-  // The node list last: it names the member as before until the scores
-  // have moved, so a run stopped before is finished by the same command.
+  const PendingRename rename{address, old_name};
+  if (!pending) {
+    MoveSlot(bbs, node_id, old_name, name, Moving::kCheckOnly);
+    BeginRename(bbs, rename);
+  }
+  // The node list first: from now on the module files the member's
+  // packets only under the new name, and its slot moves to it.
   WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
   WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
              setup::NodeListText(entries), 0644);
-  bbs.Log("rename-member",
-          address + " renamed from " + old_name + " to " + name +
-              (moved.slot != 0
-                   ? ", slot " + std::to_string(moved.slot) + " with its " +
-                         std::to_string(moved.scores) + " score(s)"
-                   : std::string(", no scores filed yet")));
+  const SlotMove moved = FinishRename(bbs, rename, name, node_id);
   context.out << "Member " << address << " renamed from " << Shown(old_name)
               << " to " << Shown(name) << ": "
               << (moved.slot != 0

@@ -503,6 +503,50 @@ TEST_F(AdminTest, RenameMovesTheMembersSlotWithItsScores) {
             std::string::npos);
 }
 
+// The co-ordinator renamed with config: its own slot goes with its name,
+// and it may not take a name another BBS goes by.
+TEST_F(AdminTest, TheCoordinatorRenamedByConfigKeepsItsSlot) {
+  ASSERT_EQ(Kit(HubInit()), kExitOk);
+  ASSERT_EQ(Kit(AddMember("1:234/7")), kExitOk);
+  ASSERT_EQ(Kit(AddMember("1:234/8", "Other BBS")), kExitOk);
+  PutLeagueDatabase();
+  const auto before = Snapshot("/srv/hub");
+  for (const char* taken : {"bbs-name=OTHER bbs", "bbs-name=Gone BBS"}) {
+    EXPECT_EQ(Kit({"config", kHub, taken}), kExitFail) << taken;
+    EXPECT_EQ(Snapshot("/srv/hub"), before) << taken;
+  }
+  EXPECT_NE(err.str().find("already holds scores under \"GONE BBS\""),
+            std::string::npos)
+      << err.str();
+  ASSERT_EQ(Kit({"config", kHub, "bbs-name=Central BBS"}), kExitOk)
+      << err.str();
+  EXPECT_NE(out.str().find("The co-ordinator's slot 1 with 10 score(s) goes "
+                           "by its new name"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(Get("/srv/hub/module/TLM-IBBS.IDX").substr(0, 50),
+            core::Fixed("CENTRAL BBS", 25) + core::Fixed("MEMBER BBS", 25));
+  EXPECT_EQ(test_support::BbsAt(Get("/srv/hub/module/TLM-IBBS.DAT"), 1),
+            "Central BBS");
+  EXPECT_EQ(core::TrimRight(exchange::AllTimeHigh::FromBytes(
+                                Get("/srv/hub/module/TLM-IBBS.GHS"))
+                                .bbs_name),
+            "Member BBS");
+  EXPECT_TRUE(Has("/srv/hub/game/TOLM.PLK"));
+  EXPECT_EQ(Get("/srv/hub/fido/tlm-kit.conf").find("renaming"),
+            std::string::npos);
+
+  // A rename a stopped run left is named by check.
+  host.files.Put(
+      "/srv/hub/fido/tlm-kit.conf",
+      Get("/srv/hub/fido/tlm-kit.conf") + "renaming=1:234/7 Member BBS\n");
+  EXPECT_EQ(Kit({"check", kHub}), kExitFail);
+  EXPECT_NE(out.str().find("the rename of 1:234/7 from \"Member BBS\" "
+                           "stopped midway"),
+            std::string::npos)
+      << out.str();
+}
+
 // A member renamed with config waits for its co-ordinator's rename: its
 // packets are refused until then, which config and check say.
 TEST_F(AdminTest, AMemberRenamedByConfigIsToldTheCoordinatorMustRenameItToo) {

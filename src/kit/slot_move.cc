@@ -9,8 +9,10 @@
 #include "exchange/score_record.h"
 #include "exchange/status_table.h"
 #include "exchange/top_ten.h"
+#include "kit/batch_steps.h"
 #include "kit/file_ops.h"
 #include "kit/glyphs.h"
+#include "kit/league.h"
 
 namespace kit {
 
@@ -52,7 +54,8 @@ void Rewrite(Bbs& bbs, const std::string& relative, const std::string& bytes) {
 }  // namespace
 
 SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
-                  const std::string& old_name, const std::string& new_name) {
+                  const std::string& old_name, const std::string& new_name,
+                  Moving moving) {
   Context& context = bbs.context();
   const std::string old_key = exchange::SlotKey(old_name);
   const std::string new_key = exchange::SlotKey(new_name);
@@ -71,9 +74,9 @@ SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
   moved.slot = SlotOf(index, old_key);
   const uint64_t taken = old_key == new_key ? 0 : SlotOf(index, new_key);
   if (taken != 0) {
-    // A run stopped after the status table and the index keeps the new
-    // name in both: the move is done.
-    if (moved.slot == 0 && status_new) {
+    // A run stopped after the index (and the status table) keeps the new
+    // name: the move is done.
+    if (moved.slot == 0 && (status_new || moving == Moving::kResume)) {
       moved.slot = taken;
     } else {
       throw KitError(
@@ -90,7 +93,7 @@ SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
           "first; nothing was changed");
     }
   }
-  if (moved.slot == 0) return moved;
+  if (moved.slot == 0 || moving == Moving::kCheckOnly) return moved;
 
   const std::string high_file = ModuleFile(exchange::kAllTimeHighFile);
   std::string high = ReadIfPresent(context, bbs.Path(high_file)).value_or("");
@@ -130,6 +133,57 @@ SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
     Rewrite(bbs, index_file, index);
   }
   return moved;
+}
+
+std::optional<PendingRename> PendingRenameOf(Bbs& bbs) {
+  const auto found = bbs.State().find(kRenamingKey);
+  const std::string value = found == bbs.State().end() ? "" : found->second;
+  const size_t blank = value.find(' ');
+  if (blank == std::string::npos) return std::nullopt;
+  return PendingRename{value.substr(0, blank), value.substr(blank + 1)};
+}
+
+void BeginRename(Bbs& bbs, const PendingRename& rename) {
+  bbs.SetState(kRenamingKey, rename.address + " " + rename.old_name);
+}
+
+SlotMove FinishRename(Bbs& bbs, const PendingRename& rename,
+                      const std::string& name, const std::string& node_id) {
+  const SlotMove moved =
+      MoveSlot(bbs, node_id, rename.old_name, name, Moving::kResume);
+  // The standings changed: the next cycle ranks and sends them, as after
+  // a packet filed.
+  if (moved.scores > 0)
+    WriteWhole(bbs.context(),
+               platform::JoinPath(GameFolder(bbs), exchange::kSendFlagFile),
+               exchange::kSendFlagRecord, 0644);
+  bbs.SetState(kRenamingKey, "");
+  bbs.Log("rename",
+          rename.address + " renamed from " + rename.old_name + " to " + name +
+              (moved.slot != 0
+                   ? ", slot " + std::to_string(moved.slot) + " with its " +
+                         std::to_string(moved.scores) + " score(s)"
+                   : std::string(", no scores filed under it")));
+  return moved;
+}
+
+bool FinishStoppedRename(Bbs& bbs) {
+  const std::optional<PendingRename> rename = PendingRenameOf(bbs);
+  if (!rename) return false;
+  if (rename->address == bbs.Address()) {
+    const std::optional<core::Configuration> config = bbs.Config();
+    if (!config) return false;
+    FinishRename(bbs, *rename, FieldText(config->bbs_name),
+                 core::Trim(config->node_id));
+    return true;
+  }
+  for (const Peer& peer : LeaguePeers(bbs)) {
+    if (peer.address == rename->address && !peer.node_id.empty()) {
+      FinishRename(bbs, *rename, peer.name, peer.node_id);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace kit

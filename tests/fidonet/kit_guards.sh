@@ -7,7 +7,8 @@
 #
 #   names    a member added under a name another BBS of the league goes by
 #            (as the standings compare names) is refused, naming both; a
-#            member renamed on both sides keeps one slot with its scores
+#            member renamed on both sides, and the co-ordinator renamed,
+#            keep one slot with their scores
 #   foreign  plain netmail from member Alpha to member Beta (routed by the
 #            co-ordinator) and to the co-ordinator itself: set aside and
 #            named once, every send, cycle, receive and check exits 0
@@ -97,6 +98,13 @@ case_names() {
   whole_round
   [ "$(index_names | grep -c '^APEX BBS$')" = 1 ] && ! index_names | grep -q '^ALPHA BBS$' ||
     fail "the index does not hold Apex once and Alpha never: $(index_names | tr '\n' '|')"
+  for name in hub alpha beta; do expect 0 "$name" check; done
+  # The co-ordinator renamed by config: its own slot goes with it.
+  expect 0 hub config "bbs-name=Centre BBS"
+  renamed hub "Centre BBS"
+  whole_round
+  [ "$(index_names | grep -c '^CENTRE BBS$')" = 1 ] && ! index_names | grep -q '^HUB BBS$' ||
+    fail "the index does not hold Centre once and Hub never: $(index_names | tr '\n' '|')"
   for name in hub alpha beta; do expect 0 "$name" check; done
   clean
   log "PASS: names: a shared name is refused, a renamed member keeps one slot with its scores, and its packets are refused until both sides agree"
