@@ -29,6 +29,17 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$OUT" ] || OUT=$(mktemp -d /tmp/netsim-bench.XXXXXX)
 mkdir -p "$OUT"
+# Every BBS's folder gets its own copy of TLM-IBBS and DIRLIST, all in the
+# run's memory: the programs the runs use are copies without their debug
+# sections (a thousand BBSes hold 2.6 GB of them so, 17 GB otherwise),
+# with the kit's templates where it looks for them.
+BIN=$(dirname "$KIT")
+mkdir -p "$OUT/bin" "$OUT/share/tlm-ibbs"
+for program in tlm-kit TLM-IBBS DIRLIST TLM-SCORES; do
+  cp "$BIN/$program" "$OUT/bin/" && strip "$OUT/bin/$program" || { echo "no $BIN/$program" >&2; exit 1; }
+done
+cp "$HERE"/kit/*.in "$OUT/share/tlm-ibbs/"
+KIT=$OUT/bin/tlm-kit
 status=0
 for n in ${SIZES//,/ }; do
   for rtt in ${RTTS//,/ }; do
@@ -51,19 +62,26 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     c = f.get("cycle_regular_s") or {}
     s = f.get("send_s") or {}
     r = f.get("receive_s") or {}
-    rows.append((f["bbses"], f["rtt_ms"], f["loss_pct"], f.get("maxclients") or "kit's",
-                 f.get("rtt_measured_ms", ""), "%.1f s" % f.get("setup_s", 0),
-                 "%.2f / %.2f s" % (c.get("median", 0), c.get("max", 0)),
-                 "%.2f s" % (f.get("cycle_last_s") or 0), f.get("calls_at_once_max", ""),
+    # The cycles' steps from the kit's log, per regular cycle.
+    steps, regular = f.get("cycle_steps_ms", {}), max(1, len(f.get("cycle_s", [])) - 1)
+    scan, calls = steps.get("crashmail SCAN", [0, 0]), steps.get("binkd calls", [0, 0])
+    busy = f.get("refused_busy", {})
+    rows.append((f["bbses"], f.get("maxclients") or "kit's", f.get("rtt_measured_ms", ""),
+                 "%.1f s" % f.get("setup_s", 0),
+                 "%.1f / %.1f s" % (c.get("median", 0), c.get("max", 0)), f.get("calls_at_once_max", ""),
+                 "%.2f s" % (scan[1] / 1000.0 / regular), "%.1f s" % (calls[1] / 1000.0 / regular),
+                 "%s of %s (%.1f%%)" % (busy.get("receives_busy", "?"), busy.get("receives", "?"),
+                                        busy.get("receives_busy_pct", 0)),
+                 busy.get("sessions", "?"),
                  "%.2f / %.2f s" % (s.get("median", 0), s.get("p90", 0)),
                  "%.2f / %.2f s" % (r.get("median", 0), r.get("p90", 0)),
-                 f.get("bytes_per_member_day", ""), f.get("hub_bytes", ""),
+                 f.get("bytes_per_member_day", ""),
                  "PASS" if not f.get("problems") else "FAIL: " + f["problems"][0][:60]))
-print("| BBSes | round trip | loss | maxclients | round trip measured | set-up | co-ordinator's cycle, "
-      "median / longest | last cycle | calls at once | member's send, median / p90 | receive, median / p90 "
-      "| bytes per member and day | hub's bytes | verdict |")
+print("| BBSes | maxclients | round trip measured | set-up | cycle, median / longest | calls at once, most "
+      "| SCAN a cycle | binkd's calls a cycle | receives refused as busy | sessions refused "
+      "| send, median / p90 | receive, median / p90 | bytes per member and day | verdict |")
 print("|" + "---|" * 14)
-for row in sorted(rows, key=lambda r: (r[0], r[1], str(r[3]))):
+for row in sorted(rows, key=lambda r: (r[0], str(r[1]))):
     print("| " + " | ".join(str(v) for v in row) + " |")
 PY
 echo "runs and figures in $OUT"
