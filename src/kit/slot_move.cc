@@ -65,18 +65,13 @@ SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
   std::string table =
       ReadIfPresent(context, bbs.Path(status_file)).value_or("");
   const std::optional<size_t> status = StatusAt(table, node_id);
-  const bool status_new =
-      status && exchange::SlotKey(exchange::StatusRecord::kBbsName.In(
-                    std::string_view(table).substr(
-                        *status, exchange::kStatusRecordLength))) == new_key;
 
   SlotMove moved;
   moved.slot = SlotOf(index, old_key);
   const uint64_t taken = old_key == new_key ? 0 : SlotOf(index, new_key);
   if (taken != 0) {
-    // A run stopped after the index (and the status table) keeps the new
-    // name: the move is done.
-    if (moved.slot == 0 && (status_new || moving == Moving::kResume)) {
+    // Only the new name: a stopped run of this rename moved the slot.
+    if (moved.slot == 0 && moving == Moving::kMove) {
       moved.slot = taken;
     } else {
       throw KitError(
@@ -150,7 +145,7 @@ void BeginRename(Bbs& bbs, const PendingRename& rename) {
 SlotMove FinishRename(Bbs& bbs, const PendingRename& rename,
                       const std::string& name, const std::string& node_id) {
   const SlotMove moved =
-      MoveSlot(bbs, node_id, rename.old_name, name, Moving::kResume);
+      MoveSlot(bbs, node_id, rename.old_name, name, Moving::kMove);
   // The standings changed: the next cycle ranks and sends them, as after
   // a packet filed.
   if (moved.scores > 0)

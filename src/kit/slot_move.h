@@ -32,13 +32,16 @@ struct SlotMove {
 
 enum class Moving {
   kCheckOnly,  // only whether it can move: nothing is written
+  // Moves it; the rename is kept pending (BeginRename), so an index with
+  // the new name and not the old one is this rename's, moved by a run
+  // that stopped.
   kMove,
-  kResume,  // a stopped run of the same rename may have moved it already
 };
 
 // KitError, with nothing written, when the index already has a slot under
-// the new name that is not the member's (a BBS that left the league kept
-// its scores under it, or the member's packets were filed under both).
+// the new name besides the old one's (the member's packets were filed
+// under both), or, checking, under the new name alone (a BBS that left
+// the league kept its scores under it).
 SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
                   const std::string& old_name, const std::string& new_name,
                   Moving moving);
