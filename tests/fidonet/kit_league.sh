@@ -106,7 +106,7 @@ serve() {
     grep -q "listen on 127.0.0.1:${PORT[$1]}\$" "$W/$1/log/binkd.log" 2>/dev/null && return 0
     sleep 0.05
   done
-  fail "$1: binkd server not listening on ${PORT[$1]}"
+  fail "$1: binkd server not listening on ${PORT[$1]}: $(tail -n 3 "$W/$1-serve.out" 2>/dev/null)"
 }
 member() {   # member NAME: init and add-member
   local name=$1

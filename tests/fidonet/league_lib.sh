@@ -112,7 +112,7 @@ serve() {
     grep -q "listen on 127.0.0.1:${PORT[$1]}\$" "$W/$1/log/binkd.log" 2>/dev/null && return 0
     sleep 0.05
   done
-  fail "$1: binkd server not listening on ${PORT[$1]}"
+  fail "$1: binkd server not listening on ${PORT[$1]}: $(tail -n 3 "$W/$1-serve.out" 2>/dev/null)"
 }
 
 # league_start HUB MEMBER...: the co-ordinator 1:234/5, the members 1:234/6
