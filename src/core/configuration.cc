@@ -91,6 +91,14 @@ void WriteConfiguration(platform::Files& files, const Configuration& config) {
   file.Write(1, config.ToBytes());
 }
 
+std::string ConfigurationFileBytes(const Configuration& config,
+                                   std::string_view stored) {
+  std::string bytes = config.ToBytes();
+  if (stored.size() > kConfigurationLength)
+    bytes += stored.substr(kConfigurationLength);
+  return bytes;
+}
+
 WorkingValues DeriveWorkingValues(const Configuration& config) {
   WorkingValues values;
   values.coordinator_mode = config.coordinator_flag == kFlagOn;

@@ -93,6 +93,10 @@ struct Configuration {
 Configuration ReadConfiguration(platform::Files& files);
 // Writes the record as record 1; a longer file keeps its bytes beyond it.
 void WriteConfiguration(platform::Files& files, const Configuration& config);
+// The same rule for a file written whole: the bytes of TLM-IBBS.CFG with
+// `config` as its record, given the bytes it held (`stored`).
+std::string ConfigurationFileBytes(const Configuration& config,
+                                   std::string_view stored);
 
 // What the load step derives from the record for the rest of the run.
 struct WorkingValues {

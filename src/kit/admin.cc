@@ -130,7 +130,10 @@ int RunConfig(Context& context, const Arguments& arguments) {
         RenamingCoordinator(bbs, config, old_name);
     const std::string path = bbs.ModulePath(core::kConfigurationFile);
     const auto status = context.folders.Status(path);
-    WriteWhole(context, path, config.ToBytes(), status ? status->mode : 0644);
+    WriteWhole(context, path,
+               core::ConfigurationFileBytes(
+                   config, ReadIfPresent(context, path).value_or("")),
+               status ? status->mode : 0644);
     std::string list;
     for (const auto& [key, value] : changes)
       list += (list.empty() ? "" : ", ") + key + "=" +

@@ -55,6 +55,11 @@ TEST_F(CommandsTest, ConfigListsAndSetsByNameWithTheEditorsChecks) {
   EXPECT_EQ(HubConfig().own_zone, 2);
   EXPECT_EQ(FieldText(HubConfig().node_id),
             core::TrimRight(core::Fixed(core::DeriveNodeId("2:345/6"), 6)));
+  // Bytes past the record stay, as the setup's editor keeps them.
+  const std::string cfg = "/srv/hub/module/TLM-IBBS.CFG";
+  host.files.Put(cfg, host.files.Get(cfg) + "TAIL");
+  ASSERT_EQ(Kit({"config", kHub, "bbs-name=Tail Hub"}), kExitOk);
+  EXPECT_EQ(host.files.Get(cfg).substr(core::kConfigurationLength), "TAIL");
 
   const std::string before = host.files.Get("/srv/hub/module/TLM-IBBS.CFG");
   struct Case {
