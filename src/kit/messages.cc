@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "exchange/mail_program.h"
+#include "kit/mail_settings.h"
 
 namespace kit {
 
@@ -30,8 +31,7 @@ int Number(std::string_view text, size_t& at) {
 }  // namespace
 
 std::string MessageInfo::Destination() const {
-  return std::to_string(zone) + ":" + std::to_string(net) + "/" +
-         std::to_string(node);
+  return Fido{zone, net, node, 0}.Text();
 }
 
 std::optional<MessageInfo> ReadMessage(std::string_view bytes) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "kit/mail_settings.h"
+
 namespace kit {
 
 namespace {
@@ -58,8 +60,7 @@ OutboundName ParseOutboundName(std::string_view name) {
 namespace {
 
 std::string Address(int zone, const OutboundName& entry) {
-  return std::to_string(zone) + ":" + std::to_string(entry.net) + "/" +
-         std::to_string(entry.node);
+  return Fido{zone, entry.net, entry.node, 0}.Text();
 }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
