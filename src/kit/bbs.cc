@@ -140,12 +140,16 @@ void Bbs::Require() {
 
 const std::map<std::string, std::string>& Bbs::State() {
   if (state_) return *state_;
-  state_.emplace();
   std::optional<std::string> text;
   try {
     text = ReadIfPresent(context_, Path(kStateFile));
-  } catch (const platform::Failure&) {
+  } catch (const platform::Failure& failure) {
+    // Going on without the state would take this BBS for one of no role,
+    // and a SetState would write the file again without its other lines.
+    throw KitError(std::string(kStateFile) + " cannot be read (" +
+                   OneLine(failure.what()) + "): nothing was done");
   }
+  state_.emplace();
   if (!text) return *state_;
   for (const std::string& line : SplitLines(*text)) {
     if (line.empty() || line[0] == '#') continue;
@@ -215,6 +219,10 @@ void Bbs::Log(std::string_view command, std::string_view message) {
   try {
     Append(context_, Path(kKitLog), line, 0600);
   } catch (const platform::Failure&) {
+    // The kit's log is the sysop's record of what ran; what the run says on
+    // its standard streams does not depend on it, so a log that cannot be
+    // written (a full disk) fails no run. The run's own file operations
+    // meet the same disk and say so.
   }
 }
 

@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "exchange/bbs_index.h"
 #include "kit/glyphs.h"
+#include "kit/league.h"
 #include "platform/failure.h"
 #include "setup/nodelist_compiler.h"
 
@@ -53,14 +54,8 @@ std::string OwnName(Bbs& bbs) {
 }
 
 std::vector<NamePair> SharedNames(Bbs& bbs) {
-  const std::string list = bbs.ModulePath(setup::kNodeListFile);
-  std::vector<setup::NodeListEntry> entries;
-  try {
-    if (bbs.context().folders.Status(list))
-      entries = setup::ReadNodeList(bbs.context().files(), list);
-  } catch (const platform::Failure&) {
-  }
-  return NamePairs(bbs.Address(), OwnName(bbs), entries);
+  // A list that cannot be read has no pairs; NodeListFaults says why.
+  return NamePairs(bbs.Address(), OwnName(bbs), ReadNodeList(bbs).entries);
 }
 
 std::string NamePairText(const NamePair& pair, const std::string& coordinator) {

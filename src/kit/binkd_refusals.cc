@@ -73,6 +73,8 @@ int NameBinkdRefusals(Bbs& bbs, const std::string& command) {
     WriteWhole(context, bbs.Path(kRefusalsReadFile),
                std::to_string(from + whole + 1) + "\n", 0644);
   } catch (const platform::Failure&) {
+    // The offset read up to is written last: the next run reads the same
+    // lines again and names what this one could not.
   }
   return named;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,25 @@ TEST_F(BbsTest, ReadsTheStateAndRefusesAnEmptyFolder) {
   EXPECT_THROW(Bbs(kit.context, ""), UsageError);
   Bbs other(kit.context, "/elsewhere");
   EXPECT_THROW(other.Require(), KitError);
+}
+
+TEST_F(BbsTest, AStateFileThatCannotBeReadIsNeverTakenForAnEmptyOne) {
+  platform::Seam& seam = kit.host.seam;
+  seam.KeepTrace();
+  const size_t start = seam.trace().size();
+  Bbs(kit.context, "/bbs").State();
+  const auto& trace = seam.trace();
+  const auto read = std::find(trace.begin() + start, trace.end(),
+                              "read /bbs/fido/tlm-kit.conf");
+  ASSERT_NE(read, trace.end());
+  Bbs bbs(kit.context, "/bbs");
+  seam.FailAt(seam.operations() + (read - (trace.begin() + start)) + 1);
+  EXPECT_THROW(bbs.State(), KitError);
+  // Written whole, the file keeps the lines the failed read did not see.
+  bbs.SetState("registered-name", "Hub");
+  const std::string text = kit.host.files.Get("/bbs/fido/tlm-kit.conf");
+  EXPECT_NE(text.find("role=coordinator\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("registered-name=Hub\n"), std::string::npos) << text;
 }
 
 TEST_F(BbsTest, ReportSaysEachLineOnceRedactedAndLogsPrivately) {

@@ -127,6 +127,7 @@ int RunTop(Context& context, const Arguments& arguments) {
     try {
       board = scores::ReadLeague(game, false).shown;
     } catch (const scores::NotALeagueFolder&) {
+      // No board: the line below says the result has not come in.
     }
   }
   if (!board)
