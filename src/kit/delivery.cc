@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "core/text.h"
@@ -285,8 +286,26 @@ void RouteMessages(Bbs& bbs, Report& report) {
 }
 
 std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue) {
-  return UnnamedCopies(RegularFiles(bbs.context(), bbs.Path(kAttachFolder)),
-                       bbs.Path(kAttachFolder), queue.named);
+  const std::string attach = bbs.Path(kAttachFolder);
+  // crashmail names its copies by the folder its settings give: this one
+  // under another spelling when the BBS was reached through a symlink.
+  std::map<std::string, bool> is_attach;
+  std::vector<std::string> named;
+  for (const std::string& path : queue.named) {
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 &&
+        path.compare(0, slash, attach) != 0) {
+      const std::string folder = path.substr(0, slash);
+      auto [known, fresh] = is_attach.try_emplace(folder, false);
+      if (fresh) known->second = bbs.context().folders.SameFile(folder, attach);
+      if (known->second) {
+        named.push_back(attach + path.substr(slash));
+        continue;
+      }
+    }
+    named.push_back(path);
+  }
+  return UnnamedCopies(RegularFiles(bbs.context(), attach), attach, named);
 }
 
 Scanned Scan(Bbs& bbs, Report& report) {

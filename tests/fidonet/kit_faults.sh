@@ -13,7 +13,8 @@
 #   lock   crashmail's lock fido/crashmail.prefs.busy left by a killed
 #          crashmail: named at once and removed, no run waits it out; one
 #          a crashmail started by hand holds (its settings path relative,
-#          or through a symlink) is kept
+#          or through a symlink) is kept; a send through that symlink
+#          delivers without a false full disk
 #   stats  a half-written fido/crashmail.stats: named with its remedy or
 #          set aside, nothing lost once the remedy is followed
 #   disk   the co-ordinator's folder on a small file system with a few
@@ -188,6 +189,10 @@ case_lock() {
     rm -f "$W/alpha/$prefs_lock"
     expect 0 alpha send
   done
+  # A send through the symlinked path: crashmail's flow files name the
+  # copies by the folder its settings give, which is the same folder.
+  scores
+  expect 0 alpha-link send
   rm "$W/alpha-link"
   whole_round
   clean
