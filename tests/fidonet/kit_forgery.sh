@@ -19,17 +19,11 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=league_lib.sh
 . "$HERE/league_lib.sh"
 
-said() {   # said NAME PATTERN: the last run of NAME said it (out or err)
-  cat "$W/$1.out" "$W/$1.err" | grep -E -- "$2" >/dev/null
-}
 top() { top_entries "$W/hub/game/TOP-IBBS.DAT" | tr '\n' ' '; }
 in_top() { [[ " $(top)" == *" $1 "* ]]; }   # in_top BBS/PLAYER/SCORE
 beta_stays() {   # Beta's own score is in the hub's top-ten, no forged one
   in_top "Beta BBS/Bob/5000" || fail "$1: Beta's score is gone: $(top)"
   [[ "$(top)" != *Mallory* ]] || fail "$1: a forged score was filed: $(top)"
-}
-node_id() {   # the Node ID the co-ordinator's node list gives ADDRESS
-  "$KIT" status "$W/hub" 2>/dev/null | grep -F "$1" | grep -oE '\b[0-9]{6}\b' | head -n 1
 }
 
 league_start hub alpha beta

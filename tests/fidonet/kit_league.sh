@@ -13,101 +13,19 @@
 # Exit 0 when every step did what it should; 77 (skipped) when crashmail or
 # binkd is not installed; 1 with a "FAIL:" line otherwise. KEEP=1 keeps the
 # scratch folder.
-set -u
-set -o pipefail
-
 BIN=$(cd "${1:?usage: kit_league.sh BIN-DIR}" && pwd)
 KIT="$BIN/tlm-kit"
-T0=$(date +%s%N)
-log() { echo "[$(printf '%5d' $((($(date +%s%N) - T0) / 1000000))) ms] $*"; }
-W=""
-declare -A SERVER=()
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=league_lib.sh source-path=SCRIPTDIR
+. "$HERE/league_lib.sh"
 
-dump_logs() {
-  [ -n "$W" ] && [ -d "$W" ] || return 0
-  local f
-  for f in "$W"/*/log/*.log "$W"/*.out "$W"/*.err; do
-    [ -s "$f" ] || continue
-    echo "---- ${f#"$W"/} (last 15 lines)"
-    tail -n 15 "$f"
-  done
-}
-fail() { echo "FAIL: $*" >&2; dump_logs >&2; exit 1; }
-
-kill_tree() {
-  local kid
-  for kid in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$kid"; done
-  kill "$1" 2>/dev/null
-}
-stop_server() {
-  [ -n "${SERVER[$1]:-}" ] || return 0
-  kill_tree "${SERVER[$1]}"
-  wait "${SERVER[$1]}" 2>/dev/null
-  unset "SERVER[$1]"
-}
-cleanup() {
-  local name
-  for name in "${!SERVER[@]}"; do stop_server "$name"; done
-  if [ -n "$W" ] && [ -d "$W" ]; then
-    if [ "${KEEP:-0}" = 1 ]; then echo "kept: $W"; else rm -rf "$W"; fi
-  fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-PATH="$PATH:/usr/sbin"
-if ! command -v crashmail >/dev/null || ! command -v binkd >/dev/null; then
-  echo "crashmail or binkd is not installed (apt-get install crashmail binkd): skipped"
-  exit 77
-fi
-[ -x "$KIT" ] && [ -x "$BIN/TLM-IBBS" ] && [ -x "$BIN/DIRLIST" ] || fail "no tlm-kit, TLM-IBBS or DIRLIST in $BIN"
-
-# Short: packet paths go into the 71-byte subject of a message.
-W=$(mktemp -d /tmp/tk.XXXXXX) || fail "mktemp failed"
-
-# Free ports of loopback: random ones that no socket holds (listening or
-# not), each tried once.
-free_ports() {   # free_ports COUNT
-  local taken picked=() port tries=0
-  taken=" $(ss -Htan 2>/dev/null | awk '{n = split($4, a, ":"); print a[n]}' | tr '\n' ' ') "
-  while [ ${#picked[@]} -lt "$1" ] && [ $tries -lt 1000 ]; do
-    tries=$((tries + 1))
-    port=$((20000 + RANDOM % 40000))
-    [[ $taken == *" $port "* || " ${picked[*]} " == *" $port "* ]] && continue
-    picked+=("$port")
-  done
-  [ ${#picked[@]} = "$1" ] && echo "${picked[*]}"
-}
+HUB=hub
 read -r -a PORTS < <(free_ports 8) && [ ${#PORTS[@]} = 8 ] || fail "could not pick free ports"
 
 declare -A ADDRESS=([hub]=1:234/5 [alpha]=1:234/6 [beta]=1:234/7 [gamma]=2:345/6 [delta]=1:234/8 [zeta]=1:234/9)
 declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]} [gamma]=${PORTS[3]} [delta]=${PORTS[4]}
   [zeta]=${PORTS[7]})
 
-# kit NAME COMMAND [ARGS]: runs tlm-kit on that BBS; output in $W/NAME.out
-# and $W/NAME.err, the exit code in RC.
-kit() {
-  local name=$1 command=$2
-  shift 2
-  "$KIT" "$command" "$W/$name" "$@" >"$W/$name.out" 2>"$W/$name.err"
-  RC=$?
-}
-expect() {   # expect CODE NAME COMMAND [ARGS]
-  local want=$1
-  shift
-  kit "$@"
-  [ "$RC" = "$want" ] || fail "tlm-kit $2 of $1 exited $RC, not $want: $(cat "$W/$1.err")"
-}
-serve() {
-  timeout 120 "$KIT" serve "$W/$1" >"$W/$1-serve.out" 2>&1 &
-  SERVER[$1]=$!
-  local i
-  for i in $(seq 200); do
-    grep -q "listen on 127.0.0.1:${PORT[$1]}\$" "$W/$1/log/binkd.log" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$1: binkd server not listening on ${PORT[$1]}: $(tail -n 3 "$W/$1-serve.out" 2>/dev/null)"
-}
 member() {   # member NAME: init and add-member
   local name=$1
   printf 'pw-%s-%s\n' "$name" "$RANDOM" >"$W/$name.pw"
@@ -120,23 +38,12 @@ member() {   # member NAME: init and add-member
   grep -q "Member ${ADDRESS[$name]} (${name^} BBS) added: Node ID [0-9]" "$W/hub.out" ||
     fail "add-member $name said: $(cat "$W/hub.out")"
 }
-same_top() {   # every named member's top-ten is the hub's
-  local name
-  for name in "$@"; do
-    cmp -s "$W/$name/game/TOP-IBBS.DAT" "$W/hub/game/TOP-IBBS.DAT" ||
-      fail "$name: TOP-IBBS.DAT is not the hub's"
-  done
-}
 no_secret() {   # no session password in any log or in the output
   local name
   for name in "$@"; do
     ! grep -rqF -f "$W/$name.pw" "$W"/*/log "$W"/*.out "$W"/*.err ||
       fail "the session password of $name is written in a log or the output"
   done
-}
-top_scores() {   # the eleven scores of a TOP-IBBS.DAT (a 32-bit number at byte 70 of each record)
-  local i
-  for i in $(seq 0 10); do od -An -t d4 -j $((i * 74 + 70)) -N 4 "$1" | tr -d ' '; done | tr '\n' ' '
 }
 
 # ---------------------------------------------------------------- a league of four
@@ -231,9 +138,9 @@ cycle() {   # cycle MEMBER...: the members send, the hub cycles, the members rec
   same_top "$@"
 }
 cycle alpha beta gamma
-first=$(top_scores "$W/hub/game/TOP-IBBS.DAT")
+first=$(top_entries "$W/hub/game/TOP-IBBS.DAT")
 cycle alpha beta gamma
-[ "$first" != "$(top_scores "$W/hub/game/TOP-IBBS.DAT")" ] || fail "the second cycle changed nothing"
+[ "$first" != "$(top_entries "$W/hub/game/TOP-IBBS.DAT")" ] || fail "the second cycle changed nothing"
 log "two whole cycles: every member's TOP-IBBS.DAT is the hub's"
 
 # The standings after a run: the hub's page and a member's bulletin, each
@@ -258,10 +165,11 @@ log "cycle --html-out and receive --ansi-out write the page and the bulletin"
 member delta
 serve delta
 cycle alpha beta gamma delta
-# Eleven records, and the result holds the new member's best score.
-best=$(top_scores "$W/delta/game/TOP-IBBS.DAT")
-grep -q "Ann of delta" "$W/delta/game/TOP-IBBS.DAT" || grep -q "Bob of delta" "$W/delta/game/TOP-IBBS.DAT" ||
-  [ "$(echo "$best" | wc -w)" = 11 ] || fail "the result of the fourth member's first cycle: $best"
+# A whole top-ten that holds the new member's scores, or that they did
+# not make.
+best=$(top_entries "$W/delta/game/TOP-IBBS.DAT")
+grep -q " of delta/" <<<"$best" || [ "$(grep -c . <<<"$best")" = 10 ] ||
+  fail "the result of the fourth member's first cycle: $(tr '\n' ' ' <<<"$best")"
 for name in hub alpha beta gamma delta; do [ -z "$(find "$W/$name/data" "$W/$name/netmail" "$W/$name/fido/insecure" -type f)" ] ||
   fail "$name: something is left in data/, netmail/ or fido/insecure"; done
 log "a fourth member added to the running league, its top-ten is the hub's"
@@ -320,7 +228,7 @@ expect 0 hub fake-game "Hank:1234"
 expect 1 hub cycle
 grep -q "no route for 1:234/7 in fido/crashmail.prefs" "$W/hub.err" ||
   fail "the cycle did not name the missing route: $(cat "$W/hub.err")"
-beta_id=$(dd if="$W/beta/module/TLM-IBBS.CFG" bs=1 skip=510 count=6 2>/dev/null | tr -d ' ')
+beta_id=$(node_id 1:234/7)
 kept=$(cd "$W/hub/data" && compgen -G "TM$beta_id.*") || fail "beta's packet was not kept in data/"
 [ -z "$(ls -A "$W/hub/fido/bad")" ] || fail "a message went to crashmail's bad area"
 for name in alpha gamma delta; do expect 0 "$name" receive; done

@@ -28,7 +28,7 @@ counter() {   # counter NAME VALUE: the module's last packet number
 league_start hub delta
 expect 0 delta fake-game "Gus:400"
 expect 0 delta send
-delta_id=$(dd if="$W/delta/module/TLM-IBBS.CFG" bs=1 skip=510 count=6 2>/dev/null | tr -d ' ')
+delta_id=$(node_id "${ADDRESS[delta]}")
 # The old season: fifteen nights whose results reach the member's server
 # and wait there, unfiled.
 for n in $(seq 20 4 76); do

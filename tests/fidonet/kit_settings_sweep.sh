@@ -27,27 +27,12 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=league_lib.sh
 . "$HERE/league_lib.sh"
 
-ROUND=0
 said() { cat "$W/$1.out" "$W/$1.err"; }
 one_line() {   # one_line NAME: what the last run of NAME said, which must be one line
   local text
   text=$(said "$1")
   [ "$(printf '%s\n' "$text" | grep -c .)" = 1 ] || fail "$1 said more (or less) than one line: $text"
   printf '%s\n' "${text#tlm-kit: }"
-}
-has_newest() {   # has_newest NAME...: their newest scores are in the hub's top-ten
-  local name
-  for name in "$@"; do
-    top_entries "$W/hub/game/TOP-IBBS.DAT" | grep -xF "${name^} BBS/R$ROUND of $name/$((ROUND * 10 + ${#name}))" >/dev/null ||
-      fail "the newest scores of $name are not in the hub's top-ten: $(top_entries "$W/hub/game/TOP-IBBS.DAT" | tr '\n' ' ')"
-  done
-}
-clean() {   # nothing stuck anywhere
-  local name left
-  for name in "$@"; do
-    left=$(leftovers "$name")
-    [ -z "$left" ] || fail "$name left: $left"
-  done
 }
 all_well() {   # check says all is well on each
   local name

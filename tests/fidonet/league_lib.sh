@@ -21,6 +21,7 @@ if [ -z "${LEAGUE_NAMESPACE:-}" ] && [ "$(id -u)" = 0 ] &&
     --mount-proc bash "$0" "$@"
 fi
 
+LEAGUE_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 T0=$(date +%s%N)
 log() { echo "[$(printf '%6d' $((($(date +%s%N) - T0) / 1000000))) ms] $*"; }
 W=""
@@ -78,16 +79,10 @@ fi
 W=$(mktemp -d /tmp/tk.XXXXXX) || fail "mktemp failed"
 
 # free_ports N: N loopback ports no socket uses, below the range the
-# system hands out to outgoing connections.
+# system hands out to outgoing connections (the one picker of the tests,
+# the demo and the benchmarks).
 free_ports() {
-  local taken port found=() low
-  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
-  taken=$(ss -Htan 2>/dev/null | awk '{print $4}' | sed 's/.*://')
-  while [ ${#found[@]} -lt "$1" ]; do
-    port=$((10000 + RANDOM % (low - 10000)))
-    grep -qx "$port" <<<"$taken" || [[ " ${found[*]} " == *" $port "* ]] || found+=("$port")
-  done
-  echo "${found[@]}"
+  python3 "$LEAGUE_LIB_DIR/../../scripts/free_ports.py" "$1"
 }
 
 kit() {
@@ -153,20 +148,19 @@ leftovers() {
   return 0
 }
 
-# Score records 1-10 of a top-ten file, one "BBS/player/score" a line,
-# blanks left out (a record: 10 bytes of the game's, the BBS name in 25,
-# the player's in 35, the score a little-endian 32-bit number).
+# The top-ten of a game folder's TOP-IBBS.DAT as TLM-SCORES reads it, one
+# "BBS/player/score" a line, best first; nothing when there is no file.
 top_entries() {
-  local i bbs player score
   [ -r "$1" ] || return 0
-  for i in $(seq 0 9); do
-    [ "$(stat -c %s "$1")" -ge $(((i + 1) * 74)) ] || break
-    score=$(od -An -t d4 -j $((i * 74 + 70)) -N 4 "$1" | tr -d ' ')
-    [ "$score" = 0 ] && continue
-    bbs=$(dd if="$1" bs=1 skip=$((i * 74 + 10)) count=25 2>/dev/null | tr -d '\0' | sed 's/ *$//')
-    player=$(dd if="$1" bs=1 skip=$((i * 74 + 35)) count=35 2>/dev/null | tr -d '\0' | sed 's/ *$//')
-    echo "$bbs/$player/$score"
-  done
+  "$BIN/TLM-SCORES" --json "$(dirname "$1")" |
+    python3 -c 'import json, sys
+for e in json.load(sys.stdin)["top_ten"]:
+    print("%s/%s/%d" % (e["bbs"], e["player"], e["score"]))'
+}
+# node_id ADDRESS: the Node ID the co-ordinator gives the member ADDRESS,
+# as its status lists it.
+node_id() {
+  "$KIT" status "$W/$HUB" 2>/dev/null | grep -F "$1" | grep -oE '\b[0-9]{6}\b' | head -n 1
 }
 
 # A round of the league started by league_start, and what a round leaves.
@@ -196,7 +190,7 @@ same_top() {
   done
 }
 said() {   # said NAME PATTERN: the last run of NAME said it (out or err)
-  cat "$W/$1.out" "$W/$1.err" | grep -E "$2" >/dev/null
+  cat "$W/$1.out" "$W/$1.err" | grep -E -- "$2" >/dev/null
 }
 whole_round() {   # everything delivered, every exit 0
   local name
@@ -207,9 +201,10 @@ whole_round() {   # everything delivered, every exit 0
   for name in "${MEMBERS[@]}"; do expect 0 "$name" receive; done
   same_top "${MEMBERS[@]}"
 }
-clean() {   # nothing stuck anywhere
+clean() {   # clean [NAME...]: nothing stuck anywhere (at every BBS of the league)
   local name left
-  for name in "$HUB" "${MEMBERS[@]}"; do
+  [ $# -gt 0 ] || set -- "$HUB" "${MEMBERS[@]}"
+  for name in "$@"; do
     left=$(leftovers "$name")
     [ -z "$left" ] || fail "$name left: $left"
   done
