@@ -12,13 +12,13 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from free_ports import free_ports  # noqa: E402
 from node_id import node_id  # noqa: E402
 
 
@@ -39,18 +39,6 @@ def addresses(count, hub):
         seen.add(node_id(address))
         found.append(address)
     return found
-
-
-def free_ports(count):
-    socks = []
-    for _ in range(count):
-        s = socket.socket()
-        s.bind(("127.0.0.1", 0))
-        socks.append(s)
-    ports = [s.getsockname()[1] for s in socks]
-    for s in socks:
-        s.close()
-    return ports
 
 
 def kit(binary, *args, stdin=None):

@@ -31,11 +31,7 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
-read -r hub_port alpha_port gamma_port < <(python3 -c '
-import socket
-socks = [socket.socket() for _ in range(3)]
-for s in socks: s.bind(("127.0.0.1", 0))
-print(*[s.getsockname()[1] for s in socks])')
+read -r hub_port alpha_port gamma_port < <(python3 scripts/free_ports.py 3)
 
 echo "tlm-kit: a league of three BBSes in $world, carried by crashmail and binkd on 127.0.0.1"
 "$kit" init "$world/hub" --role coordinator --address 1:234/5 --name "Hub BBS" \

@@ -9,26 +9,16 @@ the generated files are committed.
 import os
 import shutil
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+from node_id import node_id  # noqa: E402
 CORPUS = os.path.join(HERE, "corpus")
 # The fuzz targets, from targets.txt: each needs its seeds here.
 with open(os.path.join(HERE, "targets.txt")) as listing:
     TARGETS = [line.split()[0] for line in listing
                if line.strip() and not line.startswith("#")]
-
-
-def node_id(address):
-    """Node ID of an address text: trimmed right, upper-cased, 32-bit wrapping."""
-    s = address.rstrip(" ").upper().encode("latin-1")
-    length, total, product = len(s), 0, 0
-    for c in s:
-        total = (total + c) & 0xFFFFFFFF
-        product = (length * c * total) & 0xFFFFFFFF
-    d = (999999 - product) & 0xFFFFFFFF
-    if d >= 0x80000000:
-        d -= 0x100000000
-    return str(d)
 
 
 def fixed(text, width):
