@@ -38,10 +38,6 @@ const char* const kSeasonFiles[] = {
     exchange::kAllTimeHighFile, exchange::kSequenceFile, exchange::kHistoryFile,
 };
 
-std::string ModulePath(Bbs& bbs, const char* name) {
-  return bbs.Path(std::string("module/") + name);
-}
-
 int64_t Seconds(const scores::Stamp& stamp) {
   std::tm tm{};
   tm.tm_year = stamp.year - 1900;
@@ -188,7 +184,7 @@ std::string SeasonText(int number, const std::string& state) {
 // once.
 void AddChampion(Bbs& bbs, int number, const std::string& folder) {
   Context& context = bbs.context();
-  const std::string champions = ModulePath(bbs, exchange::kChampionsFile);
+  const std::string champions = bbs.ModulePath(exchange::kChampionsFile);
   std::string list = ReadIfPresent(context, champions).value_or("");
   list.resize(list.size() - list.size() % exchange::kHistoryRecordLength);
   for (size_t at = 0; at < list.size(); at += exchange::kHistoryRecordLength) {
@@ -258,7 +254,7 @@ bool FinishSeason(Bbs& bbs, Report& report, const Archive& archive) {
   const std::string folder =
       platform::JoinPath(bbs.Path(kSeasonsFolder), archive.name);
   if (!ModuleStep(bbs, report, "-RESET")) return false;
-  const std::string history = ModulePath(bbs, exchange::kHistoryFile);
+  const std::string history = bbs.ModulePath(exchange::kHistoryFile);
   RemoveIfThere(context, history);
   AddChampion(bbs, archive.number, folder);
   WriteWhole(context, platform::JoinPath(folder, kSeasonFile),
@@ -273,7 +269,7 @@ bool FinishSeason(Bbs& bbs, Report& report, const Archive& archive) {
 
 void RecordNight(Bbs& bbs, Report& report) {
   Context& context = bbs.context();
-  const std::string path = ModulePath(bbs, exchange::kHistoryFile);
+  const std::string path = bbs.ModulePath(exchange::kHistoryFile);
   try {
     const exchange::Night tonight = Tonight(bbs, context.folders.Now().seconds);
     std::string bytes = ReadIfPresent(context, path).value_or("");
@@ -426,7 +422,7 @@ int RunNewSeason(Context& context, const Arguments& arguments) {
   }
   for (const char* name : kSeasonFiles) {
     const std::optional<std::string> bytes =
-        ReadIfPresent(context, ModulePath(bbs, name));
+        ReadIfPresent(context, bbs.ModulePath(name));
     if (bytes)
       WriteWhole(context, platform::JoinPath(folder, name), *bytes, 0644);
   }
