@@ -157,7 +157,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
     JudgeQueue(bbs, report, *sessions, LeaguePeers(bbs));
   }
   if (const std::optional<std::string> out = arguments.Get("--ansi-out"))
-    WriteStandings(bbs, report, "--ansi", *out);
+    WriteStandings(bbs, report, StandingsForm::kAnsi, *out);
   // What binkd refused from a peer since the last run said so.
   NameBinkdRefusals(bbs, report.command());
   report.Settle();
@@ -249,7 +249,7 @@ int RunCycle(Context& context, const Arguments& arguments) {
   // them.
   if (ranked) RecordNight(bbs, report);
   if (const std::optional<std::string> out = arguments.Get("--html-out"))
-    WriteStandings(bbs, report, "--html", *out);
+    WriteStandings(bbs, report, StandingsForm::kHtml, *out);
   // What binkd refused from a peer since the last run said so.
   NameBinkdRefusals(bbs, report.command());
   report.Settle();

@@ -1121,3 +1121,27 @@ TEST_F(BatchTest, ARunThatCannotReadThePasswordsStopsBeforeItShowsAnything) {
 
 }  // namespace
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+TEST_F(BatchTest, TheStandingsAreWrittenWholeByTheKitItself) {
+  Round();
+  league.Play(al);
+  ASSERT_EQ(league.Run("send", al), kExitOk) << league.err();
+  ASSERT_EQ(league.Run("cycle", hub, {"--html-out", "/hub/league.html"}),
+            kExitOk)
+      << league.err();
+  EXPECT_TRUE(Has(league.disk.Get("/hub/league.html"), "<html"))
+      << league.err();
+  ASSERT_EQ(league.Run("receive", al, {"--ansi-out", "/al/bulletin.ans"}),
+            kExitOk)
+      << league.err();
+  EXPECT_TRUE(Has(league.disk.Get("/al/bulletin.ans"), "InterBBS top-ten"));
+  EXPECT_EQ(league.Run("cycle", hub, {"--html-out", "/nowhere/league.html"}),
+            kExitFail);
+  EXPECT_TRUE(Has(league.err(), "not written")) << league.err();
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,21 +1,21 @@
 #include "kit/batch_steps.h"
 
+#include <ctime>
+
 #include "core/record_file.h"
 #include "core/text.h"
 #include "exchange/file_names.h"
 #include "kit/file_ops.h"
+#include "kit/folder_files.h"
 #include "kit/glyphs.h"
 #include "kit/mail_settings.h"
 #include "kit/process.h"
 #include "platform/failure.h"
+#include "scores/league.h"
+#include "scores/render.h"
+#include "scores/when.h"
 
 namespace kit {
-
-namespace {
-
-constexpr std::chrono::seconds kScoresLimit{120};
-
-}  // namespace
 
 std::string GameFolder(Bbs& bbs) {
   const std::optional<core::Configuration> config = bbs.Config();
@@ -85,31 +85,28 @@ std::string NothingToSend(Bbs& bbs) {
          "has some)";
 }
 
-void WriteStandings(Bbs& bbs, Report& report, const std::string& option,
+void WriteStandings(Bbs& bbs, Report& report, StandingsForm form,
                     const std::string& target) {
   Context& context = bbs.context();
-  std::string program = context.programs.Find(bbs.Path("module/TLM-SCORES"));
-  if (program.empty())
-    program = context.programs.Find(
-        platform::JoinPath(context.kit_directory, "TLM-SCORES"));
-  if (program.empty()) program = context.programs.Find("TLM-SCORES");
-  if (program.empty()) {
-    report.Fail("no TLM-SCORES in module/, beside tlm-kit or on PATH: " +
-                target + " not written");
+  std::string text;
+  try {
+    FolderFiles module(context.files(), bbs.Path("module"));
+    scores::League league = scores::ReadLeague(module, false);
+    league.updated = scores::HostStamp(
+        static_cast<std::time_t>(context.folders.Now().seconds));
+    text = form == StandingsForm::kHtml ? scores::RenderHtml(league)
+                                        : scores::RenderAnsi(league);
+  } catch (const scores::NotALeagueFolder&) {
+    report.Fail("no TLM-IBBS.CFG in module/: " + target + " not written");
     return;
-  }
-  const Invocation invocation("TLM-SCORES " + option, program,
-                              {option, bbs.Path("module")}, "", kScoresLimit);
-  const Ran ran = RunProgram(bbs, invocation);
-  if (!ran.ok()) {
-    report.Fail((ran.exited() ? "TLM-SCORES " + option + ": " + ran.LastWords()
-                              : ran.problem) +
-                "; " + target + " not written");
+  } catch (const platform::Failure& failure) {
+    report.Fail("the standings could not be read (" + OneLine(failure.what()) +
+                "): " + target + " not written");
     return;
   }
   const std::string path = context.folders.Absolute(target);
   try {
-    WriteWhole(context, path, ran.out, 0644);
+    WriteWhole(context, path, text, 0644);
   } catch (const platform::Failure& failure) {
     report.Fail(path + " not written: " + failure.what());
     return;

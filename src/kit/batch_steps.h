@@ -27,10 +27,11 @@ std::optional<std::string> ExportMissing(Bbs& bbs);
 // bytes for none); "" when the flag was there.
 std::string NothingToSend(Bbs& bbs);
 
-// The league's standings of TLM-SCORES (`option` --html or --ansi) written
-// whole into `target` (under a name aside, then renamed), a problem when
-// that fails.
-void WriteStandings(Bbs& bbs, Report& report, const std::string& option,
+// The league's standings as TLM-SCORES shows them (a web page or a
+// bulletin), made from the module's files and written whole into `target`
+// (under a name aside, then renamed); a problem when that fails.
+enum class StandingsForm { kAnsi, kHtml };
+void WriteStandings(Bbs& bbs, Report& report, StandingsForm form,
                     const std::string& target);
 
 // The module's settings that disagree with what this BBS was set up as
