@@ -627,24 +627,29 @@ void Check::Queue() {
   const std::string next = bbs_.IsCoordinator() ? "cycle" : "send";
   for (const Waiting& waiting : queue.waiting) {
     const std::string files = Joined(waiting.files);
-    if (!IsPeer(peers_, waiting.address)) {
-      Problem("mail for " + waiting.address + " waits in the outbound (" +
-              files +
-              ") and is never sent: " + StrangerAdvice(bbs_, waiting.address));
-      continue;
-    }
-    const Session* session = sessions.LastWith(waiting.address);
+    const WaitVerdict verdict = JudgeWaiting(waiting, queue, sessions, peers_);
     std::string cause;
-    if (const BusyFlag* busy = BusyFlagOf(queue, waiting.address)) {
-      cause =
-          "the link is busy (" + busy->file + ", " + AgeText(busy->age) + ")";
-    } else if (session != nullptr && session->end != SessionEnd::kDelivered) {
-      cause = "the last session with it (" + session->stamp +
-              ") showed: " + SessionCause(*session);
-    } else {
-      cause =
-          "log/binkd.log shows no failed session with it: is its "
-          "server up?";
+    switch (verdict.cause) {
+      case WaitCause::kStranger:
+        Problem(
+            "mail for " + waiting.address + " waits in the outbound (" + files +
+            ") and is never sent: " + StrangerAdvice(bbs_, waiting.address));
+        continue;
+      case WaitCause::kRefused:
+      case WaitCause::kSessionFailed:
+        cause = "the last session with it (" + verdict.session->stamp +
+                ") showed: " + SessionCause(*verdict.session);
+        break;
+      case WaitCause::kBusy:
+        cause = "the link is busy (" + verdict.busy->file + ", " +
+                AgeText(verdict.busy->age) + ")";
+        break;
+      case WaitCause::kHold:
+      case WaitCause::kRetry:
+        cause =
+            "log/binkd.log shows no failed session with it: is its "
+            "server up?";
+        break;
     }
     Problem("mail for " + waiting.address + " has waited " +
             AgeText(waiting.oldest) + " in the outbound (" + files +

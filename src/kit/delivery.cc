@@ -438,6 +438,29 @@ std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) {
   return kept;
 }
 
+WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
+                         const BinkdLog& sessions,
+                         const std::vector<Peer>& peers) {
+  WaitVerdict verdict;
+  verdict.session = sessions.LastWith(waiting.address);
+  verdict.busy = BusyFlagOf(queue, waiting.address);
+  const Session* session = verdict.session;
+  if (!IsPeer(peers, waiting.address))
+    verdict.cause = WaitCause::kStranger;
+  else if (session && (session->end == SessionEnd::kPasswordRefused ||
+                       session->end == SessionEnd::kNotKnown))
+    verdict.cause = WaitCause::kRefused;
+  else if (session && session->end != SessionEnd::kDelivered)
+    verdict.cause = WaitCause::kSessionFailed;
+  else if (verdict.busy)
+    verdict.cause = WaitCause::kBusy;
+  else if (waiting.hold_only)
+    verdict.cause = WaitCause::kHold;
+  else
+    verdict.cause = WaitCause::kRetry;
+  return verdict;
+}
+
 void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
                 const std::vector<Peer>& peers) {
   const Queue queue = ReadOutbound(bbs);
@@ -452,31 +475,34 @@ void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
   for (const Waiting& waiting : queue.waiting) {
     const std::string& address = waiting.address;
     const std::string files = Joined(waiting.files);
-    if (!IsPeer(peers, address)) {
-      report.Fail("mail for " + address + " waits in the outbound (" + files +
-                  ") and is never sent: " + StrangerAdvice(bbs, address));
-      continue;
-    }
-    const Session* session = sessions.LastWith(address);
-    const BusyFlag* busy = BusyFlagOf(queue, address);
-    if (session && (session->end == SessionEnd::kPasswordRefused ||
-                    session->end == SessionEnd::kNotKnown)) {
-      report.Fail("mail for " + address +
-                  " was not delivered: " + SessionCause(*session));
-    } else if (session && session->end != SessionEnd::kDelivered) {
-      report.Wait("mail for " + address + " waits in the outbound: " +
-                  SessionCause(*session) + "; the next run retries");
-    } else if (busy) {
-      report.Wait("mail for " + address + " waits: the link is busy (" +
-                  BusyText(*busy) + "); the next run retries");
-    } else if (waiting.hold_only) {
-      // The module's messages go crash or direct; hold mail is someone
-      // else's, and binkd hands it over only in a session with that node.
-      report.Wait("mail for " + address + " is on hold in the outbound (" +
-                  files + "): binkd sends it when " + address + " calls");
-    } else {
-      report.Wait("mail for " + address + " waits in the outbound (" + files +
-                  "); the next run retries");
+    const WaitVerdict verdict = JudgeWaiting(waiting, queue, sessions, peers);
+    switch (verdict.cause) {
+      case WaitCause::kStranger:
+        report.Fail("mail for " + address + " waits in the outbound (" + files +
+                    ") and is never sent: " + StrangerAdvice(bbs, address));
+        break;
+      case WaitCause::kRefused:
+        report.Fail("mail for " + address +
+                    " was not delivered: " + SessionCause(*verdict.session));
+        break;
+      case WaitCause::kSessionFailed:
+        report.Wait("mail for " + address + " waits in the outbound: " +
+                    SessionCause(*verdict.session) + "; the next run retries");
+        break;
+      case WaitCause::kBusy:
+        report.Wait("mail for " + address + " waits: the link is busy (" +
+                    BusyText(*verdict.busy) + "); the next run retries");
+        break;
+      case WaitCause::kHold:
+        // The module's messages go crash or direct; hold mail is someone
+        // else's, and binkd hands it over only in a session with that node.
+        report.Wait("mail for " + address + " is on hold in the outbound (" +
+                    files + "): binkd sends it when " + address + " calls");
+        break;
+      case WaitCause::kRetry:
+        report.Wait("mail for " + address + " waits in the outbound (" + files +
+                    "); the next run retries");
+        break;
     }
   }
   for (const Session& session : sessions.sessions) {

@@ -68,6 +68,25 @@ struct KeptAside {
 // with its retry record); crashmail queues them on a later run.
 std::vector<KeptAside> KeptAsideCopies(Bbs& bbs);
 
+// Why mail waits in the outbound for one address: the one judgement that
+// check and the batch commands each put into their own words.
+enum class WaitCause {
+  kStranger,       // no peer of the league: it is never sent
+  kRefused,        // the last session refused the password or knew no BBS
+  kSessionFailed,  // the last session with it ended otherwise than delivered
+  kBusy,           // a live busy flag holds the link
+  kHold,           // only hold mail, which binkd hands over when it calls
+  kRetry,          // nothing known against it: the next run retries
+};
+struct WaitVerdict {
+  WaitCause cause = WaitCause::kRetry;
+  const Session* session = nullptr;  // the last session with it, if any
+  const BusyFlag* busy = nullptr;    // its busy flag, if any
+};
+WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
+                         const BinkdLog& sessions,
+                         const std::vector<Peer>& peers);
+
 // After binkd's calls: the mail still waiting for each peer judged by the
 // session binkd had with it.
 void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
