@@ -20,11 +20,20 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/league_lib.sh"
 
 HUB=hub
-read -r -a PORTS < <(free_ports 8) && [ ${#PORTS[@]} = 8 ] || fail "could not pick free ports"
+read -r -a PORTS < <(free_ports 5) && [ ${#PORTS[@]} = 5 ] || fail "could not pick free ports"
 
 declare -A ADDRESS=([hub]=1:234/5 [alpha]=1:234/6 [beta]=1:234/7 [gamma]=2:345/6 [delta]=1:234/8 [zeta]=1:234/9)
-declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]} [gamma]=${PORTS[3]} [delta]=${PORTS[4]}
-  [zeta]=${PORTS[7]})
+declare -A PORT=([hub]=${PORTS[0]} [alpha]=${PORTS[1]} [beta]=${PORTS[2]} [gamma]=${PORTS[3]} [delta]=${PORTS[4]})
+# fresh_ports NAME...: free ports for BBSes set up later, picked just
+# before (another test may have taken one picked at the start since).
+fresh_ports() {
+  local name ports=()
+  read -r -a ports < <(free_ports $#) && [ ${#ports[@]} = $# ] || fail "could not pick free ports"
+  for name in "$@"; do
+    PORT[$name]=${ports[0]}
+    ports=("${ports[@]:1}")
+  done
+}
 
 member() {   # member NAME: init and add-member
   local name=$1
@@ -387,6 +396,7 @@ grep -q "^send: sent 1 packet, all delivered$" "$W/alpha.out" || fail "send's su
 # A member removed from the league: its send is told so by the
 # co-ordinator's refusal, the co-ordinator names its mail, and check
 # --remove-orphans clears it.
+fresh_ports zeta
 member zeta
 serve zeta
 expect 0 zeta fake-game "Zed:5"
@@ -412,8 +422,9 @@ log "a stale busy flag, lock and stats file mended by the next send; a removed m
 # programs (upgrade), they run a round with this kit.
 here=$(cd "$(dirname "$0")" && pwd)
 cp -r "$here/legacy-kit" "$W/old"
+fresh_ports old/hub old/mem
 for file in "$W"/old/*/fido/* "$W"/old/*/log/tlm-kit.log; do
-  sed -i -e "s|/tmp/tlm-legacy|$W/old|g" -e "s|:24701|:${PORTS[5]}|g" -e "s|:24702|:${PORTS[6]}|g" "$file"
+  sed -i -e "s|/tmp/tlm-legacy|$W/old|g" -e "s|:24701|:${PORT[old/hub]}|g" -e "s|:24702|:${PORT[old/mem]}|g" "$file"
 done
 chmod 600 "$W"/old/*/fido/binkd.cfg
 for name in hub mem; do
@@ -424,8 +435,6 @@ for name in hub mem; do
   "$KIT" upgrade "$W/old/$name" --programs "$BIN" >"$W/old-$name.out" 2>&1 || fail "upgrade of the old $name: $(cat "$W/old-$name.out")"
   [ "$(stat -c %a "$W/old/$name/log/tlm-kit.log")" = 600 ] || fail "upgrade left the old $name's log readable by others"
 done
-PORT[old/hub]=${PORTS[5]}
-PORT[old/mem]=${PORTS[6]}
 serve old/hub
 serve old/mem
 expect 0 old/mem fake-game "Old Ann:321"
