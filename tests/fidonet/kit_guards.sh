@@ -27,14 +27,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/league_lib.sh"
 
 # The names the co-ordinator's BBS index holds, one a line.
-index_names() {
-  local f=$W/hub/module/TLM-IBBS.IDX i
-  [ -r "$f" ] || return 0
-  for i in $(seq 0 $(($(stat -c %s "$f") / 25 - 1))); do
-    dd if="$f" bs=1 skip=$((i * 25)) count=25 2>/dev/null | sed 's/ *$//'
-    echo
-  done
-}
+index_names() { standings "$W/hub/module" bbses name; }
 
 case_names() {
   league_start hub alpha beta

@@ -89,8 +89,7 @@ leftovers() {   # the mail left behind anywhere
   done
 }
 count_of() {   # count_of PLAYER FILE: how often the player stands in a top-ten
-  # (its ten places; the eleventh record is the all-time high)
-  head -c 740 "$2" 2>/dev/null | grep -aoF -- "$1" | wc -l
+  top_entries "$2" | grep -cF -- "/$1/"
 }
 children_gone() {   # waits until no mail program or module of the sweep's BBSes runs
   local i

@@ -148,14 +148,21 @@ leftovers() {
   return 0
 }
 
-# The top-ten of a game folder's TOP-IBBS.DAT as TLM-SCORES reads it, one
-# "BBS/player/score" a line, best first; nothing when there is no file.
+# standings FOLDER LIST FIELD...: the entries of LIST in what
+# TLM-SCORES --json shows of FOLDER, one a line, their FIELDs joined by
+# "/" (standings DIR/module bbses name: the co-ordinator's BBS index).
+standings() {
+  local folder=$1
+  shift
+  "$BIN/TLM-SCORES" --json "$folder" | python3 -c 'import json, sys
+for e in json.load(sys.stdin)[sys.argv[1]]:
+    print("/".join(str(e[f]) for f in sys.argv[2:]))' "$@"
+}
+# The top-ten of a game folder's TOP-IBBS.DAT, one "BBS/player/score" a
+# line, best first; nothing when there is no file.
 top_entries() {
   [ -r "$1" ] || return 0
-  "$BIN/TLM-SCORES" --json "$(dirname "$1")" |
-    python3 -c 'import json, sys
-for e in json.load(sys.stdin)["top_ten"]:
-    print("%s/%s/%d" % (e["bbs"], e["player"], e["score"]))'
+  standings "$(dirname "$1")" top_ten bbs player score
 }
 # node_id ADDRESS: the Node ID the co-ordinator gives the member ADDRESS,
 # as its status lists it.
