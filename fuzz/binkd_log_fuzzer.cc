@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz_site.h"
-#include "kit/binkd_log.h"
-#include "kit/glyphs.h"
+#include "kit/bbs/glyphs.h"
+#include "kit/mail/binkd/binkd_log.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "core/address.h"
 #include "core/failure.h"
 #include "fuzz_site.h"
-#include "kit/bbs.h"
-#include "kit/context.h"
-#include "kit/mail_settings.h"
-#include "kit/values.h"
+#include "kit/bbs/bbs.h"
+#include "kit/bbs/context.h"
+#include "kit/bbs/values.h"
+#include "kit/mail/mail_settings.h"
 
 namespace {
 

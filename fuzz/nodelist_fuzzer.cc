@@ -14,7 +14,7 @@
 #include "core/node_record.h"
 #include "core/text.h"
 #include "fuzz_site.h"
-#include "kit/league.h"
+#include "kit/league/league.h"
 #include "setup/config_editor.h"
 #include "setup/nodelist_compiler.h"
 

@@ -1,7 +1,7 @@
 #include "kit.h"
 
-#include "kit/commands.h"
-#include "kit/context.h"
+#include "kit/bbs/context.h"
+#include "kit/commands/commands.h"
 
 int KitMain(const std::vector<std::string>& args, platform::Platform& platform,
             platform::Folders& folders, platform::Programs& programs,

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/commands.h"
-#include "kit/context.h"
+#include "kit/bbs/context.h"
+#include "kit/commands/commands.h"
 #include "test_support/fake_programs.h"
 #include "test_support/memory_folders.h"
 #include "test_support/test_platform.h"

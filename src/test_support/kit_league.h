@@ -26,10 +26,10 @@
 #include "core/text.h"
 #include "exchange/mail_program.h"
 #include "exchange/packet_name.h"
-#include "kit/bbs.h"
-#include "kit/crashmail_log.h"
-#include "kit/messages.h"
-#include "kit/outbound_queue.h"
+#include "kit/bbs/bbs.h"
+#include "kit/mail/binkd/outbound_queue.h"
+#include "kit/mail/crashmail/crashmail_log.h"
+#include "kit/mail/messages.h"
 #include "test_support/kit_fixture.h"
 
 namespace test_support {

@@ -1,0 +1,65 @@
+#include "kit/bbs/report.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "kit/bbs/glyphs.h"
+
+namespace kit {
+
+void Report::Fail(std::string_view message) {
+  const std::string line = OneLine(bbs_.Redact(message));
+  if (std::find(failures_.begin(), failures_.end(), line) != failures_.end())
+    return;
+  failures_.push_back(line);
+  bbs_.Log(command_, "PROBLEM " + line);
+}
+
+void Report::Wait(std::string_view message) {
+  const std::string line = OneLine(bbs_.Redact(message));
+  if (std::find(waits_.begin(), waits_.end(), line) != waits_.end()) return;
+  waits_.push_back(line);
+  bbs_.Log(command_, "WAITING " + line);
+}
+
+void Report::FailIfStillThere(const std::string& path,
+                              std::string_view message) {
+  for (const auto& [file, line] : unsettled_) {
+    if (file == path) return;
+  }
+  unsettled_.emplace_back(path, std::string(message));
+}
+
+void Report::Settle() {
+  for (const auto& [path, line] : unsettled_) {
+    if (bbs_.context().folders.Status(path))
+      Fail(line);
+    else
+      bbs_.Log(command_,
+               "gone by the end of the run (binkd removes a stale "
+               "busy flag itself): " +
+                   line);
+  }
+  unsettled_.clear();
+}
+
+bool Report::FailedWith(std::string_view text) const {
+  return std::any_of(
+      failures_.begin(), failures_.end(),
+      [&](const std::string& f) { return f.find(text) != std::string::npos; });
+}
+
+int Report::Finish() {
+  Settle();
+  std::ostream& err = bbs_.context().err;
+  for (const std::string& line : failures_) err << "tlm-kit: " << line << "\n";
+  for (const std::string& line : waits_) err << "tlm-kit: " << line << "\n";
+  err.flush();
+  const int code = !failures_.empty() ? kExitFail
+                   : !waits_.empty()  ? kExitWait
+                                      : kExitOk;
+  bbs_.Log(command_, "exit " + std::to_string(code));
+  return code;
+}
+
+}  // namespace kit

@@ -1,0 +1,704 @@
+// tlm-kit check: the health of one BBS, each problem on one line with what
+// to do, exit 0 only when all is well. Each probe stands alone: a file it
+// cannot read is a problem of its own, and the probes after it still run.
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <set>
+
+#include "core/node_record.h"
+#include "core/text.h"
+#include "exchange/bbs_index.h"
+#include "exchange/packet.h"
+#include "exchange/packet_name.h"
+#include "kit/bbs/bbs_lock.h"
+#include "kit/bbs/file_ops.h"
+#include "kit/bbs/glyphs.h"
+#include "kit/bbs/installation.h"
+#include "kit/bbs/process.h"
+#include "kit/commands/batch_steps.h"
+#include "kit/commands/commands.h"
+#include "kit/commands/seasons.h"
+#include "kit/league/bbs_names.h"
+#include "kit/league/league.h"
+#include "kit/league/node_ids.h"
+#include "kit/league/slot_move.h"
+#include "kit/mail/binkd/binkd_log.h"
+#include "kit/mail/binkd/binkd_refusals.h"
+#include "kit/mail/binkd/binkd_run.h"
+#include "kit/mail/binkd/outbound_state.h"
+#include "kit/mail/binkd/server_pid.h"
+#include "kit/mail/crashmail/crashmail_run.h"
+#include "kit/mail/delivery.h"
+#include "kit/mail/foreign_mail.h"
+#include "kit/mail/inbound_filing.h"
+#include "kit/mail/mail_settings.h"
+#include "kit/mail/messages.h"
+#include "platform/failure.h"
+#include "upgrade/config_upgrade.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint64_t kInboundDays = 2;
+constexpr uint64_t kPartialAge = 86400;
+constexpr std::chrono::seconds kCheckLimit{60};
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+class Check {
+ public:
+  Check(Context& context, const Arguments& arguments)
+      : context_(context),
+        arguments_(arguments),
+        bbs_(context, arguments.bbs),
+        report_(bbs_, "check") {}
+
+  int Run();
+
+ private:
+  // Runs one probe; a host operation that fails in it is a problem line
+  // of its own, and the check goes on.
+  void Probe(const std::string& what, const std::function<void()>& probe);
+  void Problem(const std::string& text) { report_.Fail(text); }
+  uint64_t Age(const platform::FileTime& modified) {
+    const int64_t now = context_.folders.Now().seconds;
+    return now > modified.seconds ? now - modified.seconds : 0;
+  }
+  std::vector<platform::Entry> Entries(const std::string& folder) {
+    const std::string path = bbs_.Path(folder);
+    if (!context_.folders.Status(path)) return {};
+    return context_.folders.ListAll(path);
+  }
+
+  void Configuration();
+  void Folders();
+  void Symlinks();
+  void Programs();
+  // The remedy for a node line gone wrong: the member added again, or on
+  // a member the BBS set up again.
+  std::string AddAgain(const std::string& address);
+  // Node lines binkd reads otherwise than the kit wrote them.
+  void NodeOptions(const std::string& cfg);
+  void MailSettings();
+  void ReceiveLimits(const std::string& cfg);
+  void Peers();
+  void Messages();
+  void Inbound();
+  void Refused();
+  void Orphans();
+  void Insecure();
+  void Queue();
+  void CrashmailFiles();
+  void Server();
+  void InstalledCopies();
+
+  Context& context_;
+  const Arguments& arguments_;
+  Bbs bbs_;
+  Report report_;
+  std::vector<Peer> peers_;
+  bool stats_refused_ = false;  // crashmail's stats file is not its format
+  // The configuration disagrees with the set-up: a member's hub by the
+  // configuration is then no peer the mail programs know.
+  bool at_odds_ = false;
+};
+
+void Check::Probe(const std::string& what, const std::function<void()>& probe) {
+  try {
+    probe();
+  } catch (const platform::Failure& failure) {
+    Problem("could not check " + what + ": " + failure.what());
+  } catch (const BusyError&) {
+    throw;
+  } catch (const KitError& error) {
+    // A mail program the probe would run, refused (a symlinked log).
+    Problem("could not check " + what + ": " + error.what());
+  }
+}
+
+int Check::Run() {
+  if (!bbs_.SetUp()) {
+    context_.out << bbs_.root()
+                 << " is not a BBS folder set up by tlm-kit init (no "
+                 << kStateFile << "): run tlm-kit init\n";
+    return kExitFail;
+  }
+  bbs_.Require();  // the passwords, before anything is shown
+  const BbsLock bbs_lock(bbs_, BbsLock::kBatch, "check");
+  Probe("the league's peers", [&] { peers_ = LeaguePeers(bbs_); });
+  Probe("the configuration", [&] { Configuration(); });
+  Probe("the folders", [&] { Folders(); });
+  Probe("the symlinks", [&] { Symlinks(); });
+  Probe("the programs", [&] { Programs(); });
+  Probe("crashmail's files", [&] { CrashmailFiles(); });
+  Probe("the mail programs' settings", [&] { MailSettings(); });
+  if (bbs_.IsCoordinator())
+    Probe("the node list", [&] {
+      for (const std::string& fault :
+           NodeListFaults(ReadNodeList(bbs_), bbs_.root()))
+        Problem(fault);
+    });
+  Probe("the routes and node lines", [&] {
+    if (bbs_.IsCoordinator() || !at_odds_) Peers();
+  });
+  Probe("the messages", [&] {
+    SetAsideForeignMail(bbs_, "check");
+    Messages();
+  });
+  Probe("the inbound", [&] {
+    NameBinkdRefusals(bbs_, "check");
+    Inbound();
+  });
+  Probe("fido/refused", [&] { Refused(); });
+  Probe("data/", [&] { Orphans(); });
+  Probe("fido/insecure", [&] { Insecure(); });
+  Probe("the outbound", [&] { Queue(); });
+  Probe("the game's export", [&] {
+    if (bbs_.Config())
+      if (const std::optional<std::string> missing = ExportMissing(bbs_))
+        Problem(*missing);
+  });
+  Probe("the server", [&] { Server(); });
+  if (bbs_.IsCoordinator())
+    Probe("the node list's Node IDs", [&] {
+      for (const NodeIdPair& pair : SharedNodeIds(bbs_))
+        Problem(NodeIdPairText(pair, bbs_.Address()) +
+                "; give one of them another address (tlm-kit remove-member, "
+                "then add-member)");
+    });
+  if (bbs_.IsCoordinator())
+    Probe("the node list's names", [&] {
+      for (const NamePair& pair : SharedNames(bbs_))
+        Problem(NamePairText(pair, bbs_.Address()) +
+                "; give one of them another name (tlm-kit rename-member " +
+                bbs_.root() + " --address " + pair.second + " --name NEW)");
+    });
+  if (bbs_.IsCoordinator())
+    Probe("a rename", [&] {
+      if (const std::optional<PendingRename> rename = PendingRenameOf(bbs_))
+        Problem("the rename of " + rename->address + " from \"" +
+                Shown(rename->old_name) +
+                "\" stopped midway (its slot in the league's database may "
+                "not have moved yet): run the same tlm-kit rename-member (or "
+                "config) again; the next cycle finishes it too");
+    });
+  if (!bbs_.IsCoordinator() && !bbs_.RegisteredName().empty())
+    Probe("the BBS's name", [&] {
+      const std::string name = OwnName(bbs_);
+      if (exchange::SlotKey(name) != exchange::SlotKey(bbs_.RegisteredName()))
+        Problem(RenamePendingText(bbs_, name, bbs_.RegisteredName()));
+    });
+  if (bbs_.IsCoordinator())
+    Probe("seasons/", [&] {
+      for (const std::string& problem : SeasonProblems(bbs_)) Problem(problem);
+    });
+  Probe("the module's programs", [&] { InstalledCopies(); });
+  report_.Settle();
+  for (const std::string& line : report_.failures())
+    context_.out << line << "\n";
+  bbs_.Log("check", std::to_string(report_.failures().size()) + " problem(s)");
+  if (!report_.failures().empty()) return kExitFail;
+  context_.out << (bbs_.IsCoordinator() ? "Co-ordinator " : "Member ")
+               << bbs_.Address() << ": all is well\n";
+  return kExitOk;
+}
+
+void Check::Configuration() {
+  const std::optional<core::Configuration> config = bbs_.Config();
+  if (!config) {
+    Problem("no TLM-IBBS.CFG in " + bbs_.Path("module") +
+            ": run tlm-kit init again in an empty folder, or TLM-IBBS -SETUP "
+            "in that folder");
+    return;
+  }
+  const uint64_t length =
+      LengthOf(context_, bbs_.ModulePath(core::kConfigurationFile));
+  if (length == upgrade::kOldConfigurationLength) {
+    // The earlier layout: no Node ID, and the module refuses to run on it.
+    Problem("TLM-IBBS.CFG is in the " +
+            std::to_string(upgrade::kOldConfigurationLength) +
+            "-byte layout of the versions before 3.0.0, which TLM-IBBS does "
+            "not run on: convert it with CFGUPG in " +
+            bbs_.Path("module") + " (cd there, then run CFGUPG)");
+    return;
+  }
+  for (const std::string& line : SettingsAtOdds(bbs_)) {
+    Problem(line);
+    at_odds_ = true;
+  }
+  if (core::Trim(config->node_id).empty())
+    Problem(
+        "TLM-IBBS.CFG holds no Node ID: save it once in TLM-IBBS -SETUP, "
+        "C (or run CFGUPG for an old one)");
+  for (const PathSetting& setting : kPathSettings) {
+    const std::string stored = FieldText((*config).*setting.field);
+    const std::string host = context_.files().HostPath(stored);
+    const std::string folder = bbs_.Path(setting.folder);
+    const std::string remedy =
+        ": tlm-kit config " + bbs_.root() + " " + setting.name + "=" + folder;
+    if (!context_.folders.Status(host)) {
+      Problem("the configuration names the folder " + Shown(stored) +
+              ", which does not exist" + remedy);
+    } else if (host != folder) {
+      Problem("the configuration names " + Shown(stored) + " for " +
+              setting.folder + "/, not " + folder + remedy);
+    }
+  }
+}
+
+void Check::Folders() {
+  for (const char* folder : kBbsFolders) {
+    const std::optional<platform::EntryStatus> status =
+        context_.folders.Status(bbs_.Path(folder));
+    if (!status || status->kind != platform::EntryKind::kDirectory)
+      Problem("folder " + bbs_.Path(folder) + " is missing: mkdir -p " +
+              bbs_.Path(folder));
+  }
+}
+
+void Check::Symlinks() {
+  for (const std::string& relative : bbs_.Symlinks()) {
+    const std::string path = bbs_.Path(relative);
+    const bool folder =
+        relative == kRefusedFolder ||
+        std::find(std::begin(kBbsFolders), std::end(kBbsFolders), relative) !=
+            std::end(kBbsFolders);
+    Problem(relative + " is a symlink (to " +
+            Shown(context_.folders.ReadLink(path)) +
+            "): the kit never follows a symlink in the BBS folder and stops "
+            "where it meets one; rm " +
+            path + (folder ? " && mkdir " + path : std::string()));
+  }
+}
+
+void Check::Programs() {
+  for (const char* program : {"TLM-IBBS", "DIRLIST"}) {
+    if (!context_.folders.Status(bbs_.Path(std::string("module/") + program)))
+      Problem(std::string("no ") + program + " in " + bbs_.Path("module") +
+              ": tlm-kit upgrade " + bbs_.root() + " puts it there");
+  }
+}
+
+void Check::CrashmailFiles() {
+  if (const std::optional<CrashmailLock> lock = FindCrashmailLock(bbs_)) {
+    if (lock->owners.empty()) {
+      context_.folders.RemoveEntry(bbs_.Path(lock->file));
+      Note(bbs_, "check",
+           "removed " + lock->file + ", crashmail's lock left " +
+               AgeText(lock->age) + " ago by a crashmail that has ended");
+    } else if (lock->age > kBusyTooLong) {
+      Problem("crashmail (pid " + std::to_string(lock->owners.front()) +
+              ") has held its lock " + lock->file + " for " +
+              AgeText(lock->age) +
+              ": no crashmail run lasts that long; end "
+              "it and rerun");
+    }
+  }
+  const std::string stats = bbs_.Path(kCrashmailStats);
+  if (LengthOf(context_, stats) > 0 || context_.folders.Status(stats)) {
+    const std::optional<platform::EntryStatus> status =
+        context_.folders.Status(stats);
+    if (status && status->kind == platform::EntryKind::kRegular &&
+        !CrashmailTakesStats(ReadStart(context_, stats, 4))) {
+      stats_refused_ = true;
+      Problem(std::string(kCrashmailStats) +
+              " is not in crashmail's format (a crashmail ended while "
+              "writing it), and crashmail refuses to start with it: the next "
+              "send, receive or cycle sets it aside, or mv " +
+              stats + " " + bbs_.Path(kCrashmailStatsAside));
+    }
+  }
+}
+
+void Check::MailSettings() {
+  // Settings the kit wrote and someone changed or removed.
+  const std::string mend =
+      ": mend what it names (or put your copy back), or set this BBS up "
+      "again with tlm-kit init in an empty folder";
+  const std::string crashmail = context_.programs.Find("crashmail");
+  const std::string prefs = bbs_.Path(kPrefsFile);
+  if (crashmail.empty()) {
+    Problem("crashmail is not installed: apt-get install crashmail");
+  } else if (!context_.folders.Status(prefs)) {
+    Problem("no crashmail settings " + prefs + mend);
+  } else if (FindCrashmailLock(bbs_)) {
+    // A live crashmail works on them now; reading them would wait on it.
+  } else {
+    const Ran ran = RunProgram(
+        bbs_, Invocation("crashmail SETTINGS", crashmail, {"SETTINGS", prefs},
+                         bbs_.root(), kCheckLimit));
+    if (!ran.exited())
+      Problem(ran.problem);
+    else if (ran.status != 0 && !stats_refused_)
+      // With a stats file it refuses crashmail does not start at all, and
+      // that line names the remedy already.
+      Problem("crashmail refuses fido/crashmail.prefs: " + ran.LastWords() +
+              mend);
+  }
+  const std::string binkd = context_.programs.Find("binkd");
+  const std::string cfg = bbs_.Path(kBinkdFile);
+  const std::optional<platform::EntryStatus> status =
+      context_.folders.Status(cfg);
+  if (binkd.empty()) {
+    Problem("binkd is not installed: apt-get install binkd");
+  } else if (!status) {
+    Problem("no binkd settings " + cfg + mend);
+  } else {
+    const Ran ran = RunProgram(bbs_, Invocation("binkd -d", binkd, {"-d", cfg},
+                                                bbs_.root(), kCheckLimit));
+    if (!ran.exited())
+      Problem(ran.problem);
+    else if (ran.status != 0)
+      Problem("binkd refuses fido/binkd.cfg: " +
+              BinkdComplaint(ran.out + ran.err) + mend);
+  }
+  if (status && (status->mode & 077) != 0)
+    Problem(
+        "fido/binkd.cfg holds the session passwords and is readable by "
+        "others: chmod 600 " +
+        cfg);
+  if (status) ReceiveLimits(ReadIfPresent(context_, cfg).value_or(""));
+}
+
+void Check::ReceiveLimits(const std::string& cfg) {
+  std::string missing;
+  for (const std::string& line : MissingReceiveLimits(context_, cfg))
+    missing += (missing.empty() ? "" : "; ") + line;
+  if (!missing.empty())
+    Problem(
+        "fido/binkd.cfg lacks the lines that keep binkd from taking files "
+        "the league has no use for, so any member can fill this disk: "
+        "tlm-kit upgrade " +
+        bbs_.root() + " adds them (" + missing + ")");
+}
+
+void Check::Peers() {
+  const std::string prefs =
+      ReadIfPresent(context_, bbs_.Path(kPrefsFile)).value_or("");
+  const std::string cfg =
+      ReadIfPresent(context_, bbs_.Path(kBinkdFile)).value_or("");
+  const std::vector<RouteLine> routes = ReadRoutes(prefs);
+  for (const Peer& peer : peers_) {
+    const std::string name = peer.address + " (" + Shown(peer.name) + ")";
+    const std::optional<Fido> address = ParseFido(peer.address);
+    if (!address) continue;  // named with its remedy by the node list's probe
+    if (!Routed(routes, *address))
+      Problem(name +
+              " has no ROUTE line in fido/crashmail.prefs: its mail "
+              "would be lost; " +
+              RouteAdvice(bbs_, peer.address));
+    if (!FindNode(cfg, peer.address))
+      Problem(name +
+              " has no node line in fido/binkd.cfg: binkd cannot call it; " +
+              AddAgain(peer.address));
+  }
+  NodeOptions(cfg);
+}
+
+std::string Check::AddAgain(const std::string& address) {
+  return bbs_.IsCoordinator()
+             ? "add the member again (tlm-kit remove-member " + bbs_.root() +
+                   " --address " + address + " removes it, then add-member)"
+             : std::string(
+                   "set this BBS up again with tlm-kit init in an empty "
+                   "folder");
+}
+
+void Check::NodeOptions(const std::string& cfg) {
+  for (const NodeLine& node : ReadNodes(cfg)) {
+    const std::string where = "the node line of " + node.address +
+                              " (fido/binkd.cfg line " +
+                              std::to_string(node.line + 1) + ")";
+    std::string unknown;
+    for (const std::string& option : node.options)
+      if (unknown.empty() && !BinkdNodeOption(option)) unknown = option;
+    if (!unknown.empty()) {
+      Problem(where + " holds \"" + Shown(unknown) +
+              "\", which binkd reads as an option it does not know: it "
+              "refuses the whole file and no link works; " +
+              AddAgain(node.address) +
+              " with a host and a password that start with a letter or digit");
+    } else if (node.password.empty() && !node.options.empty()) {
+      Problem(where + " has no password: binkd reads \"" +
+              Shown(node.options.back()) +
+              "\" as an option of the line, so anyone may call under " +
+              node.address + "; " + AddAgain(node.address) +
+              " with a password that starts with a letter or digit");
+    }
+  }
+}
+
+void Check::Messages() {
+  const struct {
+    const char* folder;
+    const char* what;
+  } folders[] = {
+      {"netmail",
+       "not exported by crashmail (run send or cycle; see "
+       "log/crashmail.log)"},
+      {kHeldFolder,
+       "held for want of a route (add the route, rerun send or "
+       "cycle)"},
+      {"fido/bad",
+       "in crashmail's bad area (lost: look at it, then remove it)"},
+  };
+  for (const auto& f : folders) {
+    const std::string folder = bbs_.Path(f.folder);
+    for (const std::string& name : MessageFiles(context_, folder)) {
+      const std::optional<std::string> bytes =
+          ReadIfPresent(context_, platform::JoinPath(folder, name));
+      const std::optional<MessageInfo> message =
+          bytes ? ReadMessage(*bytes) : std::nullopt;
+      // Exported and kept (no kill/sent): the next run removes it.
+      if (message && message->sent) continue;
+      Problem("message " + std::string(f.folder) + "/" + name +
+              (message ? " for " + message->Destination() : "") + " is " +
+              f.what);
+    }
+  }
+}
+
+void Check::Inbound() {
+  const std::string next = bbs_.IsCoordinator() ? "cycle" : "receive";
+  std::optional<std::map<std::string, std::string>> senders;
+  for (const platform::Entry& entry : Entries("inbound")) {
+    const std::string shown = "inbound/" + Shown(entry.name);
+    const std::string upper = core::Upper(entry.name);
+    const bool netmail = upper.size() > 4 &&
+                         (upper.ends_with(".PKT") || upper.ends_with(".BAD"));
+    if (netmail && upper.ends_with(".BAD")) {
+      Problem(shown +
+              " is a netmail packet crashmail could not toss (not a "
+              "mail packet it reads): look at it, then remove it");
+    } else if (entry.status.kind != platform::EntryKind::kRegular) {
+      Problem(shown +
+              " is not a file the league can use: look at it, then "
+              "remove it");
+    } else if (!netmail && !exchange::ListsPacket(entry.name)) {
+      // binkd's skip lines refuse such files; one came before they were
+      // there, or by hand.
+      if (!senders) senders = Senders(bbs_);
+      const auto sender = senders->find(entry.name);
+      Problem(shown +
+              (sender != senders->end() ? " (from " + sender->second + ")"
+                                        : std::string()) +
+              " is no file of the league (its packets are TM*, its netmail "
+              "packets *.pkt), and nothing takes it: look at it, then remove "
+              "it");
+    } else if (Age(entry.status.modified) >= kInboundDays * 86400) {
+      const std::string waited =
+          shown + " has waited " +
+          std::to_string(Age(entry.status.modified) / 86400) + " days";
+      // The module files only the league's packets; anything else stays.
+      if (exchange::ListsPacket(entry.name))
+        Problem(waited + ": run " + next +
+                "; if it stays, it is addressed to no BBS this one knows "
+                "(look at it, then remove it)");
+      else
+        Problem(waited +
+                " and is no packet of the league, which the module never "
+                "takes: look at it, then remove it");
+    }
+  }
+  for (const platform::Entry& entry : Entries("fido/partial")) {
+    if (Age(entry.status.modified) > kPartialAge)
+      Problem("fido/partial/" + Shown(entry.name) +
+              " is a file binkd began to receive " +
+              AgeText(Age(entry.status.modified)) +
+              " ago and never finished: the sender sends it anew; remove it");
+  }
+  const ::kit::Queue queue = ReadOutbound(bbs_);
+  std::vector<std::string> unqueued = UnqueuedCopies(bbs_, queue);
+  if (!unqueued.empty()) {
+    // One binkd sent before it was stopped: the next run removes it.
+    const std::set<std::string> sent = SentCopies(bbs_);
+    std::erase_if(unqueued, [&](const std::string& copy) {
+      return sent.count(copy) != 0;
+    });
+  }
+  for (const std::string& copy : unqueued)
+    Problem(std::string(kAttachFolder) + "/" + Shown(copy) +
+            " is a packet copy that no flow file names, so binkd never sends "
+            "it (crashmail writes none when the disk is full): remove it; "
+            "the next send or cycle sends anew");
+}
+
+void Check::Refused() {
+  for (const platform::Entry& entry : Entries(kRefusedFolder)) {
+    if (entry.name.ends_with(kWhySuffix)) continue;
+    const std::string path =
+        bbs_.Path(std::string(kRefusedFolder) + "/" + entry.name);
+    const std::string why =
+        ReadIfPresent(context_, path + kWhySuffix).value_or("refused");
+    // The note begins "from ADDR: " when binkd's log named the sender.
+    std::string sender;
+    if (why.rfind("from ", 0) == 0 && why.find(": ") != std::string::npos)
+      sender = why.substr(5, why.find(": ") - 5);
+    if (bbs_.IsCoordinator() && arguments_.Flag("--remove-orphans") &&
+        ParseFido(sender) && !IsPeer(peers_, sender)) {
+      context_.folders.RemoveEntry(path);
+      RemoveIfThere(context_, path + kWhySuffix);
+      context_.out << "removed " << kRefusedFolder << "/" << Shown(entry.name)
+                   << " (from " << sender
+                   << ", no longer a member of the league)\n";
+      bbs_.Log("check", "removed " + std::string(kRefusedFolder) + "/" +
+                            entry.name + " from " + sender +
+                            ", no longer a member");
+      continue;
+    }
+    Problem(std::string(kRefusedFolder) + "/" + Shown(entry.name) + ": " +
+            OneLine(why) + "; look at it, then remove it");
+  }
+}
+
+void Check::Orphans() {
+  std::set<std::string> named;
+  for (const char* folder : {"netmail", kHeldFolder}) {
+    const std::string path = bbs_.Path(folder);
+    for (const std::string& name : MessageFiles(context_, path)) {
+      const std::optional<std::string> bytes =
+          ReadIfPresent(context_, platform::JoinPath(path, name));
+      if (const std::optional<MessageInfo> message =
+              bytes ? ReadMessage(*bytes) : std::nullopt)
+        named.insert(core::Upper(message->packet));
+    }
+  }
+  for (const platform::Entry& entry : Entries("data")) {
+    if (!exchange::ListsPacket(entry.name) ||
+        named.count(core::Upper(entry.name)))
+      continue;
+    if (arguments_.Flag("--remove-orphans")) {
+      context_.folders.RemoveEntry(bbs_.Path("data/" + entry.name));
+      context_.out << "removed data/" << Shown(entry.name) << "\n";
+      bbs_.Log("check", "orphan packet data/" + entry.name + " removed");
+    } else {
+      Problem("data/" + Shown(entry.name) +
+              " is a packet that no message names (a run stopped between the "
+              "two): remove it with: tlm-kit check " +
+              bbs_.root() + " --remove-orphans");
+    }
+  }
+}
+
+void Check::Insecure() {
+  const std::vector<platform::Entry> entries = Entries(kInsecureFolder);
+  if (entries.empty()) return;
+  const std::map<std::string, std::string> senders = Senders(bbs_);
+  for (const platform::Entry& entry : entries) {
+    const auto it = senders.find(entry.name);
+    const std::string sender = it == senders.end() ? "" : it->second;
+    const std::string shown =
+        std::string(kInsecureFolder) + "/" + Shown(entry.name);
+    const bool stranger =
+        bbs_.IsCoordinator() && !sender.empty() && !IsPeer(peers_, sender);
+    if (stranger && arguments_.Flag("--remove-orphans")) {
+      context_.folders.RemoveEntry(
+          bbs_.Path(std::string(kInsecureFolder) + "/" + entry.name));
+      context_.out << "removed " << shown << " (from " << sender
+                   << ", no longer a member of the league)\n";
+      bbs_.Log("check", "removed " + std::string(kInsecureFolder) + "/" +
+                            entry.name + " from " + sender +
+                            ", no longer a member");
+    } else if (stranger) {
+      Problem(shown + " came from " + sender +
+              ", which is no longer a member of the league: tlm-kit check " +
+              bbs_.root() + " --remove-orphans removes it");
+    } else {
+      Problem(shown + " came in without a session password" +
+              (sender.empty()
+                   ? std::string(" from a BBS fido/binkd.cfg does not know")
+                   : " from " + sender) +
+              ": " + InsecureRemedy(entry.name));
+    }
+  }
+}
+
+void Check::Queue() {
+  ::kit::Queue queue = ReadOutbound(bbs_);
+  ClearBusyFlags(bbs_, report_, queue);
+  const BinkdLog sessions = ReadBinkdLog(bbs_.Redact(RecentBinkdLog(bbs_)));
+  const std::string next = bbs_.IsCoordinator() ? "cycle" : "send";
+  for (const Waiting& waiting : queue.waiting) {
+    const std::string files = Joined(waiting.files);
+    const WaitVerdict verdict = JudgeWaiting(waiting, queue, sessions, peers_);
+    std::string cause;
+    switch (verdict.cause) {
+      case WaitCause::kStranger:
+        Problem(
+            "mail for " + waiting.address + " waits in the outbound (" + files +
+            ") and is never sent: " + StrangerAdvice(bbs_, waiting.address));
+        continue;
+      case WaitCause::kRefused:
+      case WaitCause::kSessionFailed:
+        cause = "the last session with it (" + verdict.session->stamp +
+                ") showed: " + SessionCause(*verdict.session);
+        break;
+      case WaitCause::kBusy:
+        cause = "the link is busy (" + verdict.busy->file + ", " +
+                AgeText(verdict.busy->age) + ")";
+        break;
+      case WaitCause::kHold:
+      case WaitCause::kRetry:
+        cause =
+            "log/binkd.log shows no failed session with it: is its "
+            "server up?";
+        break;
+    }
+    Problem("mail for " + waiting.address + " has waited " +
+            AgeText(waiting.oldest) + " in the outbound (" + files +
+            "): " + cause + "; the next " + next + " retries");
+  }
+  for (const KeptAside& kept : KeptAsideCopies(bbs_))
+    Problem("mail for " + (kept.address.empty() ? "?" : kept.address) +
+            " has been kept aside by crashmail for " + AgeText(kept.age) +
+            " (" + Shown(kept.copy) + ": the link was busy); the next " + next +
+            " queues it");
+  // A refused password shows on both sides, also when nothing waits here.
+  for (const Peer& peer : peers_) {
+    if (queue.For(peer.address)) continue;
+    const Session* session = sessions.LastWith(peer.address);
+    if (session && (session->end == SessionEnd::kPasswordRefused ||
+                    session->end == SessionEnd::kNotKnown ||
+                    session->end == SessionEnd::kStranger))
+      Problem("the last session with " + peer.address + " (" + session->stamp +
+              ") showed: " + SessionCause(*session));
+  }
+}
+
+void Check::Server() {
+  if (context_.programs.Find("binkd").empty()) return;
+  if (ServerPid(bbs_) == 0)
+    Problem(
+        "this BBS's binkd server is not running, so mail sent to it "
+        "waits: start it with tlm-kit serve " +
+        bbs_.root() + " (or its unit, tlm-kit units)");
+}
+
+void Check::InstalledCopies() {
+  std::string installed;
+  try {
+    installed = FindPrograms(context_, std::nullopt);
+  } catch (const KitError&) {
+    return;  // a kit without programs beside it: nothing to compare with
+  }
+  for (const std::string& program : DifferingCopies(bbs_, installed))
+    Problem("module/" + program + " is not the installed " + program + " of " +
+            installed + ": tlm-kit upgrade " + bbs_.root() +
+            " puts the installed programs in place");
+}
+
+}  // namespace
+
+int RunCheck(Context& context, const Arguments& arguments) {
+  Check check(context, arguments);
+  return check.Run();
+}
+
+}  // namespace kit

@@ -1,0 +1,237 @@
+// tlm-kit init: one BBS's folders, programs and settings. Every value is
+// checked and every file made in memory first; then the folders, the
+// programs and the files are written, the kit's state file last. A run
+// stopped midway is finished by the same command again: a file that holds
+// just what this run would write is taken as its own, any other is never
+// overwritten.
+#include <ostream>
+
+#include "core/configuration.h"
+#include "core/node_record.h"
+#include "core/text.h"
+#include "kit/bbs/bbs.h"
+#include "kit/bbs/bbs_lock.h"
+#include "kit/bbs/file_ops.h"
+#include "kit/bbs/glyphs.h"
+#include "kit/bbs/installation.h"
+#include "kit/bbs/templates.h"
+#include "kit/bbs/values.h"
+#include "kit/commands/commands.h"
+#include "kit/mail/mail_settings.h"
+#include "setup/config_editor.h"
+#include "setup/nodelist_compiler.h"
+
+namespace kit {
+
+namespace {
+
+struct Planned {
+  std::string path;
+  std::string bytes;
+  unsigned mode;
+};
+
+void Apply(core::Configuration& config, const std::string& name,
+           const std::string& value) {
+  const std::string refused = setup::ApplySetting(config, name, value);
+  if (!refused.empty())
+    throw KitError("the setup refuses " + name + " \"" + OneLine(value) +
+                   "\": it " + refused);
+}
+
+bool AnyHost(const std::string& host) {
+  return host == "0.0.0.0" || host == "*" || host == "::" || host == "[::]";
+}
+
+// HOST:PORT as another BBS calls it: a server listening on every interface
+// is reached by this host's own name.
+std::string Reachable(const HostPort& listen) {
+  if (AnyHost(listen.host))
+    return "THIS-HOST-NAME:" + std::to_string(listen.port);
+  return listen.Text();
+}
+
+void CheckRoot(const std::string& root) {
+  bool plain = root.size() <= kLongestRoot;
+  for (char c : root) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+          (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' ||
+          c == '+' || c == '-'))
+      plain = false;
+  }
+  if (!plain)
+    // The sysop's own text, shown as typed (control bytes aside).
+    throw KitError("the BBS folder \"" + OneLine(root) + "\" must be at most " +
+                   std::to_string(kLongestRoot) +
+                   " characters of ASCII letters, digits and /._+- (packet "
+                   "paths go into a 71-byte message subject that crashmail "
+                   "splits at blanks and commas): choose one such as "
+                   "/srv/league/my-bbs");
+}
+
+}  // namespace
+
+int RunInit(Context& context, const Arguments& arguments) {
+  const std::string role = *arguments.Get("--role");
+  const std::string address =
+      CheckAddress(*arguments.Get("--address"), "--address");
+  const std::string name = CheckText(*arguments.Get("--name"), "--name", 34);
+  const std::string sysop = CheckText(*arguments.Get("--sysop"), "--sysop", 35);
+  const std::string location =
+      CheckText(arguments.GetOr("--location", "Somewhere"), "--location", 60);
+  const HostPort listen = CheckHostPort(*arguments.Get("--listen"), "--listen");
+  const std::optional<std::string> password = ReadPassword(
+      context, arguments.Get("--password"), arguments.Get("--password-file"));
+  std::string hub = address;
+  std::optional<HostPort> hub_host;
+  if (role == kMember) {
+    if (!arguments.Get("--hub") || !arguments.Get("--hub-host") || !password)
+      throw KitError(
+          "a member needs --hub ADDR, --hub-host HOST:PORT and --password "
+          "(or --password-file FILE)");
+    hub = CheckAddress(*arguments.Get("--hub"), "--hub");
+    hub_host = CheckHostPort(*arguments.Get("--hub-host"), "--hub-host");
+    if (hub == address) throw KitError("--hub is this BBS's own address");
+  } else if (arguments.Get("--hub") || arguments.Get("--hub-host") ||
+             password) {
+    throw KitError(
+        "--hub, --hub-host and --password are for a member; a co-ordinator "
+        "adds its members with tlm-kit add-member");
+  }
+  Bbs bbs(context, arguments.bbs);
+  CheckRoot(bbs.root());
+  if (password) bbs.AddSecret(*password);
+  const std::string templates = FindTemplates(context);
+  const std::string programs =
+      FindPrograms(context, arguments.Get("--programs"));
+
+  // The module's configuration, as the setup's editor makes it.
+  core::Configuration config = setup::DefaultConfiguration();
+  Apply(config, "network-address", address);
+  Apply(config, "route-to-address", hub);
+  for (const PathSetting& setting : kPathSettings)
+    Apply(config, setting.name, bbs.Path(setting.folder));
+  // The mail programs need crash mail (binkd calls at once) and kill/sent
+  // (crashmail removes an exported message).
+  Apply(config, "attach-flag", "CRASH");
+  Apply(config, "direct-flag", "YES");
+  Apply(config, "coordinator-flag", role == kCoordinator ? "YES" : "NO");
+  Apply(config, "sysop-name", sysop);
+  Apply(config, "bbs-name", name);
+  setup::DeriveSavedFields(config);
+
+  // The mail programs' settings, from their templates.
+  TemplateValues values;
+  values.words = {
+      {"BBS", bbs.root()},
+      {"ADDRESS", address},
+      {"ZONE", std::to_string(ParseFido(address)->zone)},
+      {"SYSOP", sysop},
+      {"SYSNAME", name},
+      {"LOCATION", location},
+      {"LISTEN", listen.Text()},
+      {"BINDADDR", AnyHost(listen.host) ? "*"
+                   : listen.host[0] == '['
+                       ? listen.host.substr(1, listen.host.size() - 2)
+                       : listen.host}};
+  values.lines = {{"ROUTES", {}}, {"NODES", {}}};
+  if (role == kMember) {
+    values.lines["ROUTES"] = {RouteLineFor(hub, address)};
+    values.lines["NODES"] = {NodeLineFor(hub, hub_host->Text(), *password)};
+  }
+  const std::string prefs = FillTemplate(
+      ReadWhole(context, platform::JoinPath(templates, kPrefsTemplate)), values,
+      kPrefsTemplate);
+  std::string binkd = FillTemplate(
+      ReadWhole(context, platform::JoinPath(templates, kBinkdTemplate)), values,
+      kBinkdTemplate);
+  if (AnyHost(listen.host)) {
+    // Calls go out from any address.
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitLines(binkd)) {
+      if (line.rfind("bindaddr ", 0) != 0) lines.push_back(line);
+    }
+    binkd = JoinLines(lines);
+  }
+
+  std::vector<Planned> planned = {
+      {bbs.ModulePath(core::kConfigurationFile), config.ToBytes(), 0644},
+      {bbs.Path(kPrefsFile), prefs, 0644},
+      {bbs.Path(kBinkdFile), binkd, 0600},
+  };
+  if (role == kCoordinator) {
+    // An empty node list: add-member fills it.
+    planned.push_back({bbs.ModulePath(setup::kNodeListFile), "", 0644});
+    planned.push_back({bbs.ModulePath(core::kNodeFile), "", 0644});
+  }
+  const Planned state{bbs.Path(kStateFile),
+                      "# Written by tlm-kit init; read by the other tlm-kit "
+                      "commands.\nrole=" +
+                          role + "\naddress=" + address +
+                          "\nlisten=" + listen.Text() + "\n",
+                      0644};
+  // The lock's file is in fido/, made first; another init of the same
+  // folder waits, then finds this one's files.
+  context.folders.MakeDirectories(bbs.Path("fido"));
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, "init");
+  std::string existing;
+  if (context.folders.Status(state.path)) existing = Shown(state.path);
+  for (const Planned& file : planned) {
+    if (!context.folders.Status(file.path)) continue;
+    const std::optional<std::string> bytes = ReadIfPresent(context, file.path);
+    if (bytes && *bytes == file.bytes && existing.empty()) continue;
+    existing += (existing.empty() ? "" : ", ") + Shown(file.path);
+  }
+  if (!existing.empty())
+    throw KitError("not overwritten: " + existing +
+                   "; this BBS is set up already (remove them first to start "
+                   "again)");
+
+  for (const char* folder : kBbsFolders)
+    context.folders.MakeDirectories(bbs.Path(folder));
+  for (const char* program : kModulePrograms)
+    CopyProgram(context, platform::JoinPath(programs, program),
+                bbs.Path(std::string("module/") + program));
+  for (const Planned& file : planned)
+    WriteWhole(context, file.path, file.bytes, file.mode);
+  bbs.KeepLogsPrivate();
+  WriteWhole(context, state.path, state.bytes, state.mode);
+  const std::string node_id = core::TrimRight(config.node_id);
+  bbs.Log("init", role + " " + address + " set up, Node ID " + node_id);
+
+  std::ostream& out = context.out;
+  const std::string& me = context.kit_program;
+  out << (role == kCoordinator ? "Co-ordinator " : "Member ") << address << " ("
+      << name << ") set up in " << bbs.root() << ", Node ID " << node_id
+      << ".\n";
+  out << "  module:    " << bbs.Path("module") << " (TLM-IBBS.CFG written)\n";
+  out << "  game:      " << bbs.Path("game")
+      << " (TOLM.IBT and TOLM.PLK from the game, TOP-IBBS.DAT for it)\n";
+  out << "  mail:      " << bbs.Path(kPrefsFile) << " and "
+      << bbs.Path(kBinkdFile) << " (mode 600)\n";
+  out << "  logs:      " << bbs.Path("log") << "\n";
+  for (const char* mailer : {"crashmail", "binkd"}) {
+    if (context.programs.Find(mailer).empty())
+      out << "  note: " << mailer << " is not installed yet (apt-get install "
+          << mailer << ")\n";
+  }
+  out << "Next:\n";
+  out << "  " << me << " serve " << bbs.root()
+      << "        (its binkd server on " << listen.Text()
+      << "; or tlm-kit units)\n";
+  if (role == kCoordinator) {
+    out << "  " << me << " add-member " << bbs.root()
+        << " --address ADDR --name NAME --host HOST:PORT --password-file "
+           "FILE\n";
+    out << "  " << me << " cycle " << bbs.root() << "        (nightly)\n";
+  } else {
+    out << "  tell the co-ordinator: address " << address << ", name " << name
+        << ", host " << Reachable(listen) << ", and the session password\n";
+    out << "  " << me << " send " << bbs.root() << " / receive " << bbs.root()
+        << "\n";
+  }
+  out << "  " << me << " check " << bbs.root() << "\n";
+  return kExitOk;
+}
+
+}  // namespace kit

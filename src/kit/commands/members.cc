@@ -1,0 +1,402 @@
+// tlm-kit add-member and remove-member: the co-ordinator's league. Both
+// check everything first (the values, the node list as the compiler reads
+// it, the Node IDs) and only then write, each file whole (aside, then
+// renamed over the old one). The node list is the record of who is a
+// member: add-member writes it last and remove-member first, so a run
+// stopped between its writes is finished by the same command again.
+#include <csignal>
+#include <ostream>
+
+#include "core/node_record.h"
+#include "core/text.h"
+#include "kit/bbs/bbs.h"
+#include "kit/bbs/bbs_lock.h"
+#include "kit/bbs/file_ops.h"
+#include "kit/bbs/glyphs.h"
+#include "kit/bbs/values.h"
+#include "kit/commands/commands.h"
+#include "kit/league/bbs_names.h"
+#include "kit/league/league.h"
+#include "kit/league/node_ids.h"
+#include "kit/league/slot_move.h"
+#include "kit/mail/binkd/outbound_queue.h"
+#include "kit/mail/binkd/server_pid.h"
+#include "kit/mail/mail_settings.h"
+#include "platform/failure.h"
+#include "setup/nodelist_compiler.h"
+
+namespace kit {
+
+namespace {
+
+struct League {
+  std::vector<setup::NodeListEntry> entries;
+  std::string prefs;
+  std::string binkd;
+};
+
+void NeedCoordinator(Bbs& bbs) {
+  bbs.Require();
+  if (!bbs.IsCoordinator())
+    throw KitError(Shown(bbs.root()) +
+                   " is a member; only the co-ordinator keeps the league's "
+                   "members");
+}
+
+League ReadLeague(Bbs& bbs) {
+  Context& context = bbs.context();
+  League league;
+  NodeList list = ReadNodeList(bbs);
+  if (!list.unreadable.empty())
+    throw KitError(NodeListFaults(list, bbs.root()).front() +
+                   "; nothing was changed");
+  league.entries = std::move(list.entries);
+  league.prefs = ReadWhole(context, bbs.Path(kPrefsFile));
+  league.binkd = ReadWhole(context, bbs.Path(kBinkdFile));
+  return league;
+}
+
+// Whether an entry is the one `address` names: by the address it holds, or
+// for an entry the league cannot use, by its text as written (blanks
+// around it aside), which is what check tells the sysop to give.
+bool Names(const setup::NodeListEntry& entry, const std::string& address) {
+  if (const std::optional<std::string> held = EntryAddress(entry))
+    return *held == address;
+  // " 1:234/7" and "01:234/7" go with 1:234/7 too.
+  const std::string written = core::Trim(entry.address);
+  const std::optional<Fido> parsed = ParseFido(written);
+  return written == core::Trim(address) ||
+         (parsed && parsed->Text() == address);
+}
+
+bool Listed(const League& league, const std::string& address) {
+  for (const setup::NodeListEntry& entry : league.entries) {
+    if (Names(entry, address)) return true;
+  }
+  return false;
+}
+
+// The node file of `entries` as the compiler makes it, every entry checked
+// before anything is written.
+std::string CompileAll(const std::vector<setup::NodeListEntry>& entries) {
+  std::string bytes;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    try {
+      bytes += setup::CompileEntry(entries[i]).ToBytes();
+    } catch (const platform::Failure&) {
+      throw KitError("entry " + std::to_string(i + 1) +
+                     " of the node list, \"" +
+                     Shown(core::TrimRight(entries[i].address)) +
+                     "\", is not an address the compiler can read: mend or "
+                     "remove it in module/TLM-NODE.LST; nothing was changed");
+    }
+  }
+  return bytes;
+}
+
+// A running server of this BBS reads changed settings on SIGHUP; without
+// that, its next session would still run under the old ones (a new
+// member's mail would land in fido/insecure). binkd knows a change by the
+// file's time in whole seconds, so a rewrite within the same second gets
+// the next one.
+void ReloadServer(Bbs& bbs, const platform::FileTime& before) {
+  Context& context = bbs.context();
+  const std::string cfg = bbs.Path(kBinkdFile);
+  const auto now = context.folders.Status(cfg);
+  if (now && now->modified.seconds == before.seconds)
+    context.folders.SetModified(cfg, {before.seconds + 1, 0});
+  const long pid = ServerPid(bbs);
+  if (pid == 0) return;
+  const std::string log = bbs.Path("log/binkd.log");
+  const uint64_t start = LengthOf(context, log);
+  context.folders.Signal(pid, SIGHUP);
+  for (int round = 0; round < 100; ++round) {
+    if (ReadFrom(context, log, start).find("Reloading configuration") !=
+        std::string::npos) {
+      bbs.Log("binkd", "the running server (pid " + std::to_string(pid) +
+                           ") read its settings again");
+      return;
+    }
+    context.folders.Pause(std::chrono::milliseconds(50));
+  }
+  context.err << "tlm-kit: the running binkd server (pid " << pid
+              << ") did not read its changed settings: restart it (tlm-kit "
+                 "serve runs it so that it does)\n";
+}
+
+void WriteBinkd(Bbs& bbs, const std::string& text) {
+  const auto before = bbs.context().folders.Status(bbs.Path(kBinkdFile));
+  WriteWhole(bbs.context(), bbs.Path(kBinkdFile), text, 0600);
+  ReloadServer(bbs, before ? before->modified : platform::FileTime{});
+}
+
+// The files binkd's queue holds for `address`, each flow file followed by
+// the copies in fido/attach that it names, all as host paths.
+std::vector<std::string> WaitingMail(Bbs& bbs, const Fido& address) {
+  Context& context = bbs.context();
+  const auto own = ParseFido(bbs.Address());
+  const std::string folder = bbs.Path(
+      OutboundFolderName(address.zone, own ? own->zone : address.zone));
+  const std::string attach = bbs.Path("fido/attach");
+  std::vector<std::string> found;
+  if (!context.folders.Status(folder)) return found;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    const OutboundName name = ParseOutboundName(entry.name);
+    const bool flow = name.kind == OutboundKind::kFlow;
+    if ((!flow && name.kind != OutboundKind::kPacket) ||
+        name.net != address.net || name.node != address.node)
+      continue;
+    const std::string path = platform::JoinPath(folder, entry.name);
+    found.push_back(path);
+    if (flow) {
+      for (const std::string& target : FlowTargets(ReadWhole(context, path))) {
+        if (target.rfind(attach + "/", 0) == 0 &&
+            context.folders.Status(target))
+          found.push_back(target);
+      }
+    }
+  }
+  return found;
+}
+
+std::string Relative(Bbs& bbs, const std::string& path) {
+  return path.rfind(bbs.root() + "/", 0) == 0
+             ? path.substr(bbs.root().size() + 1)
+             : path;
+}
+
+}  // namespace
+
+int RunAddMember(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedCoordinator(bbs);
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, arguments.command);
+  const std::string address =
+      CheckAddress(*arguments.Get("--address"), "--address");
+  const std::string name = CheckText(*arguments.Get("--name"), "--name", 35);
+  const HostPort host = CheckHostPort(*arguments.Get("--host"), "--host");
+  const std::optional<std::string> password = ReadPassword(
+      context, arguments.Get("--password"), arguments.Get("--password-file"));
+  if (!password)
+    throw KitError(
+        "add-member needs the session password (--password-file FILE, or - "
+        "for standard input)");
+  bbs.AddSecret(*password);
+  const std::string own = bbs.Address();
+  if (address == own)
+    throw KitError(address + " is the co-ordinator's own address");
+  League league = ReadLeague(bbs);
+  // A list the league cannot use as it stands is mended first.
+  const std::vector<std::string> faults =
+      NodeListFaults({league.entries, "", std::nullopt}, bbs.root());
+  if (!faults.empty())
+    throw KitError("not added: " + faults.front() + "; nothing was changed");
+  if (Listed(league, address))
+    throw KitError(address +
+                   " is a member already (remove-member first to change it)");
+  std::vector<setup::NodeListEntry> entries = league.entries;
+  entries.push_back({address, name});
+  const std::string nodes = CompileAll(entries);
+  for (const NodeIdPair& pair : NodeIdPairs(own, entries)) {
+    if (pair.second != address && pair.first != address) continue;
+    const std::optional<std::string> near =
+        NearbyFreeAddress(address, own, league.entries);
+    throw KitError("not added: " + NodeIdPairText(pair, own) +
+                   "; the league cannot have both: give the new member another "
+                   "address" +
+                   (near ? " (" + *near + " has a Node ID of its own)" : "") +
+                   "; nothing was changed");
+  }
+  for (const NamePair& pair : NamePairs(own, OwnName(bbs), entries)) {
+    if (pair.second != address) continue;
+    throw KitError("not added: " + NamePairText(pair, own) +
+                   "; give the new member another name (--name); nothing was "
+                   "changed");
+  }
+  // A ROUTE or node line of an add-member that stopped before its node list
+  // was written is replaced by this one's.
+  const std::string prefs = WithRoute(league.prefs, address, own);
+  // The co-ordinator's binkd sized for the league it now has.
+  std::vector<std::string> raised;
+  const std::string binkd =
+      WithLimitsAtLeast(WithNode(WithoutNode(league.binkd, address), address,
+                                 host.Text(), *password),
+                        LimitsFor(entries.size()), raised);
+
+  WriteWhole(context, bbs.Path(kPrefsFile), prefs, 0644);
+  WriteBinkd(bbs, binkd);
+  WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
+  WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
+             setup::NodeListText(entries), 0644);
+  const std::string node_id =
+      core::TrimRight(setup::CompileEntry(entries.back()).node_id);
+  bbs.Log("add-member", address + " (" + name + ") at " + host.Text() +
+                            " added, Node ID " + node_id);
+
+  std::ostream& out = context.out;
+  out << "Member " << address << " (" << name << ") added: Node ID " << node_id
+      << ", " << entries.size() << " member(s) in the node list.\n";
+  for (const std::string& line : raised) {
+    bbs.Log("add-member", "fido/binkd.cfg: " + line + ", sized for " +
+                              std::to_string(entries.size()) + " member(s)");
+    out << "fido/binkd.cfg: " << line << ", sized for " << entries.size()
+        << " member(s).\n";
+  }
+  out << "Tell its sysop to run, with the same session password in FILE:\n";
+  const bool local = host.host.rfind("127.", 0) == 0 ||
+                     host.host == "localhost" || host.host == "[::1]";
+  std::string listen = bbs.Listen();
+  if (listen.empty()) listen = "HOST:PORT";
+  const size_t colon = listen.rfind(':');
+  const std::string listen_host =
+      colon == std::string::npos ? listen : listen.substr(0, colon);
+  if (listen_host == "0.0.0.0" || listen_host == "*" || listen_host == "::" ||
+      listen_host == "[::]")
+    listen = "THIS-HOST-NAME" + listen.substr(colon);
+  out << "  tlm-kit init BBS-DIR --role member --address " << address
+      << " --name '" << name << "' --sysop NAME --listen "
+      << (local ? host.host : "0.0.0.0") << ":" << host.port << " --hub " << own
+      << " --hub-host " << listen << " --password-file FILE\n";
+  const auto config = bbs.Config();
+  if (config)
+    out << "(the co-ordinator is " << own << ", "
+        << Shown(FieldText(config->bbs_name)) << ")\n";
+  return kExitOk;
+}
+
+int RunRemoveMember(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedCoordinator(bbs);
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, arguments.command);
+  League league = ReadLeague(bbs);
+  // An entry of the node list that is no address the league can use goes
+  // by its text as written, which is what check names.
+  std::string address = *arguments.Get("--address");
+  bool hand_written = false;
+  for (const setup::NodeListEntry& entry : league.entries)
+    hand_written =
+        hand_written || (!EntryAddress(entry) &&
+                         core::Trim(entry.address) == core::Trim(address));
+  if (!hand_written) address = CheckAddress(address, "--address");
+  const bool listed = Listed(league, address);
+  const bool node_line = FindNode(league.binkd, address).has_value();
+  bool route = false;
+  for (const RouteLine& line : ReadRoutes(league.prefs))
+    route |= line.pattern == address;
+  const std::optional<Fido> parsed = ParseFido(core::Trim(address));
+  const std::vector<std::string> waiting =
+      parsed ? WaitingMail(bbs, *parsed) : std::vector<std::string>{};
+  if (!listed && !node_line && !route && waiting.empty())
+    throw KitError(Shown(address) + " is not a member of this league");
+  std::vector<setup::NodeListEntry> entries;
+  for (const setup::NodeListEntry& entry : league.entries) {
+    if (!Names(entry, address)) entries.push_back(entry);
+  }
+  // What is left must compile: another entry the league cannot use is
+  // named with its own remedy.
+  const std::vector<std::string> faults =
+      NodeListFaults({entries, "", std::nullopt}, bbs.root());
+  for (const std::string& fault : faults) {
+    if (fault.rfind("entry ", 0) == 0)
+      throw KitError("not removed: " + fault + "; nothing was changed");
+  }
+  const std::string nodes = CompileAll(entries);
+
+  if (listed)
+    WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
+               setup::NodeListText(entries), 0644);
+  // Also when a run that stopped after the node list left it behind.
+  if (ReadIfPresent(context, bbs.ModulePath(core::kNodeFile)) != nodes)
+    WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
+  if (node_line) WriteBinkd(bbs, WithoutNode(league.binkd, address));
+  if (route)
+    WriteWhole(context, bbs.Path(kPrefsFile),
+               WithoutRoute(league.prefs, address), 0644);
+  if (listed || node_line || route) {
+    bbs.Log("remove-member", address + " removed");
+    context.out << "Member " << address << " removed: " << entries.size()
+                << " member(s) left in the node list.\n"
+                << "Its scores stay in the league's database until TLM-IBBS "
+                   "-RESET starts a new season.\n";
+  }
+  // Mail still waiting for it would never be sent (binkd no longer knows
+  // the address) and would keep every later run waiting.
+  // The copies a flow file names go before it, so a run stopped between
+  // them leaves the flow file to be found by the next.
+  for (auto path = waiting.rbegin(); path != waiting.rend(); ++path) {
+    RemoveIfThere(context, *path);
+  }
+  std::string removed;
+  for (const std::string& path : waiting)
+    removed += (removed.empty() ? "" : ", ") + Shown(Relative(bbs, path));
+  if (!removed.empty()) {
+    bbs.Log("remove-member",
+            "mail waiting for " + address + " removed: " + removed);
+    context.out << "Mail that waited for " << address << " removed: " << removed
+                << "\n";
+  }
+  return kExitOk;
+}
+
+int RunRenameMember(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  NeedCoordinator(bbs);
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, arguments.command);
+  const std::string address =
+      CheckAddress(*arguments.Get("--address"), "--address");
+  const std::string name = CheckText(*arguments.Get("--name"), "--name", 35);
+  League league = ReadLeague(bbs);
+  std::vector<setup::NodeListEntry> entries = league.entries;
+  setup::NodeListEntry* entry = nullptr;
+  for (setup::NodeListEntry& e : entries) {
+    if (core::TrimRight(e.address) == address && entry == nullptr) entry = &e;
+  }
+  if (entry == nullptr)
+    throw KitError(address + " is not a member of this league");
+  // A rename of this member that stopped midway goes on from its old name.
+  std::optional<PendingRename> pending = PendingRenameOf(bbs);
+  if (pending && pending->address != address) pending.reset();
+  const std::string old_name =
+      pending ? pending->old_name : core::TrimRight(entry->bbs_name);
+  if (old_name == name && !pending) {
+    context.out << "Member " << address << " is named " << Shown(name)
+                << " already; nothing was changed.\n";
+    return kExitOk;
+  }
+  entry->bbs_name = name;
+  const std::string own = bbs.Address();
+  for (const NamePair& pair : NamePairs(own, OwnName(bbs), entries)) {
+    if (pair.first != address && pair.second != address) continue;
+    throw KitError("not renamed: " + NamePairText(pair, own) +
+                   "; choose another name; nothing was changed");
+  }
+  const std::string nodes = CompileAll(entries);
+  const std::string node_id = core::Trim(setup::CompileEntry(*entry).node_id);
+
+  const auto lock = LockModule(bbs, "rename it");
+  const PendingRename rename{address, old_name};
+  if (!pending) {
+    MoveSlot(bbs, node_id, old_name, name, Moving::kCheckOnly);
+    BeginRename(bbs, rename);
+  }
+  // The node list first: from now on the module files the member's
+  // packets only under the new name, and its slot moves to it.
+  WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
+  WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
+             setup::NodeListText(entries), 0644);
+  const SlotMove moved = FinishRename(bbs, rename, name, node_id);
+  context.out << "Member " << address << " renamed from " << Shown(old_name)
+              << " to " << Shown(name) << ": "
+              << (moved.slot != 0
+                      ? "its slot " + std::to_string(moved.slot) + " with " +
+                            std::to_string(moved.scores) +
+                            " score(s) goes by the new name"
+                      : std::string("no scores of it were filed yet"))
+              << ".\n"
+              << "Its packets are refused until its sysop runs, with the same "
+                 "name:\n  tlm-kit config BBS-DIR 'bbs-name="
+              << name << "' '" << kRegisteredNameKey << "=" << name << "'\n";
+  return kExitOk;
+}
+
+}  // namespace kit

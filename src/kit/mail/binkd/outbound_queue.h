@@ -1,0 +1,114 @@
+#ifndef KIT_MAIL_BINKD_OUTBOUND_QUEUE_H_
+#define KIT_MAIL_BINKD_OUTBOUND_QUEUE_H_
+
+// binkd's queue as the BBS's outbound folders hold it. Mail for a node of
+// the BBS's own zone lies in outbound/, for another zone in
+// outbound.ZZZ (the zone in three hex digits); each entry is named by the
+// node's net and node in four hex digits each and an extension:
+//   .clo .dlo .flo .hlo .ilo  flow file: one line per file to send, the
+//                             host path behind a mark (^ or - delete after
+//                             sending, # truncate, ~ or ! sent already)
+//   .cut .dut .out .hut .iut  netmail packet
+//   .bsy .csy                 busy flag: a binkd (or crashmail) works on
+//                             the node; binkd writes its pid into it
+// The flavours are crash, direct, normal, hold and immediate. crashmail
+// copies each attached file into the attach folder; a copy it could not
+// queue for a busy node waits there beside "<copy>.orphan" (and its packet
+// as a .pkttmp file) until crashmail's next run.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+struct QueueFile {
+  std::string name;
+  uint64_t age = 0;      // seconds since it was last written
+  std::string contents;  // read for flow files and busy flags only
+};
+
+struct QueueFolder {
+  std::string name;  // "outbound" or "outbound.002", as listed in the BBS
+  std::vector<QueueFile> files;
+};
+
+// What the name of an entry of an outbound folder says: its kind, the
+// node's net and node, and whether it is of the hold flavour (.hlo, .hut).
+enum class OutboundKind { kOther, kFlow, kPacket, kBusy };
+struct OutboundName {
+  OutboundKind kind = OutboundKind::kOther;
+  int net = 0;
+  int node = 0;
+  bool hold = false;
+};
+OutboundName ParseOutboundName(std::string_view name);
+
+// The zone an outbound folder of that name holds mail for: `own_zone` for
+// "outbound", ZZZ for "outbound.ZZZ"; -1 for any other name.
+int OutboundZone(std::string_view folder, int own_zone);
+
+// Whether a file of the outbound needs its contents read (a flow file or a
+// busy flag).
+bool NeedsContents(std::string_view name);
+
+struct Waiting {
+  std::string address;             // ZONE:NET/NODE
+  std::vector<std::string> files;  // "outbound/00ea0006.clo", ...
+  bool hold_only = true;           // every entry is of the hold flavour
+  uint64_t oldest = 0;             // age of its oldest entry, seconds
+};
+
+struct BusyFlag {
+  std::string address;
+  std::string file;  // "outbound/00ea0006.bsy"
+  long pid = 0;      // 0 when the flag names none
+  uint64_t age = 0;
+};
+
+struct Queue {
+  std::vector<Waiting> waiting;  // by address
+  std::vector<BusyFlag> busy;
+  // The host paths the flow files name, without their marks.
+  std::vector<std::string> named;
+
+  const Waiting* For(std::string_view address) const;
+};
+
+Queue ReadQueue(const std::vector<QueueFolder>& folders, int own_zone);
+
+// The host paths a flow file names for sending; lines sent already and
+// empty lines are left out.
+std::vector<std::string> FlowTargets(std::string_view contents);
+
+// Whether an outbound entry's name is a netmail packet (.cut, .dut, .out,
+// .hut, .iut), and whether its bytes are a whole one: a 58-byte header,
+// then messages, then the two zero bytes that end every packet. crashmail
+// appends to a packet that waits already, so one it was stopped in the
+// middle of lacks that end.
+bool IsNetmailPacket(std::string_view name);
+bool WholeNetmailPacket(std::string_view bytes);
+
+// The pid a busy flag holds, 0 when it holds none.
+long BusyFlagPid(std::string_view contents);
+
+// The copies among the names listed in the attach folder (host path
+// `attach`) that no flow file names and that crashmail keeps no retry for:
+// nothing would ever send them.
+std::vector<std::string> UnnamedCopies(const std::vector<std::string>& listed,
+                                       std::string_view attach,
+                                       const std::vector<std::string>& named);
+
+// The address a crashmail retry record ("<copy>.orphan", as "Crash
+// 1:234/5.0 Delete") keeps the copy for, "" when it names none.
+std::string OrphanAddress(std::string_view contents);
+
+// The outbound entry stem "00ea0006" of a node, and the folder name its
+// zone's mail lies in.
+std::string OutboundStem(int net, int node);
+std::string OutboundFolderName(int zone, int own_zone);
+
+}  // namespace kit
+
+#endif  // KIT_MAIL_BINKD_OUTBOUND_QUEUE_H_

@@ -1,0 +1,585 @@
+#include "kit/mail/delivery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "core/text.h"
+#include "exchange/packet_name.h"
+#include "kit/bbs/file_ops.h"
+#include "kit/bbs/glyphs.h"
+#include "kit/mail/binkd/binkd_run.h"
+#include "kit/mail/binkd/outbound_state.h"
+#include "kit/mail/crashmail/crashmail_run.h"
+#include "kit/mail/foreign_mail.h"
+#include "kit/mail/mail_settings.h"
+#include "kit/mail/messages.h"
+#include "platform/failure.h"
+
+namespace kit {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::vector<std::string> RegularFiles(Context& context,
+                                      const std::string& folder) {
+  std::vector<std::string> names;
+  if (!context.folders.Status(folder)) return names;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    if (entry.status.kind == platform::EntryKind::kRegular)
+      names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::optional<MessageInfo> MessageAt(Context& context,
+                                     const std::string& path) {
+  const std::optional<std::string> bytes = ReadIfPresent(context, path);
+  return bytes ? ReadMessage(*bytes) : std::nullopt;
+}
+
+// The packet names the messages of a folder carry, upper-cased; those
+// crashmail has exported already (marked Sent) are left out.
+std::set<std::string> PacketsNamed(Context& context,
+                                   const std::string& folder) {
+  std::set<std::string> named;
+  for (const std::string& name : MessageFiles(context, folder)) {
+    const auto message = MessageAt(context, platform::JoinPath(folder, name));
+    if (message && !message->sent) named.insert(core::Upper(message->packet));
+  }
+  return named;
+}
+
+// Removes the messages crashmail exported and kept, marked Sent: a message
+// without kill/sent (the Direct Flag NO) stays in netmail/ after its
+// export, and crashmail never looks at it again. Its packet went out with
+// the export.
+void RemoveExportedMessages(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  for (const std::string& name : MessageFiles(context, netmail)) {
+    const std::string path = platform::JoinPath(netmail, name);
+    const auto message = MessageAt(context, path);
+    if (!message || !message->sent || !RemoveIfThere(context, path)) continue;
+    bbs.Log(command, "netmail/" + name + " for " + message->Destination() +
+                         " removed: crashmail exported it and marked it Sent");
+  }
+}
+
+bool IsPacketName(const std::string& name) {
+  return exchange::ListsPacket(name);
+}
+
+// "outbound/00ea0005.bsy, process 4711, 30 s".
+std::string BusyText(const BusyFlag& busy) {
+  return busy.file +
+         (busy.pid > 0 ? ", process " + std::to_string(busy.pid)
+                       : std::string()) +
+         ", " + AgeText(busy.age);
+}
+
+// Removes the flow files that name nothing left to send (every file they
+// list sent already or gone: a binkd stopped after sending left them) for
+// a node no session works on; binkd would only drop them at its next call.
+void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  const Queue queue = ReadOutbound(bbs);
+  for (const std::string& folder : OutboundFolderNames(bbs)) {
+    for (const platform::Entry& entry :
+         context.folders.ListAll(bbs.Path(folder))) {
+      if (entry.status.kind != platform::EntryKind::kRegular ||
+          ParseOutboundName(entry.name).kind != OutboundKind::kFlow)
+        continue;
+      const std::string stem = entry.name.substr(0, 8);
+      // A flag whose process has ended holds no session: a session process
+      // stopped after sending leaves both its flag and its flow file.
+      bool busy = false;
+      for (const BusyFlag& flag : queue.busy)
+        busy = busy || (flag.file.find(stem) != std::string::npos &&
+                        (flag.pid <= 0 || HeldByItsProcess(bbs, flag)));
+      if (busy) continue;
+      const std::string path = bbs.Path(folder + "/" + entry.name);
+      const std::optional<std::string> bytes = ReadIfPresent(context, path);
+      if (!bytes) continue;
+      bool spent = true;
+      for (const std::string& target : FlowTargets(*bytes))
+        spent = spent && !context.folders.Status(target);
+      if (!spent) continue;
+      if (RemoveIfThere(context, path))
+        bbs.Log(command, folder + "/" + entry.name +
+                             " removed: it names nothing left to send");
+    }
+  }
+}
+
+// The packets in data/ whose copies binkd sent: the scan that should have
+// removed them did not get so far (crashmail failed or was killed after
+// queueing the copy), and no message names them any more.
+void RemoveSentOriginals(Bbs& bbs, Report& report,
+                         const std::vector<std::string>& sent) {
+  Context& context = bbs.context();
+  const std::set<std::string> named =
+      PacketsNamed(context, bbs.Path("netmail"));
+  for (const std::string& name : sent) {
+    const std::string source = bbs.Path("data/" + name);
+    if (!IsPacketName(name) || named.count(core::Upper(name)) ||
+        !RemoveIfThere(context, source))
+      continue;
+    bbs.Log(report.command(), "data/" + name + " removed: binkd sent its copy");
+  }
+}
+
+// Removes the netmail packets of the outbound that a stopped crashmail
+// left half written (the receiving crashmail would refuse them); they
+// carry only the empty file-attach messages, the league's packets travel
+// by the flow files. Not while a crashmail of this BBS runs.
+void DropBrokenNetmailPackets(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  if (!RunningCrashmails(bbs).empty()) return;
+  for (const std::string& folder : OutboundFolderNames(bbs)) {
+    for (const platform::Entry& entry :
+         context.folders.ListAll(bbs.Path(folder))) {
+      if (entry.status.kind != platform::EntryKind::kRegular ||
+          !IsNetmailPacket(entry.name) || entry.status.size > (1u << 22))
+        continue;
+      const std::string path = bbs.Path(folder + "/" + entry.name);
+      const std::optional<std::string> bytes = ReadIfPresent(context, path);
+      if (!bytes || WholeNetmailPacket(*bytes)) continue;
+      if (!RemoveIfThere(context, path)) continue;
+      Note(bbs, command,
+           "removed " + folder + "/" + entry.name +
+               ", a netmail packet a stopped crashmail left half written (the "
+               "league's packets travel by the flow files)");
+    }
+  }
+}
+
+// The longest the kit waits for a session of its server to end.
+constexpr auto kSessionWait = std::chrono::seconds(10);
+constexpr auto kSessionPoll = std::chrono::milliseconds(200);
+constexpr auto kBusyAnswerWait = std::chrono::seconds(2);
+
+// Waits, a bounded time, until no live process holds a busy flag.
+void WaitForSessionsToEnd(Bbs& bbs) {
+  Context& context = bbs.context();
+  for (auto waited = std::chrono::milliseconds(0); waited < kSessionWait;
+       waited += kSessionPoll) {
+    const Queue queue = ReadOutbound(bbs);
+    const bool busy = std::any_of(
+        queue.busy.begin(), queue.busy.end(),
+        [&](const BusyFlag& flag) { return HeldByItsProcess(bbs, flag); });
+    if (!busy) return;
+    context.folders.Pause(kSessionPoll);
+  }
+}
+
+}  // namespace
+
+void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
+                           const std::vector<std::string>& before,
+                           const std::set<std::string>& keep) {
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  const std::set<std::string> old(before.begin(), before.end());
+  for (const std::string& name : MessageFiles(context, netmail)) {
+    if (old.count(name)) continue;
+    const std::string path = platform::JoinPath(netmail, name);
+    const auto message = MessageAt(context, path);
+    if (!message || keep.count(message->Destination())) continue;
+    if (!message->packet.empty())
+      RemoveIfThere(context, bbs.Path("data/" + message->packet));
+    RemoveIfThere(context, path);
+    bbs.Log(command, "netmail/" + name + " for " + message->Destination() +
+                         " not sent: it has this cycle's result already");
+  }
+}
+
+std::set<std::string> SentCopies(Bbs& bbs) {
+  const BinkdLog sessions = ReadBinkdLog(RecentBinkdLog(bbs));
+  return {sessions.sent.begin(), sessions.sent.end()};
+}
+
+std::string RouteAdvice(Bbs& bbs, const std::string& address) {
+  // Mail for this BBS itself is imported, never routed.
+  if (address == bbs.Address())
+    return address +
+           " is this BBS itself, and the module never writes to it: look at "
+           "the message, then remove it";
+  const std::string line =
+      "'" + RouteLineFor(address, bbs.Address()) + "' before the NETMAIL line";
+  if (bbs.IsCoordinator())
+    return "put back its line " + line +
+           " in fido/crashmail.prefs, or add the member again (tlm-kit "
+           "remove-member, tlm-kit add-member)";
+  const std::string hub = HubOf(bbs);
+  if (address == hub)
+    return "put back the hub's line " + line +
+           " in fido/crashmail.prefs, or set this BBS up again with tlm-kit "
+           "init in an empty folder";
+  return address + " is not this BBS's hub " + hub +
+         ": a member sends only to its hub (TLM-IBBS -SETUP, C, B: Route To "
+         "Address)";
+}
+
+std::string StrangerAdvice(Bbs& bbs, const std::string& address) {
+  if (bbs.IsCoordinator())
+    return address +
+           " is no longer a member of the league: tlm-kit "
+           "remove-member " +
+           bbs.root() + " --address " + address +
+           " removes it (or add the member again with tlm-kit add-member)";
+  return address + " is not this BBS's hub " + HubOf(bbs) +
+         ": remove its files from the outbound";
+}
+
+void RouteMessages(Bbs& bbs, Report& report) {
+  Context& context = bbs.context();
+  SetAsideForeignMail(bbs, report.command());
+  const std::optional<std::string> prefs =
+      ReadIfPresent(context, bbs.Path(kPrefsFile));
+  if (!prefs) {
+    report.Fail("no crashmail settings " + bbs.Path(kPrefsFile));
+    return;
+  }
+  const std::vector<RouteLine> routes = ReadRoutes(*prefs);
+  const std::string held = bbs.Path(kHeldFolder);
+  const std::string netmail = bbs.Path("netmail");
+  context.folders.MakeDirectories(held);
+  auto routed = [&](const MessageInfo& message) {
+    const std::optional<Fido> to = ParseFido(message.Destination());
+    return to && Routed(routes, *to);
+  };
+  for (const std::string& name : MessageFiles(context, held)) {
+    const std::string path = platform::JoinPath(held, name);
+    const std::optional<MessageInfo> message = MessageAt(context, path);
+    if (!message || !routed(*message)) continue;
+    const std::string target =
+        std::to_string(NextMessageNumber(context, netmail)) + ".msg";
+    context.files().Rename(path, platform::JoinPath(netmail, target));
+    bbs.Log(report.command(), "held message " + name + " for " +
+                                  message->Destination() +
+                                  " goes out again as netmail/" + target);
+  }
+  for (const std::string& name : MessageFiles(context, netmail)) {
+    const std::string path = platform::JoinPath(netmail, name);
+    const std::optional<MessageInfo> message = MessageAt(context, path);
+    if (!message || message->sent || routed(*message)) continue;
+    const std::string target =
+        std::to_string(NextMessageNumber(context, held)) + ".msg";
+    context.files().Rename(path, platform::JoinPath(held, target));
+    const std::string address = message->Destination();
+    report.Fail("no route for " + address +
+                " in fido/crashmail.prefs: its message is kept in fido/held, "
+                "its packet " +
+                Shown(message->packet) + " in data/; " +
+                RouteAdvice(bbs, address) + ", then rerun");
+    bbs.Log(report.command(), "no route for " + address + ": netmail/" + name +
+                                  " held as fido/held/" + target);
+  }
+}
+
+std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue) {
+  const std::string attach = bbs.Path(kAttachFolder);
+  // crashmail names its copies by the folder its settings give: this one
+  // under another spelling when the BBS was reached through a symlink.
+  std::map<std::string, bool> is_attach;
+  std::vector<std::string> named;
+  for (const std::string& path : queue.named) {
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 &&
+        path.compare(0, slash, attach) != 0) {
+      const std::string folder = path.substr(0, slash);
+      auto [known, fresh] = is_attach.try_emplace(folder, false);
+      if (fresh) known->second = bbs.context().folders.SameFile(folder, attach);
+      if (known->second) {
+        named.push_back(attach + path.substr(slash));
+        continue;
+      }
+    }
+    named.push_back(path);
+  }
+  return UnnamedCopies(RegularFiles(bbs.context(), attach), attach, named);
+}
+
+Scanned Scan(Bbs& bbs, Report& report) {
+  Scanned scanned;
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  const std::set<std::string> bad_before = [&] {
+    const std::vector<std::string> names =
+        MessageFiles(context, bbs.Path("fido/bad"));
+    return std::set<std::string>(names.begin(), names.end());
+  }();
+  // The packets whose messages crashmail is about to take.
+  const std::set<std::string> offered = PacketsNamed(context, netmail);
+  const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
+  if (!said) return scanned;
+  scanned.ran = true;
+  scanned.busy = said->busy;
+  RemoveExportedMessages(bbs, report.command());
+  for (const std::string& address : said->lost)
+    report.Fail("crashmail: no routing configured for " + address +
+                ", message lost (it is in fido/bad; its packet stays in "
+                "data/)");
+  size_t new_bad = 0;
+  for (const std::string& name : MessageFiles(context, bbs.Path("fido/bad")))
+    new_bad += bad_before.count(name) ? 0 : 1;
+  if (new_bad > 0 && !report.FailedWith("fido/bad"))
+    report.Fail("crashmail put " + std::to_string(new_bad) +
+                " message(s) in its bad area fido/bad (log/crashmail.log)");
+
+  const Queue queue = ReadOutbound(bbs);
+  std::vector<std::string> unqueued = UnqueuedCopies(bbs, queue);
+  std::optional<std::set<std::string>> sent;
+  std::erase_if(unqueued, [&](const std::string& copy) {
+    // binkd killed after sending a copy and before removing it: delivered.
+    if (!sent) sent = SentCopies(bbs);
+    if (!sent->count(copy)) return false;
+    if (RemoveIfThere(context,
+                      bbs.Path(std::string(kAttachFolder) + "/" + copy)))
+      Note(bbs, report.command(),
+           "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
+               ": binkd sent it before it was stopped");
+    return true;
+  });
+  // A copy of no message this run offered may be another command's
+  // crashmail's (a receive's toss beside this send) between writing it and
+  // its flow file: while one runs, the next run judges it.
+  auto offered_here = [&](const std::string& copy) {
+    return offered.count(core::Upper(copy)) != 0;
+  };
+  const std::vector<long> running =
+      std::all_of(unqueued.begin(), unqueued.end(), offered_here)
+          ? std::vector<long>{}
+          : RunningCrashmails(bbs);
+  for (const std::string& copy : unqueued) {
+    if (!offered_here(copy) && !running.empty()) {
+      report.Wait(std::string(kAttachFolder) + "/" + Shown(copy) +
+                  " is a packet copy that no flow file names yet while a "
+                  "crashmail of this BBS runs (pid " +
+                  std::to_string(running.front()) +
+                  "); the next run looks again");
+      continue;
+    }
+    report.Fail(std::string(kAttachFolder) + "/" + Shown(copy) +
+                " is a packet copy that no flow file names, so binkd never "
+                "sends it (crashmail writes none when the disk is full): "
+                "free space, remove the copy, and the next run sends anew");
+  }
+  const std::set<std::string> kept = PacketsNamed(context, netmail);
+  const std::vector<std::string> copies =
+      RegularFiles(context, bbs.Path(kAttachFolder));
+  auto present = [&](const std::string& name) {
+    return std::find(copies.begin(), copies.end(), name) != copies.end();
+  };
+  auto sent_copy = [&](const std::string& name) {
+    if (!sent) sent = SentCopies(bbs);
+    return sent->count(name) != 0;
+  };
+  for (const std::string& name : RegularFiles(context, bbs.Path("data"))) {
+    if (!IsPacketName(name) || kept.count(core::Upper(name))) continue;
+    const std::string source = bbs.Path("data/" + name);
+    const std::string copy = platform::JoinPath(bbs.Path(kAttachFolder), name);
+    const bool queued =
+        present(name) &&
+        std::find(unqueued.begin(), unqueued.end(), name) == unqueued.end() &&
+        LengthOf(context, copy) == LengthOf(context, source);
+    if (queued) {
+      context.folders.RemoveEntry(source);
+      bbs.Log(report.command(),
+              "data/" + name + " removed: crashmail holds its copy");
+    } else if (offered.count(core::Upper(name)) && !said->busy.empty()) {
+      // crashmail met a node busy and keeps that node's mail for its next
+      // run, under names of its own: a wait, and the packet stays.
+      report.Wait("crashmail holds the message for data/" + Shown(name) +
+                  " until the link is free (it met a node busy); the packet "
+                  "stays in data/ and the next run sends it");
+    } else if (offered.count(core::Upper(name))) {
+      report.Fail("crashmail took the message for data/" + Shown(name) +
+                  " but queued no copy of it (is the disk full?): the packet "
+                  "stays in data/ and is not sent");
+    } else if (!present(name) && sent_copy(name)) {
+      // A run stopped before it removed the packet, and the server sent
+      // the copy since (to a member that called).
+      context.folders.RemoveEntry(source);
+      bbs.Log(report.command(),
+              "data/" + name + " removed: binkd sent its copy");
+    }
+  }
+  for (const std::string& name : MessageFiles(context, netmail))
+    report.Fail("crashmail did not export netmail/" + name +
+                " (log/crashmail.log)");
+  return scanned;
+}
+
+std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) {
+  Context& context = bbs.context();
+  std::vector<KeptAside> kept;
+  const std::string folder = bbs.Path(kAttachFolder);
+  if (!context.folders.Status(folder)) return kept;
+  const int64_t now = context.folders.Now().seconds;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    if (!entry.name.ends_with(".orphan")) continue;
+    const std::string copy = entry.name.substr(0, entry.name.size() - 7);
+    const std::optional<std::string> record =
+        ReadIfPresent(context, platform::JoinPath(folder, entry.name));
+    const int64_t at = entry.status.modified.seconds;
+    kept.push_back({std::string(kAttachFolder) + "/" + copy,
+                    OrphanAddress(record.value_or("")),
+                    now > at ? static_cast<uint64_t>(now - at) : 0});
+  }
+  return kept;
+}
+
+WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
+                         const BinkdLog& sessions,
+                         const std::vector<Peer>& peers) {
+  WaitVerdict verdict;
+  verdict.session = sessions.LastWith(waiting.address);
+  verdict.busy = BusyFlagOf(queue, waiting.address);
+  const Session* session = verdict.session;
+  if (!IsPeer(peers, waiting.address))
+    verdict.cause = WaitCause::kStranger;
+  else if (session && (session->end == SessionEnd::kPasswordRefused ||
+                       session->end == SessionEnd::kNotKnown))
+    verdict.cause = WaitCause::kRefused;
+  else if (session && session->end != SessionEnd::kDelivered)
+    verdict.cause = WaitCause::kSessionFailed;
+  else if (verdict.busy)
+    verdict.cause = WaitCause::kBusy;
+  else if (waiting.hold_only)
+    verdict.cause = WaitCause::kHold;
+  else
+    verdict.cause = WaitCause::kRetry;
+  return verdict;
+}
+
+void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
+                const std::vector<Peer>& peers) {
+  const Queue queue = ReadOutbound(bbs);
+  for (const KeptAside& kept : KeptAsideCopies(bbs)) {
+    const BusyFlag* busy = BusyFlagOf(queue, kept.address);
+    report.Wait("mail for " + (kept.address.empty() ? "?" : kept.address) +
+                " is kept aside by crashmail (" + Shown(kept.copy) +
+                ": the link was busy" +
+                (busy ? ", " + BusyText(*busy) : std::string()) +
+                "); the next run queues it");
+  }
+  for (const Waiting& waiting : queue.waiting) {
+    const std::string& address = waiting.address;
+    const std::string files = Joined(waiting.files);
+    const WaitVerdict verdict = JudgeWaiting(waiting, queue, sessions, peers);
+    switch (verdict.cause) {
+      case WaitCause::kStranger:
+        report.Fail("mail for " + address + " waits in the outbound (" + files +
+                    ") and is never sent: " + StrangerAdvice(bbs, address));
+        break;
+      case WaitCause::kRefused:
+        report.Fail("mail for " + address +
+                    " was not delivered: " + SessionCause(*verdict.session));
+        break;
+      case WaitCause::kSessionFailed:
+        report.Wait("mail for " + address + " waits in the outbound: " +
+                    SessionCause(*verdict.session) + "; the next run retries");
+        break;
+      case WaitCause::kBusy:
+        report.Wait("mail for " + address + " waits: the link is busy (" +
+                    BusyText(*verdict.busy) + "); the next run retries");
+        break;
+      case WaitCause::kHold:
+        // The module's messages go crash or direct; hold mail is someone
+        // else's, and binkd hands it over only in a session with that node.
+        report.Wait("mail for " + address + " is on hold in the outbound (" +
+                    files + "): binkd sends it when " + address + " calls");
+        break;
+      case WaitCause::kRetry:
+        report.Wait("mail for " + address + " waits in the outbound (" + files +
+                    "); the next run retries");
+        break;
+    }
+  }
+  for (const Session& session : sessions.sessions) {
+    const bool waits = queue.For(session.address) != nullptr;
+    if (session.end == SessionEnd::kPasswordRefused && !waits)
+      report.Fail("binkd session with " + session.address + ": " +
+                  SessionCause(session));
+    if (session.end == SessionEnd::kNotKnown && !waits) {
+      if (bbs.IsCoordinator()) {
+        report.Fail("member " + session.address +
+                    " took the mail without a session password: its "
+                    "fido/binkd.cfg has no node line for this co-ordinator");
+      } else {
+        report.Fail("the co-ordinator " + session.address +
+                    " took this BBS's mail without a session password: it "
+                    "does not know this BBS, which is no longer a member of "
+                    "the league (ask the co-ordinator's sysop; the mail "
+                    "lies in its fido/insecure)");
+      }
+    }
+  }
+}
+
+Delivered Deliver(Bbs& bbs, Report& report,
+                  const std::vector<std::string>& fetch_from) {
+  Delivered delivered;
+  RouteMessages(bbs, report);
+  Scanned scanned = Scan(bbs, report);
+  for (int round = 0; round < 2; ++round) {
+    DropBrokenNetmailPackets(bbs, report.command());
+    Queue queue = ReadOutbound(bbs);
+    ClearBusyFlags(bbs, report, queue);
+    std::optional<BinkdLog> sessions = PollBinkd(bbs, report, fetch_from);
+    if (!sessions) return delivered;
+    delivered.called = true;
+    for (std::string& name : sessions->sent) {
+      delivered.packets_sent += IsPacketName(name) ? 1 : 0;
+      delivered.sessions.sent.push_back(std::move(name));
+    }
+    for (Session& session : sessions->sessions)
+      delivered.sessions.sessions.push_back(std::move(session));
+    for (ReceivedFile& file : sessions->received)
+      delivered.sessions.received.push_back(std::move(file));
+    // A peer that answered busy was still in a session with this BBS (its
+    // server ending the session before, or this BBS calling it): a moment
+    // later it takes the call.
+    const bool answered_busy = std::any_of(
+        sessions->sessions.begin(), sessions->sessions.end(),
+        [](const Session& s) { return s.end == SessionEnd::kBusy; });
+    if ((scanned.busy.empty() && !answered_busy) || round == 1) break;
+    WaitForSessionsToEnd(bbs);
+    if (answered_busy) bbs.context().folders.Pause(kBusyAnswerWait);
+    if (!scanned.busy.empty()) scanned = Scan(bbs, report);
+    if (scanned.busy.empty() && !answered_busy &&
+        ReadOutbound(bbs).waiting.empty())
+      break;
+  }
+  RemoveSentOriginals(bbs, report, delivered.sessions.sent);
+  // A session process that was stopped after sending a copy and before
+  // removing it leaves the copy (and maybe its flow file): it was
+  // delivered.
+  const std::set<std::string> sent(delivered.sessions.sent.begin(),
+                                   delivered.sessions.sent.end());
+  for (const std::string& copy : UnqueuedCopies(bbs, ReadOutbound(bbs))) {
+    if (!sent.count(copy)) continue;
+    if (!RemoveIfThere(bbs.context(),
+                       bbs.Path(std::string(kAttachFolder) + "/" + copy)))
+      continue;
+    Note(bbs, report.command(),
+         "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
+             ": binkd sent it before it was stopped");
+  }
+  TidySpentFlowFiles(bbs, report.command());
+  for (const std::string& busy : scanned.busy)
+    report.Wait("crashmail: " + busy + " (it retries on the next run)");
+  JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));
+  return delivered;
+}
+
+}  // namespace kit

@@ -1,0 +1,111 @@
+#ifndef KIT_MAIL_DELIVERY_H_
+#define KIT_MAIL_DELIVERY_H_
+
+// Handing the module's messages to the mail programs and judging what
+// became of them: messages without a route are held back with their
+// packets (crashmail would call them lost), crashmail SCAN queues the
+// rest, binkd calls the peers, and every peer with mail still waiting is
+// either one that could not be reached (exit 75) or one that needs the
+// sysop (exit 1). After every SCAN each packet copy in fido/attach must be
+// named by a flow file: a copy no flow file names is never sent (crashmail
+// leaves one so when the disk is full), so the run says so and exits 1.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/bbs/bbs.h"
+#include "kit/bbs/report.h"
+#include "kit/league/league.h"
+#include "kit/mail/binkd/binkd_log.h"
+#include "kit/mail/binkd/outbound_queue.h"
+
+namespace kit {
+
+inline constexpr char kHeldFolder[] = "fido/held";
+inline constexpr char kAttachFolder[] = "fido/attach";
+
+// What puts a missing route for `address` back, as this BBS's role can.
+std::string RouteAdvice(Bbs& bbs, const std::string& address);
+
+// What to do with mail waiting for an address that is not a peer.
+std::string StrangerAdvice(Bbs& bbs, const std::string& address);
+
+// Messages held earlier whose route is back go out again; messages whose
+// destination has no route are moved to fido/held (their packets stay in
+// data/), each a problem.
+void RouteMessages(Bbs& bbs, Report& report);
+
+struct Scanned {
+  bool ran = false;  // crashmail ran to a good end
+  // What crashmail could not add to the outbound because binkd held the
+  // node busy: it keeps that mail aside and retries on its next run.
+  std::vector<std::string> busy;
+};
+
+// Removes the messages of netmail/ that are not in `before` and go to an
+// address outside `keep`, each with its packet in data/, and logs each.
+void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
+                           const std::vector<std::string>& before,
+                           const std::set<std::string>& keep);
+
+// crashmail SCAN and the checks after it.
+Scanned Scan(Bbs& bbs, Report& report);
+
+// The names of the files binkd sent, by the recent part of its log (its
+// server's sessions too).
+std::set<std::string> SentCopies(Bbs& bbs);
+
+// Copies in fido/attach that no flow file names (nor crashmail's retry).
+std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue);
+
+struct KeptAside {
+  std::string copy;  // "fido/attach/TM863541.004"
+  std::string address;
+  uint64_t age = 0;
+};
+// The packet copies crashmail keeps aside for a node that was busy (each
+// with its retry record); crashmail queues them on a later run.
+std::vector<KeptAside> KeptAsideCopies(Bbs& bbs);
+
+// Why mail waits in the outbound for one address: the one judgement that
+// check and the batch commands each put into their own words.
+enum class WaitCause {
+  kStranger,       // no peer of the league: it is never sent
+  kRefused,        // the last session refused the password or knew no BBS
+  kSessionFailed,  // the last session with it ended otherwise than delivered
+  kBusy,           // a live busy flag holds the link
+  kHold,           // only hold mail, which binkd hands over when it calls
+  kRetry,          // nothing known against it: the next run retries
+};
+struct WaitVerdict {
+  WaitCause cause = WaitCause::kRetry;
+  const Session* session = nullptr;  // the last session with it, if any
+  const BusyFlag* busy = nullptr;    // its busy flag, if any
+};
+WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
+                         const BinkdLog& sessions,
+                         const std::vector<Peer>& peers);
+
+// After binkd's calls: the mail still waiting for each peer judged by the
+// session binkd had with it.
+void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
+                const std::vector<Peer>& peers);
+
+struct Delivered {
+  bool called = false;   // binkd ran to its end
+  BinkdLog sessions;     // what it did
+  int packets_sent = 0;  // league packets among the files it sent
+};
+
+// RouteMessages, Scan, the busy flags, one binkd run (fetching from
+// `fetch_from` too) and JudgeQueue. When crashmail met a node busy (a
+// session of this BBS's server with it was under way), the kit waits a
+// little for the session to end, scans and calls once more, and only
+// then says the mail waits.
+Delivered Deliver(Bbs& bbs, Report& report,
+                  const std::vector<std::string>& fetch_from = {});
+
+}  // namespace kit
+
+#endif  // KIT_MAIL_DELIVERY_H_
