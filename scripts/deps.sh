@@ -3,8 +3,8 @@
 # the project: the compiler and CMake, GoogleTest, python3 (demo and
 # benchmark), tmux (the terminal test), crashmail and binkd (the league over
 # real FidoNet software), clang with its sanitizer runtime (fuzzing),
-# clang-format, shellcheck and pyflakes3 (CI checks the layout of the C++
-# files and lints the scripts), logrotate (the kit's logrotate file
+# clang-format, clang-tidy, shellcheck and pyflakes3 (CI checks the layout
+# and the checks of the C++ files and lints the scripts), logrotate (the kit's logrotate file
 # checked with logrotate itself), dpkg-dev,
 # lintian, groff and file (the Debian package and its test), chromium
 # (the standings page checked in a real browser), and iproute2, nftables,
@@ -13,7 +13,7 @@
 # Does nothing when everything is there; needs root otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format
+packages=(g++ cmake make libgtest-dev python3 tmux crashmail binkd clang libclang-rt-14-dev clang-format clang-tidy
           shellcheck pyflakes3 logrotate dpkg-dev lintian groff file chromium iproute2 nftables vde2 faketime)
 missing=()
 for package in "${packages[@]}"; do
