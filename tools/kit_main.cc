@@ -6,9 +6,9 @@
 
 #include "kit.h"
 #include "platform/console.h"
-#include "platform/folders.h"
 #include "platform/posix_files.h"
-#include "platform/programs.h"
+#include "platform/posix_folders.h"
+#include "platform/spawn_programs.h"
 #include "platform/spawn_runner.h"
 #include "platform/system_clock.h"
 

@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "platform/failure.h"
-#include "platform/folders.h"
 #include "platform/posix_files.h"
+#include "platform/posix_folders.h"
 #include "test_support/scoped_temp_dir.h"
 
 namespace platform {

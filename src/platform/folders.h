@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/beneath.h"
 #include "platform/files.h"
 #include "platform/seam.h"
 
@@ -120,6 +119,9 @@ class Folders {
   virtual std::string Absolute(const std::string& path) = 0;
   // The user id this process acts as (0: root). A query.
   virtual unsigned OwnUser() = 0;
+  // Whether another program listens on HOST:PORT already (a server's bind
+  // there is refused); a host that does not resolve is not taken. A query.
+  virtual bool PortTaken(const std::string& host, int port) = 0;
   // From now on no symlink below the folder `root` (absolute, without "."
   // or ".." parts) is followed, as Files::Confine tells: Status of a path
   // whose way passes a symlink there is nullopt, every operation on it a
@@ -145,43 +147,6 @@ class Folders {
 
  private:
   Seam& seam_;
-};
-
-// The host's own.
-class PosixFolders : public Folders {
- public:
-  explicit PosixFolders(Seam& seam) : Folders(seam) {}
-  bool ProcessAlive(long pid) override;
-  long OwnPid() override;
-  FileTime Now() override;
-  std::vector<RunningProcess> Processes() override;
-  std::string UserName(unsigned uid) override;
-  std::string Absolute(const std::string& path) override;
-  void Pause(std::chrono::milliseconds time) override;
-  std::vector<long> LockHolders(const std::string& path) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
-  std::optional<uint64_t> ProcessAge(long pid) override;
-  unsigned OwnUser() override;
-
- protected:
-  void DoConfine(const std::string& root) override { beneath_.SetRoot(root); }
-  std::optional<EntryStatus> DoStatus(const std::string& path) override;
-  std::vector<Entry> DoListAll(const std::string& folder) override;
-  void DoMakeDirectories(const std::string& folder) override;
-  void DoSetMode(const std::string& path, unsigned mode) override;
-  void DoSetModified(const std::string& path, FileTime when) override;
-  void DoRenameOver(const std::string& from, const std::string& to) override;
-  void DoRemoveEntry(const std::string& path) override;
-  std::string DoReadLink(const std::string& path) override;
-  std::unique_ptr<FolderLock> DoLockFolder(
-      const std::string& folder, std::chrono::milliseconds wait) override;
-  std::unique_ptr<FolderLock> DoLockFile(
-      const std::string& path, LockKind kind,
-      std::chrono::milliseconds wait) override;
-  void DoSignal(long pid, int number) override;
-
- private:
-  Beneath beneath_;
 };
 
 // An absolute path without "." or ".." parts or doubled "/" (by name:

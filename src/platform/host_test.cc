@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "platform/failure.h"
-#include "platform/folders.h"
+#include "platform/posix_folders.h"
 #include "platform/spawn_runner.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_display.h"

@@ -1,3 +1,5 @@
+#include "platform/posix_folders.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -14,7 +16,7 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "platform/folders.h"
+#include "platform/port_probe.h"
 #include "platform/run_lock.h"
 
 namespace platform {
@@ -370,6 +372,10 @@ std::string PosixFolders::DoReadLink(const std::string& path) {
       readlinkat(place.at, place.name.c_str(), buffer.data(), buffer.size());
   if (n < 0) return "";
   return std::string(buffer.data(), static_cast<size_t>(n));
+}
+
+bool PosixFolders::PortTaken(const std::string& host, int port) {
+  return platform::PortTaken(host, port);
 }
 
 }  // namespace platform

@@ -71,16 +71,6 @@ class Programs {
 // The system folders Find looks in after PATH.
 extern const char* const kSystemProgramFolders[6];
 
-// The host's own: fork and exec with pipes.
-class SpawnPrograms : public Programs {
- public:
-  explicit SpawnPrograms(Seam& seam) : Programs(seam) {}
-  std::string Find(const std::string& name) override;
-
- protected:
-  ProgramResult DoRun(const ProgramRun& run) override;
-};
-
 }  // namespace platform
 
 #endif  // PLATFORM_PROGRAMS_H_

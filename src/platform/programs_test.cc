@@ -1,8 +1,8 @@
-#include "platform/programs.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "platform/spawn_programs.h"
 
 namespace platform {
 namespace {

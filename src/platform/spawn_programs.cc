@@ -1,3 +1,5 @@
+#include "platform/spawn_programs.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "platform/folders.h"
-#include "platform/programs.h"
 
 extern char** environ;
 

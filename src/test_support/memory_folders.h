@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,13 @@ class MemoryFolders : public platform::Folders {
   // root).
   unsigned OwnUser() override { return own_user_; }
   void SetOwnUser(unsigned uid) { own_user_ = uid; }
+  // No port is taken but those a test takes.
+  bool PortTaken(const std::string& host, int port) override {
+    return taken_ports_.count(host + ":" + std::to_string(port)) != 0;
+  }
+  void TakePort(const std::string& host, int port) {
+    taken_ports_.insert(host + ":" + std::to_string(port));
+  }
   platform::FileTime Now() override { return {files_.disk_->now, 0}; }
   std::vector<platform::RunningProcess> Processes() override {
     return processes_;
@@ -101,6 +109,7 @@ class MemoryFolders : public platform::Folders {
   }
 
  private:
+  std::set<std::string> taken_ports_;
   struct Special {
     std::string name;
     platform::EntryKind kind;

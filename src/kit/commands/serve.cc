@@ -13,7 +13,6 @@
 #include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/binkd/server_pid.h"
 #include "platform/failure.h"
-#include "platform/port_probe.h"
 
 namespace kit {
 
@@ -58,7 +57,7 @@ int RunServe(Context& context, const Arguments& arguments) {
                    " (fido/binkd.pid)");
   if (!listen.empty()) {
     const HostPort where = CheckHostPort(listen, "listen");
-    if (platform::PortTaken(where.host, where.port))
+    if (context.folders.PortTaken(where.host, where.port))
       throw KitError("port " + listen +
                      " is in use by another program: stop it, or give this "
                      "BBS another port (listen in fido/binkd.cfg and "
