@@ -12,8 +12,8 @@
 #include "kit/bbs/templates.h"
 #include "kit/bbs/values.h"
 #include "kit/mail/mail_settings.h"
+#include "kit/testing/kit_fixture.h"
 #include "platform/failure.h"
-#include "test_support/kit_fixture.h"
 #include "test_support/sweep.h"
 
 namespace kit {

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "kit/bbs/bbs.h"
+#include "kit/testing/kit_bbs.h"
 #include "platform/failure.h"
-#include "test_support/kit_bbs.h"
 #include "test_support/sweep.h"
 
 namespace kit {

@@ -6,7 +6,7 @@
 #include "exchange/score_record.h"
 #include "exchange/status_table.h"
 #include "kit/bbs/bbs.h"
-#include "test_support/kit_bbs.h"
+#include "kit/testing/kit_bbs.h"
 
 namespace kit {
 namespace {

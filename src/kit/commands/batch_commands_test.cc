@@ -7,7 +7,7 @@
 #include "exchange/mail_program.h"
 #include "kit/bbs/context.h"
 #include "kit/mail/delivery.h"
-#include "test_support/kit_league.h"
+#include "kit/testing/kit_league.h"
 
 namespace kit {
 namespace {

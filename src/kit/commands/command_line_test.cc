@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/commands/commands.h"
-#include "test_support/kit_fixture.h"
+#include "kit/testing/kit_fixture.h"
 
 namespace kit {
 namespace {

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "kit/bbs/context.h"
-#include "test_support/kit_league.h"
+#include "kit/testing/kit_league.h"
 #include "test_support/sweep.h"
 
 namespace kit {

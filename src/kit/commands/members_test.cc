@@ -11,7 +11,7 @@
 #include "exchange/top_ten.h"
 #include "kit/bbs/bbs.h"
 #include "kit/mail/mail_settings.h"
-#include "test_support/kit_bbs.h"
+#include "kit/testing/kit_bbs.h"
 #include "test_support/test_records.h"
 
 namespace kit {

@@ -9,7 +9,7 @@
 #include "exchange/history_file.h"
 #include "exchange/score_record.h"
 #include "kit/bbs/context.h"
-#include "test_support/kit_league.h"
+#include "kit/testing/kit_league.h"
 #include "test_support/sweep.h"
 
 namespace kit {

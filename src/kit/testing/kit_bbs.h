@@ -1,5 +1,5 @@
-#ifndef TEST_SUPPORT_KIT_BBS_H_
-#define TEST_SUPPORT_KIT_BBS_H_
+#ifndef KIT_TESTING_KIT_BBS_H_
+#define KIT_TESTING_KIT_BBS_H_
 
 // An installed kit on the fakes: the kit in /opt/tlm/bin with TLM-IBBS and
 // DIRLIST beside it, its templates (the repository's own) in
@@ -14,7 +14,7 @@
 #include "core/address.h"
 #include "core/text.h"
 #include "exchange/top_ten.h"
-#include "test_support/kit_fixture.h"
+#include "kit/testing/kit_fixture.h"
 #include "test_support/test_records.h"
 
 #ifndef TLM_KIT_TEMPLATES
@@ -118,4 +118,4 @@ struct KitBbs : KitFixture {
 
 }  // namespace test_support
 
-#endif  // TEST_SUPPORT_KIT_BBS_H_
+#endif  // KIT_TESTING_KIT_BBS_H_

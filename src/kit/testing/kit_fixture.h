@@ -1,5 +1,5 @@
-#ifndef TEST_SUPPORT_KIT_FIXTURE_H_
-#define TEST_SUPPORT_KIT_FIXTURE_H_
+#ifndef KIT_TESTING_KIT_FIXTURE_H_
+#define KIT_TESTING_KIT_FIXTURE_H_
 
 // The sysop's kit on the fakes: memory files and folders on one disk, fake
 // programs, a fixed clock, captured standard streams, all on one seam.
@@ -37,4 +37,4 @@ struct KitFixture {
 
 }  // namespace test_support
 
-#endif  // TEST_SUPPORT_KIT_FIXTURE_H_
+#endif  // KIT_TESTING_KIT_FIXTURE_H_

@@ -1,5 +1,5 @@
-#ifndef TEST_SUPPORT_KIT_LEAGUE_H_
-#define TEST_SUPPORT_KIT_LEAGUE_H_
+#ifndef KIT_TESTING_KIT_LEAGUE_H_
+#define KIT_TESTING_KIT_LEAGUE_H_
 
 // A league of the kit on the fakes: the co-ordinator /hub (1:234/5) and
 // the member /al (1:234/6) on one in-memory disk, with stand-ins for
@@ -30,7 +30,7 @@
 #include "kit/mail/binkd/outbound_queue.h"
 #include "kit/mail/crashmail/crashmail_log.h"
 #include "kit/mail/messages.h"
-#include "test_support/kit_fixture.h"
+#include "kit/testing/kit_fixture.h"
 
 namespace test_support {
 
@@ -468,4 +468,4 @@ struct KitLeague {
 
 }  // namespace test_support
 
-#endif  // TEST_SUPPORT_KIT_LEAGUE_H_
+#endif  // KIT_TESTING_KIT_LEAGUE_H_
