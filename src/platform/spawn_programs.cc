@@ -93,14 +93,69 @@ std::string SpawnPrograms::Find(const std::string& name) {
   return "";
 }
 
-ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
-  ProgramResult result;
-  const std::string path = Find(run.program);
-  if (path.empty()) {
-    result.end = ProgramResult::End::kNotStarted;
-    result.reason = "not found";
-    return result;
+namespace {
+
+// One run's child process and the parent's ends of its pipes, from its
+// start to its end.
+struct Child {
+  pid_t pid = -1;
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+  int in[2] = {-1, -1};
+  int report[2] = {-1, -1};  // the child's errno when it could not start
+  struct sigaction before[4];
+  int start_error = 0;
+  ssize_t reported = 0;  // bytes of start_error the child wrote
+  int status = 0;
+  bool timed_out = false;
+};
+
+// The child's side after fork: a process group of its own, so a time-out
+// ends whatever it started too; the streams in place; then the program.
+// Only what was made before the fork is used.
+[[noreturn]] void BecomeProgram(const ProgramRun& run, const std::string& path,
+                                Child& child, char** argv, char** envp) {
+  setpgid(0, 0);
+  signal(SIGPIPE, SIG_DFL);
+  int error = 0;
+  if (run.capture) {
+    dup2(child.out[1], STDOUT_FILENO);
+    dup2(child.err[1], STDERR_FILENO);
   }
+  if (!run.input.empty()) {
+    dup2(child.in[0], STDIN_FILENO);
+  } else {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, STDIN_FILENO);
+  }
+  if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) {
+    error = errno;
+  } else {
+    execve(path.c_str(), argv, envp);
+    error = errno;
+  }
+  ssize_t ignored = write(child.report[1], &error, sizeof error);
+  (void)ignored;
+  _exit(127);
+}
+
+// From now until FinishChild the signals that end a run pass on to the
+// child's process group.
+void PassSignalsTo(Child& child) {
+  forward_to = child.pid;
+  struct sigaction pass = {};
+  pass.sa_handler = Forward;
+  sigemptyset(&pass.sa_mask);
+  pass.sa_flags = SA_RESTART;
+  for (int i = 0; i < 4; ++i) sigaction(kForwarded[i], &pass, &child.before[i]);
+}
+
+// Starts the program: pipes, fork and exec; in the parent the child's ends
+// closed, signals passed on when asked, the input written and the child's
+// report of its start read. False, with the reason in `result`, when it
+// could not be started at all.
+bool StartChild(const ProgramRun& run, const std::string& path, Child& child,
+                ProgramResult& result) {
   std::vector<std::string> words{run.program};
   words.insert(words.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
@@ -111,112 +166,80 @@ ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
-  int out[2] = {-1, -1}, err[2] = {-1, -1}, in[2] = {-1, -1}, report[2];
-  if (pipe2(report, O_CLOEXEC) != 0 ||
-      (run.capture &&
-       (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)) ||
-      (!run.input.empty() && pipe2(in, O_CLOEXEC) != 0)) {
+  if (pipe2(child.report, O_CLOEXEC) != 0 ||
+      (run.capture && (pipe2(child.out, O_CLOEXEC) != 0 ||
+                       pipe2(child.err, O_CLOEXEC) != 0)) ||
+      (!run.input.empty() && pipe2(child.in, O_CLOEXEC) != 0)) {
     result.end = ProgramResult::End::kNotStarted;
     result.reason = std::strerror(errno);
-    return result;
+    return false;
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // The child: a process group of its own, so a time-out ends whatever
-    // it started too; the streams in place; then the program.
-    setpgid(0, 0);
-    signal(SIGPIPE, SIG_DFL);
-    int error = 0;
-    if (run.capture) {
-      dup2(out[1], STDOUT_FILENO);
-      dup2(err[1], STDERR_FILENO);
-    }
-    if (!run.input.empty()) {
-      dup2(in[0], STDIN_FILENO);
-    } else {
-      const int null = open("/dev/null", O_RDONLY);
-      if (null >= 0) dup2(null, STDIN_FILENO);
-    }
-    if (!run.directory.empty() && chdir(run.directory.c_str()) != 0) {
-      error = errno;
-    } else {
-      execve(path.c_str(), argv.data(), envp.data());
-      error = errno;
-    }
-    ssize_t ignored = write(report[1], &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  }
-  close(report[1]);
+  child.pid = fork();
+  if (child.pid == 0) BecomeProgram(run, path, child, argv.data(), envp.data());
+  close(child.report[1]);
   if (run.capture) {
-    close(out[1]);
-    close(err[1]);
+    close(child.out[1]);
+    close(child.err[1]);
   }
-  if (!run.input.empty()) close(in[0]);
-  if (pid < 0) {
+  if (!run.input.empty()) close(child.in[0]);
+  if (child.pid < 0) {
     result.end = ProgramResult::End::kNotStarted;
     result.reason = std::strerror(errno);
-    close(report[0]);
-    if (run.capture) {
-      close(out[0]);
-      close(err[0]);
-    }
-    if (!run.input.empty()) close(in[1]);
-    return result;
+    for (int fd : {child.report[0], child.out[0], child.err[0], child.in[1]})
+      if (fd >= 0) close(fd);
+    return false;
   }
-  setpgid(pid, pid);
-  struct sigaction before[4];
-  if (run.forward_signals) {
-    forward_to = pid;
-    struct sigaction pass = {};
-    pass.sa_handler = Forward;
-    sigemptyset(&pass.sa_mask);
-    pass.sa_flags = SA_RESTART;
-    for (int i = 0; i < 4; ++i) sigaction(kForwarded[i], &pass, &before[i]);
-  }
+  setpgid(child.pid, child.pid);
+  if (run.forward_signals) PassSignalsTo(child);
   if (!run.input.empty()) {
     // Small inputs only (a few lines): written at once, then closed.
     signal(SIGPIPE, SIG_IGN);
-    ssize_t ignored = write(in[1], run.input.data(), run.input.size());
+    ssize_t ignored = write(child.in[1], run.input.data(), run.input.size());
     (void)ignored;
-    close(in[1]);
+    close(child.in[1]);
   }
-  int start_error = 0;
-  ssize_t got;
-  while ((got = read(report[0], &start_error, sizeof start_error)) < 0 &&
+  while ((child.reported = read(child.report[0], &child.start_error,
+                                sizeof child.start_error)) < 0 &&
          errno == EINTR) {
   }
-  close(report[0]);
+  close(child.report[0]);
+  return true;
+}
 
+// Reads whatever the child's pipes hold within `wait` ms; poll's answer
+// (0 when nothing came in that time).
+int ReadPipes(Child& child, ProgramResult& result, bool& out_open,
+              bool& err_open, int wait) {
+  struct pollfd fds[2] = {{out_open ? child.out[0] : -1, POLLIN, 0},
+                          {err_open ? child.err[0] : -1, POLLIN, 0}};
+  const int ready = poll(fds, 2, wait);
+  if (ready > 0) {
+    if (fds[0].revents != 0) Drain(child.out[0], result.out, out_open);
+    if (fds[1].revents != 0) Drain(child.err[0], result.err, err_open);
+  }
+  return ready;
+}
+
+// Waits for the child to end, reading its output meanwhile, calling
+// while_running each tick, and killing its process group at the limit.
+void AwaitChild(const ProgramRun& run, Child& child, ProgramResult& result) {
   const int64_t deadline =
       run.limit.count() > 0 ? NowMs() + run.limit.count() : 0;
-  bool timed_out = false;
   int64_t next_tick = NowMs() + run.tick.count();
   bool out_open = run.capture, err_open = run.capture;
-  int status = 0;
   bool reaped = false;
   while (!reaped) {
     if (out_open || err_open) {
-      struct pollfd fds[2] = {{out_open ? out[0] : -1, POLLIN, 0},
-                              {err_open ? err[0] : -1, POLLIN, 0}};
       int wait = 200;
-      if (deadline != 0) {
-        const int64_t left = deadline - NowMs();
+      if (deadline != 0)
         wait = static_cast<int>(
-            std::max<int64_t>(0, std::min<int64_t>(left, 200)));
-      }
-      if (poll(fds, 2, wait) > 0) {
-        if (fds[0].revents != 0) Drain(out[0], result.out, out_open);
-        if (fds[1].revents != 0) Drain(err[0], result.err, err_open);
-      }
+            std::max<int64_t>(0, std::min<int64_t>(deadline - NowMs(), 200)));
+      ReadPipes(child, result, out_open, err_open, wait);
     } else {
       const bool ticking = run.while_running && run.tick.count() > 0;
-      const pid_t done =
-          waitpid(pid, &status, deadline != 0 || ticking ? WNOHANG : 0);
-      if (done == pid) {
-        reaped = true;
-        break;
-      }
+      const pid_t done = waitpid(child.pid, &child.status,
+                                 deadline != 0 || ticking ? WNOHANG : 0);
+      if (done == child.pid) break;
       if (done < 0 && errno != EINTR) break;
       if (deadline != 0 || ticking) {
         struct timespec pause = {0, 20 * 1000 * 1000};
@@ -227,51 +250,65 @@ ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
         next_tick = NowMs() + run.tick.count();
       }
     }
-    if (!reaped && (out_open || err_open)) {
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid) {
-        // Ended; what it wrote last is still read, but a program it
-        // left behind holding the pipes does not keep us waiting.
-        reaped = true;
-        for (int round = 0; round < 50 && (out_open || err_open); ++round) {
-          struct pollfd fds[2] = {{out_open ? out[0] : -1, POLLIN, 0},
-                                  {err_open ? err[0] : -1, POLLIN, 0}};
-          if (poll(fds, 2, 10) <= 0) break;
-          if (fds[0].revents != 0) Drain(out[0], result.out, out_open);
-          if (fds[1].revents != 0) Drain(err[0], result.err, err_open);
-        }
+    if (!reaped && (out_open || err_open) &&
+        waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+      // Ended; what it wrote last is still read, but a program it left
+      // behind holding the pipes does not keep us waiting.
+      reaped = true;
+      for (int round = 0; round < 50 && (out_open || err_open); ++round) {
+        if (ReadPipes(child, result, out_open, err_open, 10) <= 0) break;
       }
     }
     if (!reaped && deadline != 0 && NowMs() >= deadline) {
-      timed_out = true;
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      child.timed_out = true;
+      kill(-child.pid, SIGKILL);
+      kill(child.pid, SIGKILL);
+      while (waitpid(child.pid, &child.status, 0) < 0 && errno == EINTR) {
       }
       reaped = true;
     }
   }
+}
+
+// The signals and pipes given back, and how the program ended.
+void FinishChild(const ProgramRun& run, Child& child, ProgramResult& result) {
   if (run.forward_signals) {
-    for (int i = 0; i < 4; ++i) sigaction(kForwarded[i], &before[i], nullptr);
+    for (int i = 0; i < 4; ++i)
+      sigaction(kForwarded[i], &child.before[i], nullptr);
     forward_to = 0;
   }
   if (run.capture) {
-    close(out[0]);
-    close(err[0]);
+    close(child.out[0]);
+    close(child.err[0]);
   }
-  if (got == static_cast<ssize_t>(sizeof start_error) && start_error != 0) {
+  if (child.reported == static_cast<ssize_t>(sizeof child.start_error) &&
+      child.start_error != 0) {
     result.end = ProgramResult::End::kNotStarted;
-    result.reason = std::strerror(start_error);
+    result.reason = std::strerror(child.start_error);
+  } else if (child.timed_out) {
+    result.end = ProgramResult::End::kTimedOut;
+  } else if (WIFSIGNALED(child.status)) {
+    result.end = ProgramResult::End::kSignalled;
+    result.status = WTERMSIG(child.status);
+  } else {
+    result.status = WEXITSTATUS(child.status);
+  }
+}
+
+}  // namespace
+
+ProgramResult SpawnPrograms::DoRun(const ProgramRun& run) {
+  ProgramResult result;
+  const std::string path = Find(run.program);
+  if (path.empty()) {
+    result.end = ProgramResult::End::kNotStarted;
+    result.reason = "not found";
     return result;
   }
-  if (timed_out) {
-    result.end = ProgramResult::End::kTimedOut;
-  } else if (WIFSIGNALED(status)) {
-    result.end = ProgramResult::End::kSignalled;
-    result.status = WTERMSIG(status);
-  } else {
-    result.status = WEXITSTATUS(status);
-  }
+  Child child;
+  if (!StartChild(run, path, child, result)) return result;
+  AwaitChild(run, child, result);
+  FinishChild(run, child, result);
   return result;
 }
 
