@@ -412,6 +412,18 @@ EOF
   mv "$packet" "$W/held.pkt"
   PATH="$W/bin:$PATH" expect 0 hub cycle
   [ ! -e "$W/held.pkt" ] || fail "crashmail TOSS did not put the packet back"
+  # Another member's packet of the same name, size and time (crashmail
+  # names packets from the time, binkd keeps the sender's file time) comes
+  # in while crashmail tosses the first.
+  scores
+  expect 0 alpha send
+  expect 0 beta send
+  for packet in "$W"/hub/inbound/*.pkt; do break; done
+  [ -e "$packet" ] || fail "no netmail packet waits in the hub's inbound"
+  echo "$packet" >"$W/held.name"
+  cp -p "$packet" "$W/held.pkt"
+  PATH="$W/bin:$PATH" expect 0 hub cycle
+  [ ! -e "$W/held.pkt" ] || fail "crashmail TOSS did not put the packet back"
   [ ! -e "$W/hub/fido/refused" ] || fail "a packet that came in during the toss was refused: $(ls "$W/hub/fido/refused")"
   has_newest hub alpha beta
   expect 0 alpha receive

@@ -250,7 +250,10 @@ void Toss(Bbs& bbs, Report& report) {
   Context& context = bbs.context();
   // Only what was there before crashmail ran is judged after it: binkd's
   // server may finish receiving a packet while crashmail works, and that
-  // one waits for the next toss.
+  // one waits for the next toss. Also one of a name crashmail tossed
+  // meanwhile: two members' crashmail name their packets from the time,
+  // and binkd keeps the sender's file time, so only the entry's own change
+  // time (its rename into the inbound) tells the two apart.
   std::map<std::string, platform::EntryStatus> before;
   for (platform::Entry& entry : context.folders.ListAll(bbs.Path("inbound")))
     before.emplace(std::move(entry.name), entry.status);
@@ -259,7 +262,8 @@ void Toss(Bbs& bbs, Report& report) {
     const auto found = before.find(entry.name);
     if (found != before.end())
       return found->second.size == entry.status.size &&
-             found->second.modified == entry.status.modified;
+             found->second.modified == entry.status.modified &&
+             found->second.changed == entry.status.changed;
     // crashmail names a packet it cannot read NAME.bad.
     return EndsWithNoCase(entry.name, ".bad") &&
            before.count(entry.name.substr(0, entry.name.size() - 4)) != 0;
