@@ -5,6 +5,7 @@
 // send and receive as the kit's own log has them.
 #include <chrono>
 #include <ostream>
+#include <utility>
 
 #include "core/text.h"
 #include "kit/bbs/bbs.h"
@@ -69,6 +70,30 @@ std::string LastRun(Bbs& bbs, const std::string& command) {
   return "never";
 }
 
+// When the member of `node_id` was last heard from, and its mark: "  LATE
+// (N days)", "  NEVER" or "".
+std::pair<std::string, std::string> LastPacket(
+    const std::vector<scores::ConnectedGame>& connected,
+    const std::string& node_id, const platform::DateTime& now) {
+  std::string last = "never heard from";
+  std::string mark = "  NEVER";
+  for (const scores::ConnectedGame& game : connected) {
+    if (scores::Shown(game.node_id) != node_id) continue;
+    if (!game.last_contact) {
+      last =
+          "last packet at a moment the status table does not hold as a "
+          "date (\"" +
+          game.last_date + " " + game.last_time + "\")";
+      mark = "";
+      continue;
+    }
+    last = "last packet " + scores::ShownStamp(*game.last_contact);
+    const int64_t days = DaysSince(*game.last_contact, now);
+    mark = days > kLateDays ? "  LATE (" + std::to_string(days) + " days)" : "";
+  }
+  return {last, mark};
+}
+
 }  // namespace
 
 int RunStatus(Context& context, const Arguments& arguments) {
@@ -107,23 +132,7 @@ int RunStatus(Context& context, const Arguments& arguments) {
       // An address the compiler cannot read has no Node ID: shown as "?".
     }
     const auto node = FindNode(binkd, address);
-    std::string last = "never heard from";
-    std::string mark = "  NEVER";
-    for (const scores::ConnectedGame& game : connected) {
-      if (scores::Shown(game.node_id) != node_id) continue;
-      if (!game.last_contact) {
-        last =
-            "last packet at a moment the status table does not hold as a "
-            "date (\"" +
-            game.last_date + " " + game.last_time + "\")";
-        mark = "";
-        continue;
-      }
-      last = "last packet " + scores::ShownStamp(*game.last_contact);
-      const int64_t days = DaysSince(*game.last_contact, now);
-      mark =
-          days > kLateDays ? "  LATE (" + std::to_string(days) + " days)" : "";
-    }
+    const auto [last, mark] = LastPacket(connected, node_id, now);
     late += mark.rfind("  LATE", 0) == 0;
     never += mark == "  NEVER";
     out << "  " << Shown(address) << "  Node ID " << Shown(node_id) << "  "

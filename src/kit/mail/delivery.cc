@@ -461,6 +461,31 @@ WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
   return verdict;
 }
 
+// A refused password or a peer that took the mail without one shows in a
+// session also when nothing waits for that peer any more.
+void SessionsWithNothingWaiting(Bbs& bbs, Report& report,
+                                const BinkdLog& sessions, const Queue& queue) {
+  for (const Session& session : sessions.sessions) {
+    const bool waits = queue.For(session.address) != nullptr;
+    if (session.end == SessionEnd::kPasswordRefused && !waits)
+      report.Fail("binkd session with " + session.address + ": " +
+                  SessionCause(session));
+    if (session.end == SessionEnd::kNotKnown && !waits) {
+      if (bbs.IsCoordinator()) {
+        report.Fail("member " + session.address +
+                    " took the mail without a session password: its "
+                    "fido/binkd.cfg has no node line for this co-ordinator");
+      } else {
+        report.Fail("the co-ordinator " + session.address +
+                    " took this BBS's mail without a session password: it "
+                    "does not know this BBS, which is no longer a member of "
+                    "the league (ask the co-ordinator's sysop; the mail "
+                    "lies in its fido/insecure)");
+      }
+    }
+  }
+}
+
 void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
                 const std::vector<Peer>& peers) {
   const Queue queue = ReadOutbound(bbs);
@@ -505,25 +530,7 @@ void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
         break;
     }
   }
-  for (const Session& session : sessions.sessions) {
-    const bool waits = queue.For(session.address) != nullptr;
-    if (session.end == SessionEnd::kPasswordRefused && !waits)
-      report.Fail("binkd session with " + session.address + ": " +
-                  SessionCause(session));
-    if (session.end == SessionEnd::kNotKnown && !waits) {
-      if (bbs.IsCoordinator()) {
-        report.Fail("member " + session.address +
-                    " took the mail without a session password: its "
-                    "fido/binkd.cfg has no node line for this co-ordinator");
-      } else {
-        report.Fail("the co-ordinator " + session.address +
-                    " took this BBS's mail without a session password: it "
-                    "does not know this BBS, which is no longer a member of "
-                    "the league (ask the co-ordinator's sysop; the mail "
-                    "lies in its fido/insecure)");
-      }
-    }
-  }
+  SessionsWithNothingWaiting(bbs, report, sessions, queue);
 }
 
 Delivered Deliver(Bbs& bbs, Report& report,
