@@ -78,7 +78,7 @@ round() {   # round [FROM]: the steps from FROM on; 0 when each exited 0
   done
   return $ok
 }
-leftovers() {   # the mail left behind anywhere
+mail_left() {   # the mail left behind anywhere
   local name
   for name in hub "${MEMBERS[@]}"; do
     # An empty flow file names nothing to send.
@@ -110,7 +110,7 @@ for _ in 1 2; do
     DURATION[${step% *}]=$((($(date +%s%N) - start) / 1000000))
   done
 done
-[ -z "$(leftovers)" ] || fail "an undisturbed round left: $(leftovers)"
+[ -z "$(mail_left)" ] || fail "an undisturbed round left: $(mail_left)"
 echo "undisturbed: send ${DURATION[send]} ms, cycle ${DURATION[cycle]} ms, receive ${DURATION[receive]} ms"
 
 POINTS=0 LOST=0 DUPLICATED=0 STUCK=0
@@ -141,7 +141,7 @@ judge() {   # judge DESCRIPTION: after the kill, the rest of the round and one m
     fi
   done
   local left
-  left=$(leftovers)
+  left=$(mail_left)
   if [ -n "$left" ]; then
     [[ $bad == *stuck* ]] || STUCK=$((STUCK + 1))
     bad="$bad stuck: left $(echo "$left" | sed "s|$W/||" | tr '\n' ' ')"

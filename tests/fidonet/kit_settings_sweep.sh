@@ -27,10 +27,9 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=league_lib.sh
 . "$HERE/league_lib.sh"
 
-said() { cat "$W/$1.out" "$W/$1.err"; }
 one_line() {   # one_line NAME: what the last run of NAME said, which must be one line
   local text
-  text=$(said "$1")
+  text=$(output "$1")
   [ "$(printf '%s\n' "$text" | grep -c .)" = 1 ] || fail "$1 said more (or less) than one line: $text"
   printf '%s\n' "${text#tlm-kit: }"
 }
@@ -72,8 +71,8 @@ refuse() {
 # remedy NAME: the "tlm-kit remove-member ..." command the last run of NAME named, run
 remedy() {
   local command
-  command=$(said "$1" | grep -o "tlm-kit remove-member $W/$1 --address [^ ,;]*" | head -1)
-  [ -n "$command" ] || fail "no remove-member remedy in: $(said "$1")"
+  command=$(output "$1" | grep -o "tlm-kit remove-member $W/$1 --address [^ ,;]*" | head -1)
+  [ -n "$command" ] || fail "no remove-member remedy in: $(output "$1")"
   eval "kit $1 remove-member ${command#tlm-kit remove-member "$W/$1" }"
   [ "$RC" = 0 ] || fail "the remedy '$command' exited $RC: $(cat "$W/$1.err")"
 }
@@ -105,7 +104,7 @@ for setting in coordinator-flag=YES route-to-address=1:234/9 network-address=1:2
   refuse "alpha $setting, check" "tlm-kit config $W/alpha ${setting%%=*}=" alpha check
   refuse "alpha $setting, send" "tlm-kit config $W/alpha ${setting%%=*}=.*nothing was done" alpha send
   [ -e "$W/alpha/game/TOLM.PLK" ] || fail "send with $setting took the scores"
-  eval "kit alpha config $(said alpha | grep -o "${setting%%=*}=[^ ]*" | head -1)"
+  eval "kit alpha config $(output alpha | grep -o "${setting%%=*}=[^ ]*" | head -1)"
 done
 expect 0 hub config coordinator-flag=NO
 refuse "hub coordinator-flag=NO, cycle" "tlm-kit config $W/hub coordinator-flag=YES" hub cycle
@@ -151,7 +150,7 @@ for folder in d-e.f_g+H gamma omega; do
   mkdir -p "$W/units-$folder"
   expect 0 "$folder" units "$W/units-$folder"
   ls "$W/units-$folder"/tlm-kit-send@*.service.d/user.conf >/dev/null 2>&1 ||
-    fail "units of $folder wrote no drop-in: $(said "$folder")"
+    fail "units of $folder wrote no drop-in: $(output "$folder")"
   works "member folder $folder at ${ADDRESS[$folder]} (and its units)"
 done
 for folder in "with blank" "é-accent"; do
@@ -192,7 +191,7 @@ for line in "1:234/x" " 1:234/13" "1:234/13.5" "01:234/13" "4096:1/1"; do
   printf '%s\r\nHand BBS\r\n' "$line" >>"$W/hub/module/TLM-NODE.LST"
   refuse "node list entry \"$line\", cycle" "entry 3 of the node list, \"$line\".*nothing was done" hub cycle
   kit hub check
-  if [ "$RC" != 1 ] || ! said hub | grep -F "entry 3 of the node list, \"$line\"" >/dev/null; then
+  if [ "$RC" != 1 ] || ! output hub | grep -F "entry 3 of the node list, \"$line\"" >/dev/null; then
     fail "check did not name \"$line\""
   fi
   refuse "node list entry \"$line\", add-member" "^not added: entry 3 of the node list" \

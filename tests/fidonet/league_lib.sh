@@ -196,8 +196,11 @@ same_top() {
     cmp -s "$W/$name/game/TOP-IBBS.DAT" "$W/$HUB/game/TOP-IBBS.DAT" || fail "$name: TOP-IBBS.DAT is not the hub's"
   done
 }
+output() {   # output NAME: what the last run of NAME said (out, then err)
+  cat "$W/$1.out" "$W/$1.err"
+}
 said() {   # said NAME PATTERN: the last run of NAME said it (out or err)
-  cat "$W/$1.out" "$W/$1.err" | grep -E -- "$2" >/dev/null
+  output "$1" | grep -E -- "$2" >/dev/null
 }
 whole_round() {   # everything delivered, every exit 0
   local name
