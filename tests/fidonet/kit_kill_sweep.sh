@@ -194,7 +194,7 @@ play_for() {   # the round up to the step before the killed one
 for index in 0 2 3; do   # send alpha, cycle hub, receive alpha
   command=${STEPS[$index]% *}
   for ((m = 0; m < MOMENTS; m++)); do
-    delay=$(awk -v d="${DURATION[$command]}" -v m="$m" -v n="$MOMENTS" 'BEGIN { printf "%.3f", d * m / (n - 1) / 1000 }')
+    delay=$(awk -v d="${DURATION[$command]}" -v m="$m" -v n="$MOMENTS" 'BEGIN { printf "%.3f", (n > 1 ? d * m / (n - 1) / 1000 : 0) }')
     killed_run "$index" kit "$delay"
     killed_run "$index" tree "$delay"
   done
