@@ -121,6 +121,87 @@ std::string CommandHelp(const CommandSpec& command) {
   return text;
 }
 
+namespace {
+
+// Takes the option args[i] (and its value, the next word, when it is not
+// given with "="); the refusal when the command has no such option or the
+// value does not do.
+std::optional<Parsed> TakeOption(const CommandSpec& command,
+                                 const std::vector<std::string>& args,
+                                 size_t& i, Arguments& arguments) {
+  const std::string& arg = args[i];
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  const auto option =
+      std::find_if(command.options.begin(), command.options.end(),
+                   [&](const OptionSpec& o) { return o.name == name; });
+  if (option == command.options.end())
+    return Error(&command, "unknown option " + OneLine(name));
+  if (option->metavar.empty()) {
+    if (equals != std::string::npos)
+      return Error(&command, name + " takes no value");
+    arguments.flags.insert(name);
+    return std::nullopt;
+  }
+  std::string value;
+  if (equals != std::string::npos) {
+    value = arg.substr(equals + 1);
+  } else {
+    if (i + 1 >= args.size())
+      return Error(&command, name + " needs a value (" + option->metavar + ")");
+    value = args[++i];
+  }
+  if (!option->choices.empty() &&
+      std::find(option->choices.begin(), option->choices.end(), value) ==
+          option->choices.end())
+    return Error(&command, name + ": " + OneLine("\"" + value + "\"") +
+                               " is not one of " +
+                               OptionUsage(*option).substr(name.size() + 1));
+  if (arguments.values.count(name) != 0 && arguments.values[name] != value)
+    return Error(&command, name + " is given twice");
+  arguments.values[name] = value;
+  return std::nullopt;
+}
+
+// Takes BBS-DIR and the words after it; the refusal when they, or the
+// options required, are not as the command wants them.
+std::optional<Parsed> TakeWords(const CommandSpec& command,
+                                const std::vector<std::string>& positional,
+                                Arguments& arguments) {
+  if (positional.empty()) return Error(&command, "BBS-DIR is required");
+  if (positional[0].empty())
+    return Error(
+        &command,
+        "BBS-DIR is empty (an unset variable?): give the BBS's folder");
+  arguments.bbs = positional[0];
+  arguments.words.assign(positional.begin() + 1, positional.end());
+  const int count = static_cast<int>(arguments.words.size());
+  const int least = command.words ? command.words->least : 0;
+  const int most = command.words ? command.words->most : 0;
+  if (count < least)
+    return Error(&command, command.words->metavar + " is required");
+  if (most >= 0 && count > most)
+    return Error(&command,
+                 "unexpected " + OneLine("\"" + arguments.words[most] + "\""));
+  std::vector<std::string> missing;
+  for (const OptionSpec& option : command.options) {
+    if (option.required && arguments.values.count(option.name) == 0)
+      missing.push_back(option.name);
+  }
+  if (!missing.empty()) {
+    std::string list;
+    for (size_t i = 0; i < missing.size(); ++i)
+      list += (i ? ", " : "") + missing[i];
+    return Error(&command, "required: " + list);
+  }
+  for (const auto& [name, value] : arguments.values) {
+    if (value.empty()) return Error(&command, name + " is empty");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Parsed ParseCommandLine(const std::vector<CommandSpec>& commands,
                         const std::vector<std::string>& args) {
   Parsed parsed;
@@ -159,73 +240,16 @@ Parsed ParseCommandLine(const std::vector<CommandSpec>& commands,
       return parsed;
     }
     if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      const size_t equals = arg.find('=');
-      const std::string name = arg.substr(0, equals);
-      const auto option =
-          std::find_if(command.options.begin(), command.options.end(),
-                       [&](const OptionSpec& o) { return o.name == name; });
-      if (option == command.options.end())
-        return Error(&command, "unknown option " + OneLine(name));
-      if (option->metavar.empty()) {
-        if (equals != std::string::npos)
-          return Error(&command, name + " takes no value");
-        parsed.arguments.flags.insert(name);
-        continue;
-      }
-      std::string value;
-      if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-      } else {
-        if (i + 1 >= args.size())
-          return Error(&command,
-                       name + " needs a value (" + option->metavar + ")");
-        value = args[++i];
-      }
-      if (!option->choices.empty() &&
-          std::find(option->choices.begin(), option->choices.end(), value) ==
-              option->choices.end())
-        return Error(&command,
-                     name + ": " + OneLine("\"" + value + "\"") +
-                         " is not one of " +
-                         OptionUsage(*option).substr(name.size() + 1));
-      if (parsed.arguments.values.count(name) != 0 &&
-          parsed.arguments.values[name] != value)
-        return Error(&command, name + " is given twice");
-      parsed.arguments.values[name] = value;
+      if (std::optional<Parsed> refused =
+              TakeOption(command, args, i, parsed.arguments))
+        return *refused;
       continue;
     }
     positional.push_back(arg);
   }
-  if (positional.empty()) return Error(&command, "BBS-DIR is required");
-  if (positional[0].empty())
-    return Error(
-        &command,
-        "BBS-DIR is empty (an unset variable?): give the BBS's folder");
-  parsed.arguments.bbs = positional[0];
-  parsed.arguments.words.assign(positional.begin() + 1, positional.end());
-  const int count = static_cast<int>(parsed.arguments.words.size());
-  const int least = command.words ? command.words->least : 0;
-  const int most = command.words ? command.words->most : 0;
-  if (count < least)
-    return Error(&command, command.words->metavar + " is required");
-  if (most >= 0 && count > most)
-    return Error(
-        &command,
-        "unexpected " + OneLine("\"" + parsed.arguments.words[most] + "\""));
-  std::vector<std::string> missing;
-  for (const OptionSpec& option : command.options) {
-    if (option.required && parsed.arguments.values.count(option.name) == 0)
-      missing.push_back(option.name);
-  }
-  if (!missing.empty()) {
-    std::string list;
-    for (size_t i = 0; i < missing.size(); ++i)
-      list += (i ? ", " : "") + missing[i];
-    return Error(&command, "required: " + list);
-  }
-  for (const auto& [name, value] : parsed.arguments.values) {
-    if (value.empty()) return Error(&command, name + " is empty");
-  }
+  if (std::optional<Parsed> refused =
+          TakeWords(command, positional, parsed.arguments))
+    return *refused;
   parsed.kind = Parsed::Kind::kRun;
   return parsed;
 }
