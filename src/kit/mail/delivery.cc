@@ -308,36 +308,31 @@ std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue) {
   return UnnamedCopies(RegularFiles(bbs.context(), attach), attach, named);
 }
 
-Scanned Scan(Bbs& bbs, Report& report) {
-  Scanned scanned;
+namespace {
+
+// The messages crashmail put in its bad area during this run (not among
+// `before`), one problem for them all.
+void JudgeBadArea(Bbs& bbs, Report& report,
+                  const std::set<std::string>& before) {
   Context& context = bbs.context();
-  const std::string netmail = bbs.Path("netmail");
-  const std::set<std::string> bad_before = [&] {
-    const std::vector<std::string> names =
-        MessageFiles(context, bbs.Path("fido/bad"));
-    return std::set<std::string>(names.begin(), names.end());
-  }();
-  // The packets whose messages crashmail is about to take.
-  const std::set<std::string> offered = PacketsNamed(context, netmail);
-  const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
-  if (!said) return scanned;
-  scanned.ran = true;
-  scanned.busy = said->busy;
-  RemoveExportedMessages(bbs, report.command());
-  for (const std::string& address : said->lost)
-    report.Fail("crashmail: no routing configured for " + address +
-                ", message lost (it is in fido/bad; its packet stays in "
-                "data/)");
   size_t new_bad = 0;
   for (const std::string& name : MessageFiles(context, bbs.Path("fido/bad")))
-    new_bad += bad_before.count(name) ? 0 : 1;
+    new_bad += before.count(name) ? 0 : 1;
   if (new_bad > 0 && !report.FailedWith("fido/bad"))
     report.Fail("crashmail put " + std::to_string(new_bad) +
                 " message(s) in its bad area fido/bad (log/crashmail.log)");
+}
 
+// The packet copies in the attach folder that no flow file names: those
+// binkd sent before it was stopped are removed, the rest a problem of the
+// run (or a wait while another crashmail of the BBS may be writing their
+// flow files). Gives the ones left; `sent` is read once, when needed.
+std::vector<std::string> JudgeUnqueuedCopies(
+    Bbs& bbs, Report& report, const std::set<std::string>& offered,
+    std::optional<std::set<std::string>>& sent) {
+  Context& context = bbs.context();
   const Queue queue = ReadOutbound(bbs);
   std::vector<std::string> unqueued = UnqueuedCopies(bbs, queue);
-  std::optional<std::set<std::string>> sent;
   std::erase_if(unqueued, [&](const std::string& copy) {
     // binkd killed after sending a copy and before removing it: delivered.
     if (!sent) sent = SentCopies(bbs);
@@ -373,7 +368,17 @@ Scanned Scan(Bbs& bbs, Report& report) {
                 "sends it (crashmail writes none when the disk is full): "
                 "free space, remove the copy, and the next run sends anew");
   }
-  const std::set<std::string> kept = PacketsNamed(context, netmail);
+  return unqueued;
+}
+
+// The packets of data/ after the scan: removed once crashmail holds their
+// copies (or binkd sent one), else a wait or a problem that says why.
+void SettleDataPackets(Bbs& bbs, Report& report,
+                       const std::set<std::string>& offered, bool met_busy,
+                       const std::vector<std::string>& unqueued,
+                       std::optional<std::set<std::string>>& sent) {
+  Context& context = bbs.context();
+  const std::set<std::string> kept = PacketsNamed(context, bbs.Path("netmail"));
   const std::vector<std::string> copies =
       RegularFiles(context, bbs.Path(kAttachFolder));
   auto present = [&](const std::string& name) {
@@ -395,7 +400,7 @@ Scanned Scan(Bbs& bbs, Report& report) {
       context.folders.RemoveEntry(source);
       bbs.Log(report.command(),
               "data/" + name + " removed: crashmail holds its copy");
-    } else if (offered.count(core::Upper(name)) && !said->busy.empty()) {
+    } else if (offered.count(core::Upper(name)) && met_busy) {
       // crashmail met a node busy and keeps that node's mail for its next
       // run, under names of its own: a wait, and the packet stays.
       report.Wait("crashmail holds the message for data/" + Shown(name) +
@@ -413,6 +418,36 @@ Scanned Scan(Bbs& bbs, Report& report) {
               "data/" + name + " removed: binkd sent its copy");
     }
   }
+}
+
+}  // namespace
+
+Scanned Scan(Bbs& bbs, Report& report) {
+  Scanned scanned;
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  const std::set<std::string> bad_before = [&] {
+    const std::vector<std::string> names =
+        MessageFiles(context, bbs.Path("fido/bad"));
+    return std::set<std::string>(names.begin(), names.end());
+  }();
+  // The packets whose messages crashmail is about to take.
+  const std::set<std::string> offered = PacketsNamed(context, netmail);
+  const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
+  if (!said) return scanned;
+  scanned.ran = true;
+  scanned.busy = said->busy;
+  RemoveExportedMessages(bbs, report.command());
+  for (const std::string& address : said->lost)
+    report.Fail("crashmail: no routing configured for " + address +
+                ", message lost (it is in fido/bad; its packet stays in "
+                "data/)");
+  JudgeBadArea(bbs, report, bad_before);
+
+  std::optional<std::set<std::string>> sent;
+  const std::vector<std::string> unqueued =
+      JudgeUnqueuedCopies(bbs, report, offered, sent);
+  SettleDataPackets(bbs, report, offered, !said->busy.empty(), unqueued, sent);
   for (const std::string& name : MessageFiles(context, netmail))
     report.Fail("crashmail did not export netmail/" + name +
                 " (log/crashmail.log)");
