@@ -177,24 +177,11 @@ void PrintTopTen(const Board& board) {
             << "\n";
 }
 
-}  // namespace
-
-int LeagueDemoMain(const std::string& program_path) {
-  const fs::path bin = fs::canonical(fs::path(program_path)).parent_path();
-  const fs::path module = bin / "TLM-IBBS";
-  if (!fs::exists(module) || !fs::exists(bin / "DIRLIST")) {
-    std::cerr << "league_demo: TLM-IBBS and DIRLIST must be built beside it in "
-              << bin << "\n";
-    return 1;
-  }
-  char scratch[] = "/tmp/tlm-demo.XXXXXX";
-  if (mkdtemp(scratch) == nullptr) {
-    std::cerr << "league_demo: cannot make a scratch folder under /tmp\n";
-    return 1;
-  }
-  const fs::path root = scratch;
-  const std::string hub_address = "1:234/5";
-  std::vector<Board> boards = {
+// The demo's three boards below `root`: the co-ordinator and two members,
+// ten players each.
+std::vector<Board> DemoBoards(const fs::path& root,
+                              const std::string& hub_address) {
+  return {
       {hub_address,
        "Hub Board",
        true,
@@ -238,6 +225,80 @@ int LeagueDemoMain(const std::string& program_path) {
         {"Dot", 10}},
        root / "beta"},
   };
+}
+
+// One league cycle: the members send, the co-ordinator files and sends the
+// result, the members take it. False when a step failed.
+bool PlayCycle(const fs::path& module, std::vector<Board>& boards) {
+  Board& hub = boards[0];
+  std::cout << "1. The members send their scores:\n";
+  for (size_t i = 1; i < boards.size(); ++i) {
+    if (!Step(module, boards[i], "-IBBSOUT")) return false;
+    CarryMail(boards[i], boards);
+  }
+  std::cout
+      << "2. The co-ordinator files them and sends the league's result:\n";
+  if (!Step(module, hub, "-IBBSIN") || !Step(module, hub, "-IBBSOUT"))
+    return false;
+  CarryMail(hub, boards);
+  std::cout << "3. The members take the result to their games:\n";
+  for (size_t i = 1; i < boards.size(); ++i) {
+    if (!Step(module, boards[i], "-IBBSIN")) return false;
+  }
+  return true;
+}
+
+// Whether every board's game holds the co-ordinator's top-ten; says which
+// does not.
+bool EveryGameHasTheTopTen(const std::vector<Board>& boards) {
+  const Board& hub = boards[0];
+  const std::string top = ReadFile(hub.root / "game" / exchange::kTopTenFile);
+  for (const Board& board : boards) {
+    if (top.size() != 11 * exchange::kScoreRecordLength ||
+        ReadFile(board.root / "game" / exchange::kTopTenFile) != top) {
+      std::cout << "\n"
+                << board.name
+                << "'s game did not get the league's top-ten; see "
+                << (board.root / "logs").string() << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+void PrintWhereTheFilesAre(const std::vector<Board>& boards) {
+  const Board& hub = boards[0];
+  std::cout << "\nWhere the files are (each board: ibbs/ module, game/, data/, "
+               "netmail/,"
+               " inbound/, logs/):\n";
+  for (const Board& board : boards) {
+    std::cout << "  " << std::left << std::setw(12) << board.name << " "
+              << board.root.string() << "\n";
+  }
+  std::cout << "  top-ten files: <board>/game/TOP-IBBS.DAT; activity logs: "
+               "<board>/logs/TLM-IBBS.LOG; screens: <board>/logs/screen.txt\n"
+            << "  co-ordinator's database: " << (hub.root / "ibbs").string()
+            << "/TLM-IBBS.{DAT,IDX,PKS,GHS}\n";
+}
+
+}  // namespace
+
+int LeagueDemoMain(const std::string& program_path) {
+  const fs::path bin = fs::canonical(fs::path(program_path)).parent_path();
+  const fs::path module = bin / "TLM-IBBS";
+  if (!fs::exists(module) || !fs::exists(bin / "DIRLIST")) {
+    std::cerr << "league_demo: TLM-IBBS and DIRLIST must be built beside it in "
+              << bin << "\n";
+    return 1;
+  }
+  char scratch[] = "/tmp/tlm-demo.XXXXXX";
+  if (mkdtemp(scratch) == nullptr) {
+    std::cerr << "league_demo: cannot make a scratch folder under /tmp\n";
+    return 1;
+  }
+  const fs::path root = scratch;
+  const std::string hub_address = "1:234/5";
+  std::vector<Board> boards = DemoBoards(root, hub_address);
   Board& hub = boards[0];
 
   std::cout << "A league cycle in " << root.string() << "\n"
@@ -254,42 +315,9 @@ int LeagueDemoMain(const std::string& program_path) {
   test_support::WriteHostFile((hub.root / "ibbs" / core::kNodeFile).string(),
                               test_support::NodeList(installations));
 
-  std::cout << "1. The members send their scores:\n";
-  for (size_t i = 1; i < boards.size(); ++i) {
-    if (!Step(module, boards[i], "-IBBSOUT")) return 1;
-    CarryMail(boards[i], boards);
-  }
-  std::cout
-      << "2. The co-ordinator files them and sends the league's result:\n";
-  if (!Step(module, hub, "-IBBSIN") || !Step(module, hub, "-IBBSOUT")) return 1;
-  CarryMail(hub, boards);
-  std::cout << "3. The members take the result to their games:\n";
-  for (size_t i = 1; i < boards.size(); ++i) {
-    if (!Step(module, boards[i], "-IBBSIN")) return 1;
-  }
-
-  const std::string top = ReadFile(hub.root / "game" / exchange::kTopTenFile);
-  for (const Board& board : boards) {
-    if (top.size() != 11 * exchange::kScoreRecordLength ||
-        ReadFile(board.root / "game" / exchange::kTopTenFile) != top) {
-      std::cout << "\n"
-                << board.name
-                << "'s game did not get the league's top-ten; see "
-                << (board.root / "logs").string() << "\n";
-      return 1;
-    }
-  }
+  if (!PlayCycle(module, boards)) return 1;
+  if (!EveryGameHasTheTopTen(boards)) return 1;
   PrintTopTen(boards[1]);
-  std::cout << "\nWhere the files are (each board: ibbs/ module, game/, data/, "
-               "netmail/,"
-               " inbound/, logs/):\n";
-  for (const Board& board : boards) {
-    std::cout << "  " << std::left << std::setw(12) << board.name << " "
-              << board.root.string() << "\n";
-  }
-  std::cout << "  top-ten files: <board>/game/TOP-IBBS.DAT; activity logs: "
-               "<board>/logs/TLM-IBBS.LOG; screens: <board>/logs/screen.txt\n"
-            << "  co-ordinator's database: " << (hub.root / "ibbs").string()
-            << "/TLM-IBBS.{DAT,IDX,PKS,GHS}\n";
+  PrintWhereTheFilesAre(boards);
   return 0;
 }
