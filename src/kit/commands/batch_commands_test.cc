@@ -936,6 +936,17 @@ TEST_F(BatchTest, APacketWhoseCopyTheServerSentLeavesData) {
   EXPECT_FALSE(league.disk.Has("/hub/data/TM863541.002"));
 }
 
+TEST_F(BatchTest, AnEmptyPacketAStoppedModuleLeftGoesWhenNoModuleRuns) {
+  // TLM-IBBS was stopped just after it made the packet: no byte of it, no
+  // message names it.
+  league.disk.Put("/hub/data/TM863541.003", "");
+  league.Play(hub);
+  EXPECT_EQ(league.Run("cycle", hub), kExitOk) << league.err();
+  EXPECT_FALSE(league.disk.Has("/hub/data/TM863541.003"));
+  EXPECT_TRUE(Has(league.Log(hub, "tlm-kit.log"),
+                  "data/TM863541.003 removed: an empty packet"));
+}
+
 }  // namespace
 }  // namespace kit
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -310,6 +311,13 @@ std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue) {
 
 namespace {
 
+// Whether no TLM-IBBS runs in the BBS's module folder now: its run lock
+// is free.
+bool ModuleAtRest(Bbs& bbs) {
+  return bbs.context().folders.LockFolder(
+             bbs.Path("module"), std::chrono::milliseconds(0)) != nullptr;
+}
+
 // The messages crashmail put in its bad area during this run (not among
 // `before`), one problem for them all.
 void JudgeBadArea(Bbs& bbs, Report& report,
@@ -416,6 +424,16 @@ void SettleDataPackets(Bbs& bbs, Report& report,
       context.folders.RemoveEntry(source);
       bbs.Log(report.command(),
               "data/" + name + " removed: binkd sent its copy");
+    } else if (!present(name) && LengthOf(context, source) == 0 &&
+               ModuleAtRest(bbs)) {
+      // A TLM-IBBS stopped just after it made the packet, before a byte or
+      // its message was written: nothing of it can be sent, and its
+      // scores go in the next packet.
+      context.folders.RemoveEntry(source);
+      bbs.Log(report.command(), "data/" + name +
+                                    " removed: an empty packet no message "
+                                    "names (a TLM-IBBS run stopped as it "
+                                    "began it)");
     }
   }
 }
