@@ -102,6 +102,81 @@ void JudgeFetch(Report& report, const std::string& hub,
   }
 }
 
+// What a stopped or faulty run leaves is mended before anything runs: an
+// entry the compiler would turn into another address or a member listed
+// twice (two packets every cycle) stops the cycle; a new season a stopped
+// run committed to is finished, and so is a rename, so nothing is filed
+// under a name the slot has left. False when the cycle stops here.
+bool ReadyToCycle(Bbs& bbs, Report& report) {
+  for (const std::string& fault : NodeListFaults(ReadNodeList(bbs), bbs.root()))
+    report.Fail(fault + "; nothing was done");
+  if (!report.failures().empty()) return false;
+  if (!FinishPendingSeason(bbs, report)) return false;
+  if (const std::optional<PendingRename> rename = PendingRenameOf(bbs)) {
+    const auto lock = LockModule(bbs, "cycle");
+    if (FinishStoppedRename(bbs))
+      Note(bbs, "cycle",
+           "finished the rename of " + rename->address + " from " +
+               Shown(rename->old_name) + " that a stopped run left");
+  }
+  return true;
+}
+
+// What the steps of a cycle share: the league's members, the packets
+// filed (-1 when the module failed) and what the calls delivered.
+struct Cycle {
+  Bbs& bbs;
+  Report& report;
+  std::vector<Peer> members;
+  int filed = 0;
+  Delivered delivered;
+};
+
+// A member without a ROUTE line is named by RouteMessages, which keeps its
+// message and packet; one without a node line here.
+void NameMembersWithoutNode(Cycle& cycle) {
+  Bbs& bbs = cycle.bbs;
+  const std::string cfg =
+      ReadIfPresent(bbs.context(), bbs.Path(kBinkdFile)).value_or("");
+  for (const Peer& member : cycle.members) {
+    if (!FindNode(cfg, member.address))
+      cycle.report.Fail("member " + member.address + " (" + member.name +
+                        ") has no node line in fido/binkd.cfg: add it again "
+                        "(tlm-kit remove-member " +
+                        bbs.root() + " --address " + member.address +
+                        " removes it"
+                        ", then add-member)");
+  }
+}
+
+// A member whose call the server had refused (a busy flag a killed binkd
+// left) hands its packet over in the cycle's own call: filed now, and the
+// new result sent to the members whose packets came, rather than a cycle
+// later. The others get it only when it differs from the one they have: a
+// second call to every member for a late packet that changes nothing would
+// double the cycle.
+void DeliverLatePackets(Cycle& cycle) {
+  Bbs& bbs = cycle.bbs;
+  Report& report = cycle.report;
+  std::set<std::string> senders;
+  for (const ReceivedFile& f : cycle.delivered.sessions.received) {
+    if (exchange::ListsPacket(f.name)) senders.insert(f.from);
+  }
+  if (senders.empty()) return;
+  const int again = TakeInbound(bbs, report, cycle.members);
+  const std::vector<std::string> before =
+      MessageFiles(bbs.context(), bbs.Path("netmail"));
+  const std::string result = TonightsResult(bbs);
+  if (again > 0 && ModuleStep(bbs, report, "-IBBSOUT")) {
+    cycle.filed += again;
+    if (TonightsResult(bbs) == result)
+      DropNewMessagesExcept(bbs, report.command(), before, senders);
+    const int sent_before = cycle.delivered.packets_sent;
+    cycle.delivered = Deliver(bbs, report);
+    cycle.delivered.packets_sent += sent_before;
+  }
+}
+
 }  // namespace
 
 int RunSend(Context& context, const Arguments& arguments) {
@@ -180,70 +255,20 @@ int RunCycle(Context& context, const Arguments& arguments) {
   const BbsLock bbs_lock(bbs, BbsLock::kBatch, "cycle");
   Report report(bbs, "cycle");
   NeedMailPrograms(bbs, report);
-  // An entry the compiler would turn into another address, or a member
-  // listed twice (two packets every cycle): mended before anything runs.
-  for (const std::string& fault : NodeListFaults(ReadNodeList(bbs), bbs.root()))
-    report.Fail(fault + "; nothing was done");
-  if (!report.failures().empty()) return report.Finish();
-  // A new season a stopped run committed to is finished first.
-  if (!FinishPendingSeason(bbs, report)) return report.Finish();
-  // So is a rename: nothing is filed under a name the slot has left.
-  if (const std::optional<PendingRename> rename = PendingRenameOf(bbs)) {
-    const auto lock = LockModule(bbs, "cycle");
-    if (FinishStoppedRename(bbs))
-      Note(bbs, "cycle",
-           "finished the rename of " + rename->address + " from " +
-               Shown(rename->old_name) + " that a stopped run left");
-  }
-  const std::vector<Peer> members = LeaguePeers(bbs);
+  if (!ReadyToCycle(bbs, report)) return report.Finish();
+  Cycle cycle{bbs, report, LeaguePeers(bbs), 0, {}};
   // -IBBSIN first, so the members' latest scores are in the result.
-  int filed = TakeInbound(bbs, report, members);
+  cycle.filed = TakeInbound(bbs, report, cycle.members);
   // Without the co-ordinator's own export -IBBSOUT sends nothing at all.
   const std::optional<std::string> missing = ExportMissing(bbs);
   if (missing) report.Fail(*missing);
   const std::string idle = NothingToSend(bbs);
-  Delivered delivered;
   const bool ranked =
-      filed >= 0 && !missing && ModuleStep(bbs, report, "-IBBSOUT");
-  if (filed >= 0 && (missing || ranked)) {
-    // A member without a ROUTE line is named by RouteMessages, which keeps
-    // its message and packet; one without a node line here.
-    const std::string cfg =
-        ReadIfPresent(context, bbs.Path(kBinkdFile)).value_or("");
-    for (const Peer& member : members) {
-      if (!FindNode(cfg, member.address))
-        report.Fail("member " + member.address + " (" + member.name +
-                    ") has no node line in fido/binkd.cfg: add it again "
-                    "(tlm-kit remove-member " +
-                    bbs.root() + " --address " + member.address +
-                    " removes it"
-                    ", then add-member)");
-    }
-    delivered = Deliver(bbs, report);
-    // A member whose call the server had refused (a busy flag a killed
-    // binkd left) hands its packet over in the cycle's own call: filed
-    // now, and the new result sent to the members whose packets came,
-    // rather than a cycle later. The others get it only when it differs
-    // from the one they have: a second call to every member for a late
-    // packet that changes nothing would double the cycle.
-    std::set<std::string> senders;
-    for (const ReceivedFile& f : delivered.sessions.received) {
-      if (exchange::ListsPacket(f.name)) senders.insert(f.from);
-    }
-    if (!senders.empty()) {
-      const int again = TakeInbound(bbs, report, members);
-      const std::vector<std::string> before =
-          MessageFiles(context, bbs.Path("netmail"));
-      const std::string result = TonightsResult(bbs);
-      if (again > 0 && ModuleStep(bbs, report, "-IBBSOUT")) {
-        filed += again;
-        if (TonightsResult(bbs) == result)
-          DropNewMessagesExcept(bbs, report.command(), before, senders);
-        const int sent_before = delivered.packets_sent;
-        delivered = Deliver(bbs, report);
-        delivered.packets_sent += sent_before;
-      }
-    }
+      cycle.filed >= 0 && !missing && ModuleStep(bbs, report, "-IBBSOUT");
+  if (cycle.filed >= 0 && (missing || ranked)) {
+    NameMembersWithoutNode(cycle);
+    cycle.delivered = Deliver(bbs, report);
+    DeliverLatePackets(cycle);
   }
   // Tonight's standings join the season's history before the page shows
   // them.
@@ -254,9 +279,9 @@ int RunCycle(Context& context, const Arguments& arguments) {
   NameBinkdRefusals(bbs, report.command());
   report.Settle();
   if (report.failures().empty() && report.waits().empty())
-    context.out << "cycle: filed " << Count(filed, "packet") << ", sent "
-                << delivered.packets_sent
-                << (delivered.packets_sent == 0 ? idle : std::string())
+    context.out << "cycle: filed " << Count(cycle.filed, "packet") << ", sent "
+                << cycle.delivered.packets_sent
+                << (cycle.delivered.packets_sent == 0 ? idle : std::string())
                 << ", all delivered\n";
   return report.Finish();
 }
