@@ -69,111 +69,134 @@ void CheckRoot(const std::string& root) {
                    "/srv/league/my-bbs");
 }
 
-}  // namespace
-
-int RunInit(Context& context, const Arguments& arguments) {
-  const std::string role = *arguments.Get("--role");
-  const std::string address =
-      CheckAddress(*arguments.Get("--address"), "--address");
-  const std::string name = CheckText(*arguments.Get("--name"), "--name", 34);
-  const std::string sysop = CheckText(*arguments.Get("--sysop"), "--sysop", 35);
-  const std::string location =
-      CheckText(arguments.GetOr("--location", "Somewhere"), "--location", 60);
-  const HostPort listen = CheckHostPort(*arguments.Get("--listen"), "--listen");
-  const std::optional<std::string> password = ReadPassword(
-      context, arguments.Get("--password"), arguments.Get("--password-file"));
-  std::string hub = address;
+// The values of an init, each checked as the sysop gave it; `hub` is the
+// BBS's own address on a co-ordinator.
+struct InitValues {
+  std::string role;
+  std::string address;
+  std::string name;
+  std::string sysop;
+  std::string location;
+  HostPort listen;
+  std::optional<std::string> password;
+  std::string hub;
   std::optional<HostPort> hub_host;
-  if (role == kMember) {
-    if (!arguments.Get("--hub") || !arguments.Get("--hub-host") || !password)
+};
+
+InitValues CheckValues(Context& context, const Arguments& arguments) {
+  InitValues v;
+  v.role = *arguments.Get("--role");
+  v.address = CheckAddress(*arguments.Get("--address"), "--address");
+  v.name = CheckText(*arguments.Get("--name"), "--name", 34);
+  v.sysop = CheckText(*arguments.Get("--sysop"), "--sysop", 35);
+  v.location =
+      CheckText(arguments.GetOr("--location", "Somewhere"), "--location", 60);
+  v.listen = CheckHostPort(*arguments.Get("--listen"), "--listen");
+  v.password = ReadPassword(context, arguments.Get("--password"),
+                            arguments.Get("--password-file"));
+  v.hub = v.address;
+  if (v.role == kMember) {
+    if (!arguments.Get("--hub") || !arguments.Get("--hub-host") || !v.password)
       throw KitError(
           "a member needs --hub ADDR, --hub-host HOST:PORT and --password "
           "(or --password-file FILE)");
-    hub = CheckAddress(*arguments.Get("--hub"), "--hub");
-    hub_host = CheckHostPort(*arguments.Get("--hub-host"), "--hub-host");
-    if (hub == address) throw KitError("--hub is this BBS's own address");
+    v.hub = CheckAddress(*arguments.Get("--hub"), "--hub");
+    v.hub_host = CheckHostPort(*arguments.Get("--hub-host"), "--hub-host");
+    if (v.hub == v.address) throw KitError("--hub is this BBS's own address");
   } else if (arguments.Get("--hub") || arguments.Get("--hub-host") ||
-             password) {
+             v.password) {
     throw KitError(
         "--hub, --hub-host and --password are for a member; a co-ordinator "
         "adds its members with tlm-kit add-member");
   }
-  Bbs bbs(context, arguments.bbs);
-  CheckRoot(bbs.root());
-  if (password) bbs.AddSecret(*password);
-  const std::string templates = FindTemplates(context);
-  const std::string programs =
-      FindPrograms(context, arguments.Get("--programs"));
+  return v;
+}
 
-  // The module's configuration, as the setup's editor makes it.
+// The module's configuration, as the setup's editor makes it.
+core::Configuration ModuleConfiguration(const Bbs& bbs, const InitValues& v) {
   core::Configuration config = setup::DefaultConfiguration();
-  Apply(config, "network-address", address);
-  Apply(config, "route-to-address", hub);
+  Apply(config, "network-address", v.address);
+  Apply(config, "route-to-address", v.hub);
   for (const PathSetting& setting : kPathSettings)
     Apply(config, setting.name, bbs.Path(setting.folder));
   // The mail programs need crash mail (binkd calls at once) and kill/sent
   // (crashmail removes an exported message).
   Apply(config, "attach-flag", "CRASH");
   Apply(config, "direct-flag", "YES");
-  Apply(config, "coordinator-flag", role == kCoordinator ? "YES" : "NO");
-  Apply(config, "sysop-name", sysop);
-  Apply(config, "bbs-name", name);
+  Apply(config, "coordinator-flag", v.role == kCoordinator ? "YES" : "NO");
+  Apply(config, "sysop-name", v.sysop);
+  Apply(config, "bbs-name", v.name);
   setup::DeriveSavedFields(config);
+  return config;
+}
 
-  // The mail programs' settings, from their templates.
+// What the mail programs' templates are filled with.
+TemplateValues MailValues(const Bbs& bbs, const InitValues& v) {
+  const HostPort& listen = v.listen;
   TemplateValues values;
   values.words = {
       {"BBS", bbs.root()},
-      {"ADDRESS", address},
-      {"ZONE", std::to_string(ParseFido(address)->zone)},
-      {"SYSOP", sysop},
-      {"SYSNAME", name},
-      {"LOCATION", location},
+      {"ADDRESS", v.address},
+      {"ZONE", std::to_string(ParseFido(v.address)->zone)},
+      {"SYSOP", v.sysop},
+      {"SYSNAME", v.name},
+      {"LOCATION", v.location},
       {"LISTEN", listen.Text()},
       {"BINDADDR", AnyHost(listen.host) ? "*"
                    : listen.host[0] == '['
                        ? listen.host.substr(1, listen.host.size() - 2)
                        : listen.host}};
   values.lines = {{"ROUTES", {}}, {"NODES", {}}};
-  if (role == kMember) {
-    values.lines["ROUTES"] = {RouteLineFor(hub, address)};
-    values.lines["NODES"] = {NodeLineFor(hub, hub_host->Text(), *password)};
+  if (v.role == kMember) {
+    values.lines["ROUTES"] = {RouteLineFor(v.hub, v.address)};
+    values.lines["NODES"] = {
+        NodeLineFor(v.hub, v.hub_host->Text(), *v.password)};
   }
+  return values;
+}
+
+// binkd's settings from its template; a server listening on every
+// interface calls out from any address.
+std::string BinkdSettings(const std::string& filled, const HostPort& listen) {
+  if (!AnyHost(listen.host)) return filled;
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitLines(filled)) {
+    if (line.rfind("bindaddr ", 0) != 0) lines.push_back(line);
+  }
+  return JoinLines(lines);
+}
+
+// The files an init writes, the kit's state file aside.
+std::vector<Planned> PlanFiles(Context& context, const Bbs& bbs,
+                               const InitValues& v,
+                               const core::Configuration& config,
+                               const std::string& templates) {
+  const TemplateValues values = MailValues(bbs, v);
   const std::string prefs = FillTemplate(
       ReadWhole(context, platform::JoinPath(templates, kPrefsTemplate)), values,
       kPrefsTemplate);
-  std::string binkd = FillTemplate(
-      ReadWhole(context, platform::JoinPath(templates, kBinkdTemplate)), values,
-      kBinkdTemplate);
-  if (AnyHost(listen.host)) {
-    // Calls go out from any address.
-    std::vector<std::string> lines;
-    for (const std::string& line : SplitLines(binkd)) {
-      if (line.rfind("bindaddr ", 0) != 0) lines.push_back(line);
-    }
-    binkd = JoinLines(lines);
-  }
-
+  const std::string binkd = BinkdSettings(
+      FillTemplate(
+          ReadWhole(context, platform::JoinPath(templates, kBinkdTemplate)),
+          values, kBinkdTemplate),
+      v.listen);
   std::vector<Planned> planned = {
       {bbs.ModulePath(core::kConfigurationFile), config.ToBytes(), 0644},
       {bbs.Path(kPrefsFile), prefs, 0644},
       {bbs.Path(kBinkdFile), binkd, 0600},
   };
-  if (role == kCoordinator) {
+  if (v.role == kCoordinator) {
     // An empty node list: add-member fills it.
     planned.push_back({bbs.ModulePath(setup::kNodeListFile), "", 0644});
     planned.push_back({bbs.ModulePath(core::kNodeFile), "", 0644});
   }
-  const Planned state{bbs.Path(kStateFile),
-                      "# Written by tlm-kit init; read by the other tlm-kit "
-                      "commands.\nrole=" +
-                          role + "\naddress=" + address +
-                          "\nlisten=" + listen.Text() + "\n",
-                      0644};
-  // The lock's file is in fido/, made first; another init of the same
-  // folder waits, then finds this one's files.
-  context.folders.MakeDirectories(bbs.Path("fido"));
-  const BbsLock bbs_lock(bbs, BbsLock::kSettings, "init");
+  return planned;
+}
+
+// A file of an earlier init is never overwritten, unless it holds just what
+// this one would write and the state file is not there yet (a stopped run).
+void RefuseExisting(Context& context, const Planned& state,
+                    const std::vector<Planned>& planned) {
   std::string existing;
   if (context.folders.Status(state.path)) existing = Shown(state.path);
   for (const Planned& file : planned) {
@@ -186,7 +209,12 @@ int RunInit(Context& context, const Arguments& arguments) {
     throw KitError("not overwritten: " + existing +
                    "; this BBS is set up already (remove them first to start "
                    "again)");
+}
 
+// The folders, the module's programs, the planned files, the kit's state
+// file last.
+void WriteBbs(Context& context, Bbs& bbs, const std::string& programs,
+              const std::vector<Planned>& planned, const Planned& state) {
   for (const char* folder : kBbsFolders)
     context.folders.MakeDirectories(bbs.Path(folder));
   for (const char* program : kModulePrograms)
@@ -196,14 +224,15 @@ int RunInit(Context& context, const Arguments& arguments) {
     WriteWhole(context, file.path, file.bytes, file.mode);
   bbs.KeepLogsPrivate();
   WriteWhole(context, state.path, state.bytes, state.mode);
-  const std::string node_id = core::TrimRight(config.node_id);
-  bbs.Log("init", role + " " + address + " set up, Node ID " + node_id);
+}
 
+// What was set up where, and what the sysop does next.
+void PrintSetUp(Context& context, const Bbs& bbs, const InitValues& v,
+                const std::string& node_id) {
   std::ostream& out = context.out;
-  const std::string& me = context.kit_program;
-  out << (role == kCoordinator ? "Co-ordinator " : "Member ") << address << " ("
-      << name << ") set up in " << bbs.root() << ", Node ID " << node_id
-      << ".\n";
+  out << (v.role == kCoordinator ? "Co-ordinator " : "Member ") << v.address
+      << " (" << v.name << ") set up in " << bbs.root() << ", Node ID "
+      << node_id << ".\n";
   out << "  module:    " << bbs.Path("module") << " (TLM-IBBS.CFG written)\n";
   out << "  game:      " << bbs.Path("game")
       << " (TOLM.IBT and TOLM.PLK from the game, TOP-IBBS.DAT for it)\n";
@@ -215,22 +244,59 @@ int RunInit(Context& context, const Arguments& arguments) {
       out << "  note: " << mailer << " is not installed yet (apt-get install "
           << mailer << ")\n";
   }
+}
+
+void PrintNext(Context& context, const Bbs& bbs, const InitValues& v) {
+  std::ostream& out = context.out;
+  const std::string& me = context.kit_program;
   out << "Next:\n";
   out << "  " << me << " serve " << bbs.root()
-      << "        (its binkd server on " << listen.Text()
+      << "        (its binkd server on " << v.listen.Text()
       << "; or tlm-kit units)\n";
-  if (role == kCoordinator) {
+  if (v.role == kCoordinator) {
     out << "  " << me << " add-member " << bbs.root()
         << " --address ADDR --name NAME --host HOST:PORT --password-file "
            "FILE\n";
     out << "  " << me << " cycle " << bbs.root() << "        (nightly)\n";
   } else {
-    out << "  tell the co-ordinator: address " << address << ", name " << name
-        << ", host " << Reachable(listen) << ", and the session password\n";
+    out << "  tell the co-ordinator: address " << v.address << ", name "
+        << v.name << ", host " << Reachable(v.listen)
+        << ", and the session password\n";
     out << "  " << me << " send " << bbs.root() << " / receive " << bbs.root()
         << "\n";
   }
   out << "  " << me << " check " << bbs.root() << "\n";
+}
+
+}  // namespace
+
+int RunInit(Context& context, const Arguments& arguments) {
+  const InitValues v = CheckValues(context, arguments);
+  Bbs bbs(context, arguments.bbs);
+  CheckRoot(bbs.root());
+  if (v.password) bbs.AddSecret(*v.password);
+  const std::string templates = FindTemplates(context);
+  const std::string programs =
+      FindPrograms(context, arguments.Get("--programs"));
+  const core::Configuration config = ModuleConfiguration(bbs, v);
+  const std::vector<Planned> planned =
+      PlanFiles(context, bbs, v, config, templates);
+  const Planned state{bbs.Path(kStateFile),
+                      "# Written by tlm-kit init; read by the other tlm-kit "
+                      "commands.\nrole=" +
+                          v.role + "\naddress=" + v.address +
+                          "\nlisten=" + v.listen.Text() + "\n",
+                      0644};
+  // The lock's file is in fido/, made first; another init of the same
+  // folder waits, then finds this one's files.
+  context.folders.MakeDirectories(bbs.Path("fido"));
+  const BbsLock bbs_lock(bbs, BbsLock::kSettings, "init");
+  RefuseExisting(context, state, planned);
+  WriteBbs(context, bbs, programs, planned, state);
+  const std::string node_id = core::TrimRight(config.node_id);
+  bbs.Log("init", v.role + " " + v.address + " set up, Node ID " + node_id);
+  PrintSetUp(context, bbs, v, node_id);
+  PrintNext(context, bbs, v);
   return kExitOk;
 }
 
