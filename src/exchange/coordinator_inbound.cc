@@ -1,5 +1,6 @@
 #include "exchange/coordinator_inbound.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,11 @@ class Filing {
  private:
   void LoadNodeList();
   void FileFor(const std::string& listed, const std::string& registered);
+  std::optional<std::string> ReadAccepted(const std::string& path,
+                                          const std::string& shown,
+                                          const std::string& listed,
+                                          const std::string& registered);
+  void Store(const std::string& path, const std::string& packet);
 
   core::Run& run_;
   const std::string own_prefix_;
@@ -116,46 +122,61 @@ void Filing::FileFor(const std::string& listed, const std::string& registered) {
       JoinPath(core::TrimRight(run_.config.inbound_path), listed);
   const std::string shown = core::Upper(path);
   run_.log.WriteStatus("Scanning File: " + shown);
+  const std::optional<std::string> packet =
+      ReadAccepted(path, shown, listed, registered);
+  if (packet) Store(path, *packet);
+}
 
+// Reads the packet at path when it is one to file, and closes it again
+// before anything is filed. An empty packet is removed, a refused one stays
+// in the inbound with the reason logged; neither is returned.
+std::optional<std::string> Filing::ReadAccepted(const std::string& path,
+                                                const std::string& shown,
+                                                const std::string& listed,
+                                                const std::string& registered) {
   run_.SetStage(core::Stage::kOpenSendersPacket);
-  std::string packet;
-  {
-    core::RecordFile file(run_.files(), path, kScoreRecordLength);
-    uint64_t length = file.Length();
-    if (length < core::kPresentLength) {
-      RemoveEmptyPacket(run_, file, path);
-      return;
-    }
-    // Only a whole packet is filed: a damaged or odd-sized one stays in the
-    // inbound for the sysop to look at.
-    if (length != kPacketLength) {
-      run_.log.WriteStatus("Refused File: " + shown);
-      return;
-    }
-    core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Sorting");
-    // The packet is read once; its first record, its scores and its status
-    // record all come from this one read.
-    run_.SetStage(core::Stage::kReadSendersPacket);
-    packet = core::Padded(file.ReadRecords(1, kPacketRecords), kPacketLength);
-    // Filed, it would overwrite another member's slot or status line.
-    const std::string owner = ParsePacketName(listed).owner();
-    if (!SenderAgrees(packet, owner, own_prefix_)) {
-      run_.log.WriteStatus("Refused File: " + shown);
-      return;
-    }
-    // The slot is chosen by the name inside the packet, which the member
-    // writes as it likes: only the name the node list gives the member
-    // whose Node ID names the packet may choose it, else one member could
-    // overwrite another's scores. The co-ordinator's own packets, from the
-    // co-ordinator above it, carry that league's top-ten and are taken as
-    // they are.
-    const std::string carried = SlotKey(ScoreRecord::kBbsName.In(packet));
-    if (owner != own_prefix_ && carried != SlotKey(registered)) {
-      run_.log.WriteStatus("Refused File: " + shown + " names " + carried +
-                           ", listed as " + SlotKey(registered));
-      return;
-    }
+  core::RecordFile file(run_.files(), path, kScoreRecordLength);
+  uint64_t length = file.Length();
+  if (length < core::kPresentLength) {
+    RemoveEmptyPacket(run_, file, path);
+    return std::nullopt;
   }
+  // Only a whole packet is filed: a damaged or odd-sized one stays in the
+  // inbound for the sysop to look at.
+  if (length != kPacketLength) {
+    run_.log.WriteStatus("Refused File: " + shown);
+    return std::nullopt;
+  }
+  core::PaintProgressMark(run_.console(), core::kGlobalRow, 15, "Sorting");
+  // The packet is read once; its first record, its scores and its status
+  // record all come from this one read.
+  run_.SetStage(core::Stage::kReadSendersPacket);
+  std::string packet =
+      core::Padded(file.ReadRecords(1, kPacketRecords), kPacketLength);
+  // Filed, it would overwrite another member's slot or status line.
+  const std::string owner = ParsePacketName(listed).owner();
+  if (!SenderAgrees(packet, owner, own_prefix_)) {
+    run_.log.WriteStatus("Refused File: " + shown);
+    return std::nullopt;
+  }
+  // The slot is chosen by the name inside the packet, which the member
+  // writes as it likes: only the name the node list gives the member
+  // whose Node ID names the packet may choose it, else one member could
+  // overwrite another's scores. The co-ordinator's own packets, from the
+  // co-ordinator above it, carry that league's top-ten and are taken as
+  // they are.
+  const std::string carried = SlotKey(ScoreRecord::kBbsName.In(packet));
+  if (owner != own_prefix_ && carried != SlotKey(registered)) {
+    run_.log.WriteStatus("Refused File: " + shown + " names " + carried +
+                         ", listed as " + SlotKey(registered));
+    return std::nullopt;
+  }
+  return packet;
+}
+
+// Files an accepted packet: sets the send flag, writes the scores into the
+// sender's slot and its status line into the table, then deletes it.
+void Filing::Store(const std::string& path, const std::string& packet) {
   const std::string sender = core::Upper(ScoreRecord::kBbsName.In(packet));
 
   // Set before each packet is filed. The flag file stays open for the
