@@ -61,27 +61,19 @@ ExportRecords ReadExport(core::Run& run) {
 // A place of the packet that the export did not fill: blanks, score 0.
 std::string EmptyScoreRecord() { return ScoreRecord{}.ToBytes(); }
 
-}  // namespace
-
-ExportCopyResult CopyExport(core::Run& run, core::RecordFile& scratch) {
-  ExportRecords copied = ReadExport(run);
-  if (copied.records > 0) scratch.WriteRecords(1, copied.bytes);
-  return {copied.records, copied.version_text};
-}
-
-void NodeOutbound(core::Run& run) {
-  run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
-  core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
-
+// Whether there is a packet to send: the send flag is set and the game has
+// left an export. Without an export the send flag stays.
+bool ReadyToSend(core::Run& run) {
   run.SetStage(core::Stage::kTestNodeSendFlag);
   const std::string& game = run.working.game_directory;
   if (!core::PresentOrRemoved(run.files(), JoinPath(game, kSendFlagFile)))
-    return;
-  // Without an export there is nothing to send; the send flag stays.
-  if (!core::PresentOrRemoved(run.files(), JoinPath(game, kExportFile))) return;
+    return false;
+  return core::PresentOrRemoved(run.files(), JoinPath(game, kExportFile));
+}
 
-  // The packet is named by the Node ID: one that cannot name a file ends
-  // the run before anything is written.
+// The packet is named by the Node ID: one that cannot name a file ends the
+// run before anything is written.
+void RequirePacketNodeId(core::Run& run) {
   run.SetStage(core::Stage::kCopyExport);
   if (!NamesAPacket(run.config.node_id)) {
     throw core::Failure(
@@ -91,10 +83,11 @@ void NodeOutbound(core::Run& run) {
         " cannot name a packet file; run CFGUPG if the file has the old "
         "510-byte layout, else TLM-IBBS -SETUP and save the configuration");
   }
+}
 
-  core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
-  NetmailWriter writer(run, MessageNumberQuery(run));
-
+// Writes the packet's records into the scratch packet and closes it;
+// returns the export's version text, which the netmail carries.
+std::string WriteScratchPacket(core::Run& run) {
   run.SetStage(core::Stage::kOpenScratchPacket);
   // A scratch packet left by a broken run could hold records past the ones
   // written now.
@@ -113,7 +106,12 @@ void NodeOutbound(core::Run& run) {
   records += BlankRecord();
   scratch.WriteRecords(1, records);
   scratch.Close();
+  return copied.version_text;
+}
 
+// The order for the packet's netmail: the next sequence number, the own
+// Node ID and the address the packet is routed to.
+PacketOrder OrderFor(core::Run& run, const std::string& export_version) {
   PacketOrder order;
   order.sequence = SequenceCounter(run.files()).Next();
   order.node_id =
@@ -123,14 +121,35 @@ void NodeOutbound(core::Run& run) {
   order.destination = {
       run.working.route_to_address, core::ToInt16(route_to.zone),
       core::ToInt16(route_to.net), core::ToInt16(route_to.node)};
-  order.export_version = copied.version_text;
+  order.export_version = export_version;
+  return order;
+}
+
+}  // namespace
+
+ExportCopyResult CopyExport(core::Run& run, core::RecordFile& scratch) {
+  ExportRecords copied = ReadExport(run);
+  if (copied.records > 0) scratch.WriteRecords(1, copied.bytes);
+  return {copied.records, copied.version_text};
+}
+
+void NodeOutbound(core::Run& run) {
+  run.log.WriteStatus(std::string("Starting IBBS in") + kModeText + "Mode");
+  core::PaintModeCaption(run.console(), kModeText, kCaptionColumn);
+  if (!ReadyToSend(run)) return;
+  RequirePacketNodeId(run);
+
+  core::PaintProgressMark(run.console(), core::kLocalRow, 10, "Scanning");
+  NetmailWriter writer(run, MessageNumberQuery(run));
+  const std::string export_version = WriteScratchPacket(run);
+  const PacketOrder order = OrderFor(run, export_version);
 
   core::PaintProgressMark(run.console(), core::kLocalRow, 15, "Updating");
   run.SetStage(core::Stage::kHandNodePacket);
   writer.Write(order);
 
   run.files().Remove(kScratchFile);
-  run.files().Remove(JoinPath(game, kSendFlagFile));
+  run.files().Remove(JoinPath(run.working.game_directory, kSendFlagFile));
   core::PaintProgressMark(run.console(), core::kLocalRow, 14, "Complete");
 }
 
