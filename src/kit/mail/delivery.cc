@@ -12,8 +12,8 @@
 #include "kit/bbs/glyphs.h"
 #include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/binkd/outbound_state.h"
-#include "kit/mail/crashmail/crashmail_run.h"
 #include "kit/mail/foreign_mail.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
 #include "platform/failure.h"
@@ -143,7 +143,7 @@ void RemoveSentOriginals(Bbs& bbs, Report& report,
 // by the flow files. Not while a crashmail of this BBS runs.
 void DropBrokenNetmailPackets(Bbs& bbs, const std::string& command) {
   Context& context = bbs.context();
-  if (!RunningCrashmails(bbs).empty()) return;
+  if (!TosserOf(bbs).Running(bbs).empty()) return;
   for (const std::string& folder : OutboundFolderNames(bbs)) {
     for (const platform::Entry& entry :
          context.folders.ListAll(bbs.Path(folder))) {
@@ -361,7 +361,7 @@ std::vector<std::string> JudgeUnqueuedCopies(
   const std::vector<long> running =
       std::all_of(unqueued.begin(), unqueued.end(), offered_here)
           ? std::vector<long>{}
-          : RunningCrashmails(bbs);
+          : TosserOf(bbs).Running(bbs);
   for (const std::string& copy : unqueued) {
     if (!offered_here(copy) && !running.empty()) {
       report.Wait(std::string(kAttachFolder) + "/" + Shown(copy) +
@@ -451,7 +451,7 @@ Scanned Scan(Bbs& bbs, Report& report) {
   }();
   // The packets whose messages crashmail is about to take.
   const std::set<std::string> offered = PacketsNamed(context, netmail);
-  const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
+  const std::optional<Exported> said = TosserOf(bbs).Scan(bbs, report);
   if (!said) return scanned;
   scanned.ran = true;
   scanned.busy = said->busy;

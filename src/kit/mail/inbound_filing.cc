@@ -15,7 +15,7 @@
 #include "kit/league/module_run.h"
 #include "kit/mail/binkd/binkd_log.h"
 #include "kit/mail/binkd/binkd_run.h"
-#include "kit/mail/crashmail/crashmail_run.h"
+#include "kit/mail/mail_programs.h"
 #include "platform/failure.h"
 
 namespace kit {
@@ -257,7 +257,7 @@ void Toss(Bbs& bbs, Report& report) {
   std::map<std::string, platform::EntryStatus> before;
   for (platform::Entry& entry : context.folders.ListAll(bbs.Path("inbound")))
     before.emplace(std::move(entry.name), entry.status);
-  if (!RunCrashmail(bbs, report, "TOSS")) return;
+  if (!TosserOf(bbs).Toss(bbs, report)) return;
   const auto was_there = [&before](const platform::Entry& entry) {
     const auto found = before.find(entry.name);
     if (found != before.end())

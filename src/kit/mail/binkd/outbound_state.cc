@@ -4,7 +4,7 @@
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
-#include "kit/mail/crashmail/crashmail_run.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "platform/failure.h"
 
@@ -108,7 +108,7 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
     // the flag was left by one that was killed. (A flag binkd has just
     // made is empty for a moment too, before its pid is in it.)
     if (flag.pid == 0) {
-      if (!crashmail_runs) crashmail_runs = !RunningCrashmails(bbs).empty();
+      if (!crashmail_runs) crashmail_runs = !TosserOf(bbs).Running(bbs).empty();
       if (!*crashmail_runs && flag.age < kEmptyFlagAge) {
         // Young: look again once binkd would have written its pid.
         context.folders.Pause(std::chrono::seconds(kEmptyFlagAge));

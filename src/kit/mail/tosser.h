@@ -1,0 +1,50 @@
+#ifndef KIT_MAIL_TOSSER_H_
+#define KIT_MAIL_TOSSER_H_
+
+// What the kit asks of the program that tosses its mail: file what the
+// mailer received into the BBS's areas, and export the module's netmail,
+// with its attached packets, to the outbound the mailer sends from. The
+// kit's logic around these (which packets were filed, which stay for the
+// next run) knows the tosser only through this interface.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/bbs/bbs.h"
+#include "kit/bbs/report.h"
+
+namespace kit {
+
+// What one export of netmail did, as far as the kit's logic needs it.
+struct Exported {
+  // Outbound entries the tosser could not add to because the mailer holds
+  // the node busy: it keeps that mail aside and retries on its next run.
+  std::vector<std::string> busy;
+  // Destinations without a route: their message went to the bad area.
+  std::vector<std::string> lost;
+};
+
+class Tosser {
+ public:
+  virtual ~Tosser() = default;
+
+  // The program's name, as the kit's messages give it.
+  virtual std::string_view Name() const = 0;
+
+  // Files what the mailer received into the BBS's areas. Its failures go
+  // into the report; gives whether it ran to a good end.
+  virtual bool Toss(Bbs& bbs, Report& report) const = 0;
+
+  // Exports the module's netmail to the outbound. Its failures go into the
+  // report; nullopt when it did not run to a good end.
+  virtual std::optional<Exported> Scan(Bbs& bbs, Report& report) const = 0;
+
+  // The processes of the tosser that work with this BBS's settings now.
+  virtual std::vector<long> Running(Bbs& bbs) const = 0;
+};
+
+}  // namespace kit
+
+#endif  // KIT_MAIL_TOSSER_H_
