@@ -77,6 +77,10 @@ class Check {
     return context_.folders.ListAll(path);
   }
 
+  void ProbeSetUp();
+  void ProbeMail();
+  void ProbeLeague();
+  int Verdict();
   void Configuration();
   void Folders();
   void Symlinks();
@@ -132,6 +136,16 @@ int Check::Run() {
   }
   bbs_.Require();  // the passwords, before anything is shown
   const BbsLock bbs_lock(bbs_, BbsLock::kBatch, "check");
+  ProbeSetUp();
+  ProbeMail();
+  ProbeLeague();
+  Probe("the module's programs", [&] { InstalledCopies(); });
+  return Verdict();
+}
+
+// The BBS as init set it up: its settings, folders and programs, the
+// league's node list and the routes to its peers.
+void Check::ProbeSetUp() {
   Probe("the league's peers", [&] { peers_ = LeaguePeers(bbs_); });
   Probe("the configuration", [&] { Configuration(); });
   Probe("the folders", [&] { Folders(); });
@@ -148,6 +162,11 @@ int Check::Run() {
   Probe("the routes and node lines", [&] {
     if (bbs_.IsCoordinator() || !at_odds_) Peers();
   });
+}
+
+// The mail on its way: messages, what came in, what was refused or set
+// aside, the outbound, the game's export and the server.
+void Check::ProbeMail() {
   Probe("the messages", [&] {
     SetAsideForeignMail(bbs_, "check");
     Messages();
@@ -166,6 +185,11 @@ int Check::Run() {
         Problem(*missing);
   });
   Probe("the server", [&] { Server(); });
+}
+
+// The league's own records: Node IDs and names shared, a rename stopped
+// midway, the seasons.
+void Check::ProbeLeague() {
   if (bbs_.IsCoordinator())
     Probe("the node list's Node IDs", [&] {
       for (const NodeIdPair& pair : SharedNodeIds(bbs_))
@@ -199,7 +223,10 @@ int Check::Run() {
     Probe("seasons/", [&] {
       for (const std::string& problem : SeasonProblems(bbs_)) Problem(problem);
     });
-  Probe("the module's programs", [&] { InstalledCopies(); });
+}
+
+// The problems found, one a line, else that all is well.
+int Check::Verdict() {
   report_.Settle();
   for (const std::string& line : report_.failures())
     context_.out << line << "\n";
