@@ -95,6 +95,15 @@ class Check {
   void Peers();
   void Messages();
   void Inbound();
+  // One entry of inbound/ that nothing will take, or that waited too
+  // long; `next` is the command that files it, `senders` read once when
+  // first needed.
+  void InboundFile(const platform::Entry& entry, const std::string& next,
+                   std::optional<std::map<std::string, std::string>>& senders);
+  // A file binkd began to receive and never finished.
+  void Partial();
+  // A packet copy that no flow file names, so binkd never sends it.
+  void AttachCopies();
   void Refused();
   void Orphans();
   void Insecure();
@@ -495,45 +504,55 @@ void Check::Messages() {
 void Check::Inbound() {
   const std::string next = bbs_.IsCoordinator() ? "cycle" : "receive";
   std::optional<std::map<std::string, std::string>> senders;
-  for (const platform::Entry& entry : Entries("inbound")) {
-    const std::string shown = "inbound/" + Shown(entry.name);
-    const std::string upper = core::Upper(entry.name);
-    const bool netmail = upper.size() > 4 &&
-                         (upper.ends_with(".PKT") || upper.ends_with(".BAD"));
-    if (netmail && upper.ends_with(".BAD")) {
-      Problem(shown +
-              " is a netmail packet crashmail could not toss (not a "
-              "mail packet it reads): look at it, then remove it");
-    } else if (entry.status.kind != platform::EntryKind::kRegular) {
-      Problem(shown +
-              " is not a file the league can use: look at it, then "
-              "remove it");
-    } else if (!netmail && !exchange::ListsPacket(entry.name)) {
-      // binkd's skip lines refuse such files; one came before they were
-      // there, or by hand.
-      if (!senders) senders = Senders(bbs_);
-      const auto sender = senders->find(entry.name);
-      Problem(shown +
-              (sender != senders->end() ? " (from " + sender->second + ")"
-                                        : std::string()) +
-              " is no file of the league (its packets are TM*, its netmail "
-              "packets *.pkt), and nothing takes it: look at it, then remove "
-              "it");
-    } else if (Age(entry.status.modified) >= kInboundDays * 86400) {
-      const std::string waited =
-          shown + " has waited " +
-          std::to_string(Age(entry.status.modified) / 86400) + " days";
-      // The module files only the league's packets; anything else stays.
-      if (exchange::ListsPacket(entry.name))
-        Problem(waited + ": run " + next +
-                "; if it stays, it is addressed to no BBS this one knows "
-                "(look at it, then remove it)");
-      else
-        Problem(waited +
-                " and is no packet of the league, which the module never "
-                "takes: look at it, then remove it");
-    }
+  for (const platform::Entry& entry : Entries("inbound"))
+    InboundFile(entry, next, senders);
+  Partial();
+  AttachCopies();
+}
+
+void Check::InboundFile(
+    const platform::Entry& entry, const std::string& next,
+    std::optional<std::map<std::string, std::string>>& senders) {
+  const std::string shown = "inbound/" + Shown(entry.name);
+  const std::string upper = core::Upper(entry.name);
+  const bool netmail =
+      upper.size() > 4 && (upper.ends_with(".PKT") || upper.ends_with(".BAD"));
+  if (netmail && upper.ends_with(".BAD")) {
+    Problem(shown +
+            " is a netmail packet crashmail could not toss (not a "
+            "mail packet it reads): look at it, then remove it");
+  } else if (entry.status.kind != platform::EntryKind::kRegular) {
+    Problem(shown +
+            " is not a file the league can use: look at it, then "
+            "remove it");
+  } else if (!netmail && !exchange::ListsPacket(entry.name)) {
+    // binkd's skip lines refuse such files; one came before they were
+    // there, or by hand.
+    if (!senders) senders = Senders(bbs_);
+    const auto sender = senders->find(entry.name);
+    Problem(shown +
+            (sender != senders->end() ? " (from " + sender->second + ")"
+                                      : std::string()) +
+            " is no file of the league (its packets are TM*, its netmail "
+            "packets *.pkt), and nothing takes it: look at it, then remove "
+            "it");
+  } else if (Age(entry.status.modified) >= kInboundDays * 86400) {
+    const std::string waited =
+        shown + " has waited " +
+        std::to_string(Age(entry.status.modified) / 86400) + " days";
+    // The module files only the league's packets; anything else stays.
+    if (exchange::ListsPacket(entry.name))
+      Problem(waited + ": run " + next +
+              "; if it stays, it is addressed to no BBS this one knows "
+              "(look at it, then remove it)");
+    else
+      Problem(waited +
+              " and is no packet of the league, which the module never "
+              "takes: look at it, then remove it");
   }
+}
+
+void Check::Partial() {
   for (const platform::Entry& entry : Entries("fido/partial")) {
     if (Age(entry.status.modified) > kPartialAge)
       Problem("fido/partial/" + Shown(entry.name) +
@@ -541,6 +560,9 @@ void Check::Inbound() {
               AgeText(Age(entry.status.modified)) +
               " ago and never finished: the sender sends it anew; remove it");
   }
+}
+
+void Check::AttachCopies() {
   const ::kit::Queue queue = ReadOutbound(bbs_);
   std::vector<std::string> unqueued = UnqueuedCopies(bbs_, queue);
   if (!unqueued.empty()) {
