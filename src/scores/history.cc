@@ -58,6 +58,58 @@ std::optional<Stamp> StampOf(int64_t seconds) {
   return HostStamp(static_cast<std::time_t>(seconds));
 }
 
+// The chart's players: the top three shown, each once.
+void PickChartPlayers(const Board& board, History& history) {
+  for (const Place& place : board.top_ten) {
+    if (history.chart.size() == 3) break;
+    const Identity id = Of(place.player, place.bbs);
+    if (std::none_of(history.chart.begin(), history.chart.end(),
+                     [&](const ChartLine& line) {
+                       return Of(line.player, line.bbs) == id;
+                     }))
+      history.chart.push_back({place.player, place.bbs, {}});
+  }
+}
+
+// Adds each chart player's score of the night, or a gap where the player
+// is not in that night's top-ten.
+void ChartNight(const exchange::Night& night, History& history) {
+  for (ChartLine& line : history.chart) {
+    std::optional<int32_t> score;
+    for (const exchange::ScoreRecord& r : night.top_ten) {
+      if (Of(r.player_name, r.bbs_name) == Of(line.player, line.bbs)) {
+        score = r.score;
+        break;
+      }
+    }
+    line.scores.push_back(score);
+  }
+}
+
+// The BBSes of the last night, ranked by their best, each with the places
+// it holds on the board. Read one by one, so only what is shown stays in
+// memory.
+void ReadBbses(core::RecordFile& file, const exchange::NightAt& last,
+               const Board* board, History& history) {
+  int32_t previous = 0;
+  exchange::ForEachBbs(file, last, [&](const exchange::BbsBest& bbs) {
+    const int rank = history.bbses.empty() || bbs.best != previous
+                         ? static_cast<int>(history.bbses.size()) + 1
+                         : history.bbses.back().rank;
+    previous = bbs.best;
+    BbsStanding standing{rank,     Shown(bbs.bbs_name),  Shown(bbs.player_name),
+                         bbs.best, StampOf(bbs.contact), {}};
+    if (board != nullptr) {
+      const std::string name = core::Upper(standing.bbs);
+      for (size_t p = 0; p < board->top_ten.size(); ++p) {
+        if (core::Upper(board->top_ten[p].bbs) == name)
+          standing.places.push_back(p);
+      }
+    }
+    history.bbses.push_back(std::move(standing));
+  });
+}
+
 void ReadNights(platform::Files& files, const Board* board, History& history,
                 std::vector<std::string>& notes) {
   if (!files.Exists(exchange::kHistoryFile)) return;
@@ -69,54 +121,14 @@ void ReadNights(platform::Files& files, const Board* board, History& history,
     if (nights.empty()) return;
     history.first_night = StampOf(nights.front().head.time);
     history.last_night = StampOf(nights.back().head.time);
-    // The chart's players: the top three shown, each once.
-    if (board != nullptr) {
-      for (const Place& place : board->top_ten) {
-        if (history.chart.size() == 3) break;
-        const Identity id = Of(place.player, place.bbs);
-        if (std::none_of(history.chart.begin(), history.chart.end(),
-                         [&](const ChartLine& line) {
-                           return Of(line.player, line.bbs) == id;
-                         }))
-          history.chart.push_back({place.player, place.bbs, {}});
-      }
-    }
+    if (board != nullptr) PickChartPlayers(*board, history);
     for (size_t n = 0; n < nights.size(); ++n) {
-      const bool last = n + 1 == nights.size();
       const exchange::Night night = exchange::ReadNight(file, nights[n], false);
-      for (ChartLine& line : history.chart) {
-        std::optional<int32_t> score;
-        for (const exchange::ScoreRecord& r : night.top_ten) {
-          if (Of(r.player_name, r.bbs_name) == Of(line.player, line.bbs)) {
-            score = r.score;
-            break;
-          }
-        }
-        line.scores.push_back(score);
-      }
+      ChartNight(night, history);
       if (board != nullptr && n + 2 == nights.size())
         history.moves = Moves(*board, night);
-      if (!last) continue;
-      // The BBSes one by one, so only what is shown stays in memory.
-      int32_t previous = 0;
-      exchange::ForEachBbs(file, nights[n], [&](const exchange::BbsBest& bbs) {
-        const int rank = history.bbses.empty() || bbs.best != previous
-                             ? static_cast<int>(history.bbses.size()) + 1
-                             : history.bbses.back().rank;
-        previous = bbs.best;
-        BbsStanding standing{
-            rank,     Shown(bbs.bbs_name),  Shown(bbs.player_name),
-            bbs.best, StampOf(bbs.contact), {}};
-        if (board != nullptr) {
-          const std::string name = core::Upper(standing.bbs);
-          for (size_t p = 0; p < board->top_ten.size(); ++p) {
-            if (core::Upper(board->top_ten[p].bbs) == name)
-              standing.places.push_back(p);
-          }
-        }
-        history.bbses.push_back(std::move(standing));
-      });
     }
+    ReadBbses(file, nights.back(), board, history);
   } catch (const platform::Failure& failure) {
     notes.push_back(std::string(exchange::kHistoryFile) + " cannot be read (" +
                     failure.what() + "); the standings are shown without it.");
