@@ -154,72 +154,106 @@ void ReadDatabase(platform::Files& files, const FolderBytes& bytes,
 
 // The status table joined with the node list by Node ID; node list members
 // without a status record, the co-ordinator itself left out.
-void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
-                   League& league) {
-  std::vector<std::string>& notes = league.notes;
+// The node list's records; a missing node list is noted and gives none.
+std::vector<core::NodeRecord> ReadNodes(const FolderBytes& bytes,
+                                        std::vector<std::string>& notes) {
   std::vector<core::NodeRecord> nodes;
-  if (bytes.node_list) {
-    const size_t count = WholeRecords(*bytes.node_list, core::kNodeRecordLength,
-                                      core::kNodeFile, notes);
-    nodes.reserve(count);
-    for (size_t n = 1; n <= count; ++n) {
-      nodes.push_back(core::NodeRecord::FromBytes(
-          core::RecordIn(*bytes.node_list, n, core::kNodeRecordLength)));
-    }
-  } else {
+  if (!bytes.node_list) {
     Missing(core::kNodeFile, "addresses are not known.", notes);
+    return nodes;
+  }
+  const size_t count = WholeRecords(*bytes.node_list, core::kNodeRecordLength,
+                                    core::kNodeFile, notes);
+  nodes.reserve(count);
+  for (size_t n = 1; n <= count; ++n) {
+    nodes.push_back(core::NodeRecord::FromBytes(
+        core::RecordIn(*bytes.node_list, n, core::kNodeRecordLength)));
+  }
+  return nodes;
+}
+
+// What the status table says of who was heard from: the Node IDs, and the
+// names the games that left sent under and those of the members.
+struct Heard {
+  std::set<std::string> ids;
+  std::set<std::string> left_names;
+  std::set<std::string> member_names;
+};
+
+// One status line as a connected game, with the address the node list
+// gives its Node ID; a game the node list no longer holds has left.
+ConnectedGame GameOf(const exchange::StatusRecord& status,
+                     const std::vector<core::NodeRecord>& nodes,
+                     const std::unordered_map<std::string, size_t>& node_by_id,
+                     bool node_list_read) {
+  ConnectedGame game;
+  game.node_id = Shown(status.node_id);
+  game.bbs_name = Shown(status.bbs_name);
+  auto found = node_by_id.find(core::Trim(status.node_id));
+  if (found != node_by_id.end())
+    game.address = core::AddressText(nodes[found->second]);
+  game.door_version = core::VersionText(status.door_version);
+  game.ibbs_version = core::VersionText(status.ibbs_version);
+  game.last_date = Shown(status.last_date);
+  game.last_time = Shown(status.last_time);
+  game.last_contact = StoredStamp(game.last_date, game.last_time);
+  game.left = node_list_read && found == node_by_id.end();
+  return game;
+}
+
+// The status table's games into league.connected; a missing table is noted.
+Heard ReadStatusTable(const FolderBytes& bytes,
+                      const std::vector<core::NodeRecord>& nodes,
+                      League& league) {
+  Heard heard;
+  if (!bytes.status_table) {
+    Missing(exchange::kStatusTable, "no game has sent a packet yet.",
+            league.notes);
+    return heard;
   }
   std::unordered_map<std::string, size_t> node_by_id;
   for (size_t i = 0; i < nodes.size(); ++i)
     node_by_id.emplace(core::Trim(nodes[i].node_id), i);
-
-  std::set<std::string> heard;
-  // The names the games that left sent under, and those of the members.
-  std::set<std::string> left_names;
-  std::set<std::string> member_names;
-  if (bytes.status_table) {
-    const std::string& table = *bytes.status_table;
-    const size_t count = WholeRecords(table, exchange::kStatusRecordLength,
-                                      exchange::kStatusTable, notes);
-    league.connected.reserve(count);
-    for (size_t n = 1; n <= count; ++n) {
-      const exchange::StatusRecord status = exchange::StatusRecord::FromBytes(
-          core::RecordIn(table, n, exchange::kStatusRecordLength));
-      ConnectedGame game;
-      const std::string id = core::Trim(status.node_id);
-      game.node_id = Shown(status.node_id);
-      game.bbs_name = Shown(status.bbs_name);
-      auto found = node_by_id.find(id);
-      if (found != node_by_id.end())
-        game.address = core::AddressText(nodes[found->second]);
-      game.door_version = core::VersionText(status.door_version);
-      game.ibbs_version = core::VersionText(status.ibbs_version);
-      game.last_date = Shown(status.last_date);
-      game.last_time = Shown(status.last_time);
-      game.last_contact = StoredStamp(game.last_date, game.last_time);
-      game.left = bytes.node_list && found == node_by_id.end();
-      (game.left ? left_names : member_names)
-          .insert(core::Upper(game.bbs_name));
-      heard.insert(id);
-      league.connected.push_back(std::move(game));
-    }
-  } else {
-    Missing(exchange::kStatusTable, "no game has sent a packet yet.", notes);
+  const std::string& table = *bytes.status_table;
+  const size_t count = WholeRecords(table, exchange::kStatusRecordLength,
+                                    exchange::kStatusTable, league.notes);
+  league.connected.reserve(count);
+  for (size_t n = 1; n <= count; ++n) {
+    const exchange::StatusRecord status = exchange::StatusRecord::FromBytes(
+        core::RecordIn(table, n, exchange::kStatusRecordLength));
+    ConnectedGame game =
+        GameOf(status, nodes, node_by_id, bytes.node_list.has_value());
+    (game.left ? heard.left_names : heard.member_names)
+        .insert(core::Upper(game.bbs_name));
+    heard.ids.insert(core::Trim(status.node_id));
+    league.connected.push_back(std::move(game));
   }
-  // A score whose BBS name is one a game that left sent, and no member's.
+  return heard;
+}
+
+// A score whose BBS name is one a game that left sent, and no member's.
+void MarkLeftScores(const Heard& heard, League& league) {
   for (std::optional<Board>* board : {&league.next, &league.shown}) {
     if (!*board) continue;
     for (Place& place : (*board)->top_ten) {
       const std::string name = core::Upper(place.bbs);
-      place.left = left_names.count(name) != 0 && member_names.count(name) == 0;
+      place.left = heard.left_names.count(name) != 0 &&
+                   heard.member_names.count(name) == 0;
     }
   }
+}
+
+void ReadConnected(const FolderBytes& bytes, const core::Configuration& config,
+                   League& league) {
+  const std::vector<core::NodeRecord> nodes = ReadNodes(bytes, league.notes);
+  const Heard heard = ReadStatusTable(bytes, nodes, league);
+  MarkLeftScores(heard, league);
   for (const core::NodeRecord& node : nodes) {
     if (node.zone == config.own_zone && node.net == config.own_net &&
         node.node == config.own_node) {
       continue;
     }
-    if (heard.count(core::Trim(node.node_id)) != 0) continue;
+    if (heard.ids.count(core::Trim(node.node_id)) != 0) continue;
     league.never_sent.push_back(Member{
         Shown(node.node_id), Shown(node.bbs_name), core::AddressText(node)});
   }
