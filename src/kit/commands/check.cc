@@ -28,10 +28,10 @@
 #include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/binkd/server_pid.h"
-#include "kit/mail/crashmail/crashmail_run.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/foreign_mail.h"
 #include "kit/mail/inbound_filing.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
 #include "platform/failure.h"
@@ -108,7 +108,6 @@ class Check {
   void Orphans();
   void Insecure();
   void Queue();
-  void CrashmailFiles();
   void Server();
   void InstalledCopies();
 
@@ -117,7 +116,7 @@ class Check {
   Bbs bbs_;
   Report report_;
   std::vector<Peer> peers_;
-  bool stats_refused_ = false;  // crashmail's stats file is not its format
+  bool tosser_refuses_start_ = false;  // a file of its own it cannot read
   // The configuration disagrees with the set-up: a member's hub by the
   // configuration is then no peer the mail programs know.
   bool at_odds_ = false;
@@ -160,7 +159,9 @@ void Check::ProbeSetUp() {
   Probe("the folders", [&] { Folders(); });
   Probe("the symlinks", [&] { Symlinks(); });
   Probe("the programs", [&] { Programs(); });
-  Probe("crashmail's files", [&] { CrashmailFiles(); });
+  const Tosser& tosser = TosserOf(bbs_);
+  Probe(std::string(tosser.Name()) + "'s files",
+        [&] { tosser_refuses_start_ = tosser.CheckLeftovers(bbs_, report_); });
   Probe("the mail programs' settings", [&] { MailSettings(); });
   if (bbs_.IsCoordinator())
     Probe("the node list", [&] {
@@ -322,62 +323,12 @@ void Check::Programs() {
   }
 }
 
-void Check::CrashmailFiles() {
-  if (const std::optional<CrashmailLock> lock = FindCrashmailLock(bbs_)) {
-    if (lock->owners.empty()) {
-      context_.folders.RemoveEntry(bbs_.Path(lock->file));
-      Note(bbs_, "check",
-           "removed " + lock->file + ", crashmail's lock left " +
-               AgeText(lock->age) + " ago by a crashmail that has ended");
-    } else if (lock->age > kBusyTooLong) {
-      Problem("crashmail (pid " + std::to_string(lock->owners.front()) +
-              ") has held its lock " + lock->file + " for " +
-              AgeText(lock->age) +
-              ": no crashmail run lasts that long; end "
-              "it and rerun");
-    }
-  }
-  const std::string stats = bbs_.Path(kCrashmailStats);
-  if (LengthOf(context_, stats) > 0 || context_.folders.Status(stats)) {
-    const std::optional<platform::EntryStatus> status =
-        context_.folders.Status(stats);
-    if (status && status->kind == platform::EntryKind::kRegular &&
-        !CrashmailTakesStats(ReadStart(context_, stats, 4))) {
-      stats_refused_ = true;
-      Problem(std::string(kCrashmailStats) +
-              " is not in crashmail's format (a crashmail ended while "
-              "writing it), and crashmail refuses to start with it: the next "
-              "send, receive or cycle sets it aside, or mv " +
-              stats + " " + bbs_.Path(kCrashmailStatsAside));
-    }
-  }
-}
-
 void Check::MailSettings() {
   // Settings the kit wrote and someone changed or removed.
   const std::string mend =
       ": mend what it names (or put your copy back), or set this BBS up "
       "again with tlm-kit init in an empty folder";
-  const std::string crashmail = context_.programs.Find("crashmail");
-  const std::string prefs = bbs_.Path(kPrefsFile);
-  if (crashmail.empty()) {
-    Problem("crashmail is not installed: apt-get install crashmail");
-  } else if (!context_.folders.Status(prefs)) {
-    Problem("no crashmail settings " + prefs + mend);
-  } else if (FindCrashmailLock(bbs_)) {
-    // A live crashmail works on them now; reading them would wait on it.
-  } else {
-    const Ran ran = RunProgram(
-        bbs_, Invocation("crashmail SETTINGS", crashmail, {"SETTINGS", prefs},
-                         bbs_.root(), kCheckLimit));
-    if (!ran.exited())
-      Problem(ran.problem);
-    else if (ran.status != 0 && !stats_refused_)
-      // With a stats file it refuses crashmail does not start at all, and
-      // that line names the remedy already.
-      Problem("crashmail refuses fido/crashmail.prefs: " + ran.LastWords() +
-              mend);
-  }
+  TosserOf(bbs_).CheckSettings(bbs_, report_, mend, tosser_refuses_start_);
   const std::string binkd = context_.programs.Find("binkd");
   const std::string cfg = bbs_.Path(kBinkdFile);
   const std::optional<platform::EntryStatus> status =

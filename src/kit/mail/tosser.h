@@ -43,6 +43,18 @@ class Tosser {
 
   // The processes of the tosser that work with this BBS's settings now.
   virtual std::vector<long> Running(Bbs& bbs) const = 0;
+
+  // For check: mends what a killed tosser left beside its settings and
+  // names in the report what it cannot mend. Gives whether the tosser
+  // would now refuse to start (a file of its own it cannot read).
+  virtual bool CheckLeftovers(Bbs& bbs, Report& report) const = 0;
+
+  // For check: names in the report a tosser that is not installed or does
+  // not take the BBS's settings; `mend` ends a line on changed settings.
+  // `refuses_start` is what CheckLeftovers gave: that line says the
+  // remedy already.
+  virtual void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
+                             bool refuses_start) const = 0;
 };
 
 }  // namespace kit

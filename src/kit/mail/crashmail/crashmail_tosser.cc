@@ -1,8 +1,18 @@
 #include "kit/mail/crashmail/crashmail_tosser.h"
 
+#include "kit/bbs/file_ops.h"
+#include "kit/bbs/process.h"
+#include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/crashmail/crashmail_run.h"
+#include "kit/mail/mail_settings.h"
 
 namespace kit {
+
+namespace {
+
+constexpr std::chrono::seconds kCheckLimit{60};
+
+}  // namespace
 
 bool CrashmailTosser::Toss(Bbs& bbs, Report& report) const {
   return RunCrashmail(bbs, report, "TOSS").has_value();
@@ -16,6 +26,64 @@ std::optional<Exported> CrashmailTosser::Scan(Bbs& bbs, Report& report) const {
 
 std::vector<long> CrashmailTosser::Running(Bbs& bbs) const {
   return RunningCrashmails(bbs);
+}
+
+bool CrashmailTosser::CheckLeftovers(Bbs& bbs, Report& report) const {
+  Context& context = bbs.context();
+  if (const std::optional<CrashmailLock> lock = FindCrashmailLock(bbs)) {
+    if (lock->owners.empty()) {
+      context.folders.RemoveEntry(bbs.Path(lock->file));
+      Note(bbs, report.command(),
+           "removed " + lock->file + ", crashmail's lock left " +
+               AgeText(lock->age) + " ago by a crashmail that has ended");
+    } else if (lock->age > kBusyTooLong) {
+      report.Fail("crashmail (pid " + std::to_string(lock->owners.front()) +
+                  ") has held its lock " + lock->file + " for " +
+                  AgeText(lock->age) +
+                  ": no crashmail run lasts that long; end "
+                  "it and rerun");
+    }
+  }
+  const std::string stats = bbs.Path(kCrashmailStats);
+  if (LengthOf(context, stats) == 0 && !context.folders.Status(stats))
+    return false;
+  const std::optional<platform::EntryStatus> status =
+      context.folders.Status(stats);
+  if (!status || status->kind != platform::EntryKind::kRegular ||
+      CrashmailTakesStats(ReadStart(context, stats, 4)))
+    return false;
+  report.Fail(std::string(kCrashmailStats) +
+              " is not in crashmail's format (a crashmail ended while "
+              "writing it), and crashmail refuses to start with it: the next "
+              "send, receive or cycle sets it aside, or mv " +
+              stats + " " + bbs.Path(kCrashmailStatsAside));
+  return true;
+}
+
+void CrashmailTosser::CheckSettings(Bbs& bbs, Report& report,
+                                    const std::string& mend,
+                                    bool refuses_start) const {
+  Context& context = bbs.context();
+  const std::string crashmail = context.programs.Find("crashmail");
+  const std::string prefs = bbs.Path(kPrefsFile);
+  if (crashmail.empty()) {
+    report.Fail("crashmail is not installed: apt-get install crashmail");
+  } else if (!context.folders.Status(prefs)) {
+    report.Fail("no crashmail settings " + prefs + mend);
+  } else if (FindCrashmailLock(bbs)) {
+    // A live crashmail works on them now; reading them would wait on it.
+  } else {
+    const Ran ran = RunProgram(
+        bbs, Invocation("crashmail SETTINGS", crashmail, {"SETTINGS", prefs},
+                        bbs.root(), kCheckLimit));
+    if (!ran.exited())
+      report.Fail(ran.problem);
+    else if (ran.status != 0 && !refuses_start)
+      // With a stats file it refuses crashmail does not start at all, and
+      // that line names the remedy already.
+      report.Fail("crashmail refuses fido/crashmail.prefs: " + ran.LastWords() +
+                  mend);
+  }
 }
 
 }  // namespace kit

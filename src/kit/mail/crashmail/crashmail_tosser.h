@@ -13,6 +13,9 @@ class CrashmailTosser final : public Tosser {
   bool Toss(Bbs& bbs, Report& report) const override;
   std::optional<Exported> Scan(Bbs& bbs, Report& report) const override;
   std::vector<long> Running(Bbs& bbs) const override;
+  bool CheckLeftovers(Bbs& bbs, Report& report) const override;
+  void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
+                     bool refuses_start) const override;
 };
 
 }  // namespace kit
