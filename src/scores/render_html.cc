@@ -200,79 +200,78 @@ void AppendStandings(std::string& out, const Board* board,
 
 // The top three's scores night by night: a line each, broken where a
 // player was not in that night's top-ten.
-void AppendSeasonChart(std::string& out, const History& history) {
-  constexpr int kWidth = 480;
-  constexpr int kHeight = 200;
-  constexpr int kLeft = 8;
-  constexpr int kTop = 10;
-  constexpr int kPlot = kHeight - 2 * kTop;
-  static const char* const kColours[] = {"#ffd54a", "#6fd3ff", "#7ee787"};
+// The season chart's frame and scale: where a night and a score go.
+struct SeasonScale {
+  static constexpr int kWidth = 480;
+  static constexpr int kHeight = 200;
+  static constexpr int kLeft = 8;
+  static constexpr int kTop = 10;
+  static constexpr int kPlot = kHeight - 2 * kTop;
+  static constexpr int kRight = 64;  // the scores' labels
+
   // The scores' range, with a tenth of room above and below.
-  int64_t low = INT32_MAX;
-  int64_t high = INT32_MIN;
-  for (const ChartLine& line : history.chart) {
-    for (const std::optional<int32_t>& score : line.scores) {
-      if (!score) continue;
-      low = std::min<int64_t>(low, *score);
-      high = std::max<int64_t>(high, *score);
+  explicit SeasonScale(const History& history) : nights(history.nights) {
+    for (const ChartLine& line : history.chart) {
+      for (const std::optional<int32_t>& score : line.scores) {
+        if (!score) continue;
+        low = std::min<int64_t>(low, *score);
+        high = std::max<int64_t>(high, *score);
+      }
     }
+    if (low > high) low = high = 0;
+    const int64_t room = std::max<int64_t>(1, (high - low) / 10);
+    bottom = static_cast<double>(low - room);
+    span = static_cast<double>(high + room) - bottom;
   }
-  if (low > high) low = high = 0;
-  const int64_t room = std::max<int64_t>(1, (high - low) / 10);
-  const double bottom = static_cast<double>(low - room);
-  const double span = static_cast<double>(high + room) - bottom;
-  const size_t nights = history.nights;
-  constexpr int kRight = 64;  // the scores' labels
-  auto x = [&](size_t n) {
+  int X(size_t n) const {
     return nights < 2 ? (kWidth - kRight) / 2
                       : kLeft + static_cast<int>(n * (kWidth - kRight - kLeft) /
                                                  (nights - 1));
-  };
-  auto y = [&](int64_t score) {
+  }
+  int Y(int64_t score) const {
     const double share = std::clamp((score - bottom) / span, 0.0, 1.0);
     return kTop + static_cast<int>((1 - share) * kPlot);
+  }
+
+  size_t nights;
+  int64_t low = INT32_MAX;
+  int64_t high = INT32_MIN;
+  double bottom = 0;
+  double span = 0;
+};
+
+// One player's line: a dot for each night with a score, joined by a
+// polyline that breaks where a night has none.
+void AppendChartLine(std::string& out, const ChartLine& line,
+                     const char* colour, const SeasonScale& scale) {
+  std::string points;
+  auto flush = [&] {
+    if (points.empty()) return;
+    out += "<polyline fill=\"none\" stroke-width=\"3\" stroke=\"";
+    out += colour;
+    out += "\" points=\"" + points + "\"/>";
+    points.clear();
   };
-  out += "<h2>The season so far</h2><svg id=\"season-chart\" viewBox=\"0 0 " +
-         std::to_string(kWidth) + " " + std::to_string(kHeight) +
-         "\" role=\"img\" aria-label=\"The top three players' scores night "
-         "by night, " +
-         std::to_string(nights) + " nights\">";
-  out += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kWidth) +
-         "\" height=\"" + std::to_string(kHeight) +
-         "\" fill=\"#151d33\" rx=\"4\"/>";
-  for (const int64_t label : {high, low}) {
-    out += "<text x=\"" + std::to_string(kWidth - 4) + "\" y=\"" +
-           std::to_string(y(label) + 5) +
-           "\" fill=\"#9aa4b8\" font-size=\"13\" text-anchor=\"end\">" +
-           std::to_string(label) + "</text>";
-    if (low == high) break;
-  }
-  for (size_t i = 0; i < history.chart.size(); ++i) {
-    const ChartLine& line = history.chart[i];
-    std::string points;
-    auto flush = [&] {
-      if (points.empty()) return;
-      out += "<polyline fill=\"none\" stroke-width=\"3\" stroke=\"";
-      out += kColours[i];
-      out += "\" points=\"" + points + "\"/>";
-      points.clear();
-    };
-    for (size_t n = 0; n < line.scores.size(); ++n) {
-      if (!line.scores[n]) {
-        flush();
-        continue;
-      }
-      const std::string point =
-          std::to_string(x(n)) + "," + std::to_string(y(*line.scores[n]));
-      points += (points.empty() ? "" : " ") + point;
-      out += "<circle r=\"4\" cx=\"" + std::to_string(x(n)) + "\" cy=\"" +
-             std::to_string(y(*line.scores[n])) + "\" fill=\"";
-      out += kColours[i];
-      out += "\"/>";
+  for (size_t n = 0; n < line.scores.size(); ++n) {
+    if (!line.scores[n]) {
+      flush();
+      continue;
     }
-    flush();
+    const std::string point = std::to_string(scale.X(n)) + "," +
+                              std::to_string(scale.Y(*line.scores[n]));
+    points += (points.empty() ? "" : " ") + point;
+    out += "<circle r=\"4\" cx=\"" + std::to_string(scale.X(n)) + "\" cy=\"" +
+           std::to_string(scale.Y(*line.scores[n])) + "\" fill=\"";
+    out += colour;
+    out += "\"/>";
   }
-  out += "</svg><p class=\"legend\">";
+  flush();
+}
+
+// The legend under the chart and the line that says how far it goes back.
+void AppendChartLegend(std::string& out, const History& history) {
+  const size_t nights = history.nights;
+  out += "<p class=\"legend\">";
   for (size_t i = 0; i < history.chart.size(); ++i) {
     out += "<span class=\"c" + std::to_string(i) + "\">&#9632; ";
     AppendHtml(out, history.chart[i].player);
@@ -287,6 +286,32 @@ void AppendSeasonChart(std::string& out, const History& history) {
            ShownStamp(*history.first_night).substr(0, 10) +
            "; moves are since the night before.</p>";
   }
+}
+
+void AppendSeasonChart(std::string& out, const History& history) {
+  static const char* const kColours[] = {"#ffd54a", "#6fd3ff", "#7ee787"};
+  const SeasonScale scale(history);
+  constexpr int kWidth = SeasonScale::kWidth;
+  constexpr int kHeight = SeasonScale::kHeight;
+  out += "<h2>The season so far</h2><svg id=\"season-chart\" viewBox=\"0 0 " +
+         std::to_string(kWidth) + " " + std::to_string(kHeight) +
+         "\" role=\"img\" aria-label=\"The top three players' scores night "
+         "by night, " +
+         std::to_string(scale.nights) + " nights\">";
+  out += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kWidth) +
+         "\" height=\"" + std::to_string(kHeight) +
+         "\" fill=\"#151d33\" rx=\"4\"/>";
+  for (const int64_t label : {scale.high, scale.low}) {
+    out += "<text x=\"" + std::to_string(kWidth - 4) + "\" y=\"" +
+           std::to_string(scale.Y(label) + 5) +
+           "\" fill=\"#9aa4b8\" font-size=\"13\" text-anchor=\"end\">" +
+           std::to_string(label) + "</text>";
+    if (scale.low == scale.high) break;
+  }
+  for (size_t i = 0; i < history.chart.size(); ++i)
+    AppendChartLine(out, history.chart[i], kColours[i], scale);
+  out += "</svg>";
+  AppendChartLegend(out, history);
 }
 
 void AppendHistory(Output& output, const History& history, const Board* board) {
