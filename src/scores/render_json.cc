@@ -215,6 +215,57 @@ const char* KindName(FolderKind kind) {
   return "";
 }
 
+// Each BBS's slot of the score database with its scores; returns the note
+// of a database that could not be read to its end, or nothing.
+std::string WriteBbses(Writer& json, const League& league) {
+  json.Key("bbses");
+  json.Open('[');
+  std::string late_note = league.bbses.ForEach([&json](const BbsScores& bbs) {
+    json.Open('{');
+    json.Member("slot", static_cast<long long>(bbs.slot));
+    json.Member("name", bbs.name);
+    json.Key("scores");
+    json.Open('[');
+    for (const Place& place : bbs.scores) WritePlace(json, place, false);
+    json.Close(']');
+    json.Close('}');
+  });
+  json.Close(']');
+  return late_note;
+}
+
+void WriteConnected(Writer& json, const std::vector<ConnectedGame>& connected) {
+  json.Key("connected");
+  json.Open('[');
+  for (const ConnectedGame& game : connected) {
+    json.Open('{');
+    json.Member("node_id", game.node_id);
+    json.Member("bbs_name", game.bbs_name);
+    json.Member("address", game.address);
+    json.Member("door_version", game.door_version);
+    json.Member("ibbs_version", game.ibbs_version);
+    json.Member("last_date", game.last_date);
+    json.Member("last_time", game.last_time);
+    json.Moment("last_contact", game.last_contact);
+    json.Flag("left_league", game.left);
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
+void WriteNeverSent(Writer& json, const std::vector<Member>& never_sent) {
+  json.Key("never_sent");
+  json.Open('[');
+  for (const Member& member : never_sent) {
+    json.Open('{');
+    json.Member("node_id", member.node_id);
+    json.Member("bbs_name", member.bbs_name);
+    json.Member("address", member.address);
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
 }  // namespace
 
 std::string JsonText(std::string_view cp437) {
@@ -245,45 +296,9 @@ void WriteJson(const League& league, std::ostream& out) {
   if (league.kind == FolderKind::kCoordinator) {
     WriteBoard(json, "game_top_ten", "game_all_time_high",
                league.shown ? &*league.shown : nullptr);
-    json.Key("bbses");
-    json.Open('[');
-    late_note = league.bbses.ForEach([&json](const BbsScores& bbs) {
-      json.Open('{');
-      json.Member("slot", static_cast<long long>(bbs.slot));
-      json.Member("name", bbs.name);
-      json.Key("scores");
-      json.Open('[');
-      for (const Place& place : bbs.scores) WritePlace(json, place, false);
-      json.Close(']');
-      json.Close('}');
-    });
-    json.Close(']');
-    json.Key("connected");
-    json.Open('[');
-    for (const ConnectedGame& game : league.connected) {
-      json.Open('{');
-      json.Member("node_id", game.node_id);
-      json.Member("bbs_name", game.bbs_name);
-      json.Member("address", game.address);
-      json.Member("door_version", game.door_version);
-      json.Member("ibbs_version", game.ibbs_version);
-      json.Member("last_date", game.last_date);
-      json.Member("last_time", game.last_time);
-      json.Moment("last_contact", game.last_contact);
-      json.Flag("left_league", game.left);
-      json.Close('}');
-    }
-    json.Close(']');
-    json.Key("never_sent");
-    json.Open('[');
-    for (const Member& member : league.never_sent) {
-      json.Open('{');
-      json.Member("node_id", member.node_id);
-      json.Member("bbs_name", member.bbs_name);
-      json.Member("address", member.address);
-      json.Close('}');
-    }
-    json.Close(']');
+    late_note = WriteBbses(json, league);
+    WriteConnected(json, league.connected);
+    WriteNeverSent(json, league.never_sent);
   }
   json.Key("notes");
   json.Open('[');
