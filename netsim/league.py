@@ -561,8 +561,13 @@ class League:
             # broke off, cannot know what waits there: a figure
             # (refused_busy), not a fault.
             refused = r.command == "receive" and re.search(r"\bbusy\b|broke off", r.err)
+            # A co-ordinator's call to a member whose link was cut leaves that
+            # member's mail waiting; once the link is back, the member may
+            # fetch it before the queue is looked at here.
+            members_cut = not r.bbs.hub and bool((r.when[0] | r.when[1]) - {r.bbs, "hub-server"})
+            fetched_since = r.command == "cycle" and members_cut and re.search(r"reach", r.err)
             something = r.waiting or r.busy or (r.command == "receive" and (r.peer_waiting or unreachable)) \
-                or refused
+                or refused or fetched_since
             if r.code not in (0, WAIT):
                 wrong.append("%s exited %d: %s" % (what, r.code, r.err[:300]))
             elif r.code == 0 and r.waiting:
