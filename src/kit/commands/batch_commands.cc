@@ -19,11 +19,11 @@
 #include "kit/league/module_run.h"
 #include "kit/league/slot_move.h"
 #include "kit/mail/binkd/binkd_refusals.h"
-#include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/foreign_mail.h"
 #include "kit/mail/inbound_filing.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
 
@@ -214,7 +214,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
   Queue queue = ReadOutbound(bbs);
   ClearBusyFlags(bbs, report, queue);
   // Fetches what waits at the hub, and sends what waits here.
-  std::optional<BinkdLog> sessions = PollBinkd(
+  std::optional<BinkdLog> sessions = MailerOf(bbs).Call(
       bbs, report,
       hub.empty() ? std::vector<std::string>{} : std::vector<std::string>{hub});
   if (sessions) JudgeFetch(report, hub, *sessions, queue);
@@ -224,7 +224,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
     // crashmail's TOSS also queues mail that an earlier SCAN kept aside for
     // a busy node: it goes to the hub now, not at the next send.
     if (!hub.empty() && ReadOutbound(bbs).For(hub) != nullptr) {
-      if (std::optional<BinkdLog> again = PollBinkd(bbs, report, {})) {
+      if (std::optional<BinkdLog> again = MailerOf(bbs).Call(bbs, report, {})) {
         for (Session& session : again->sessions)
           sessions->sessions.push_back(std::move(session));
       }

@@ -623,7 +623,7 @@ void Check::Insecure() {
 void Check::Queue() {
   ::kit::Queue queue = ReadOutbound(bbs_);
   ClearBusyFlags(bbs_, report_, queue);
-  const BinkdLog sessions = ReadBinkdLog(bbs_.Redact(RecentBinkdLog(bbs_)));
+  const BinkdLog sessions = MailerOf(bbs_).Recent(bbs_, true);
   const std::string next = bbs_.IsCoordinator() ? "cycle" : "send";
   for (const Waiting& waiting : queue.waiting) {
     const std::string files = Joined(waiting.files);

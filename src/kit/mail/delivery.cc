@@ -10,7 +10,6 @@
 #include "exchange/packet_name.h"
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
-#include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/foreign_mail.h"
 #include "kit/mail/mail_programs.h"
@@ -203,7 +202,7 @@ void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
 }
 
 std::set<std::string> SentCopies(Bbs& bbs) {
-  const BinkdLog sessions = ReadBinkdLog(RecentBinkdLog(bbs));
+  const BinkdLog sessions = MailerOf(bbs).Recent(bbs, false);
   return {sessions.sent.begin(), sessions.sent.end()};
 }
 
@@ -595,7 +594,8 @@ Delivered Deliver(Bbs& bbs, Report& report,
     DropBrokenNetmailPackets(bbs, report.command());
     Queue queue = ReadOutbound(bbs);
     ClearBusyFlags(bbs, report, queue);
-    std::optional<BinkdLog> sessions = PollBinkd(bbs, report, fetch_from);
+    std::optional<BinkdLog> sessions =
+        MailerOf(bbs).Call(bbs, report, fetch_from);
     if (!sessions) return delivered;
     delivered.called = true;
     for (std::string& name : sessions->sent) {

@@ -14,7 +14,6 @@
 #include "kit/league/filing_order.h"
 #include "kit/league/module_run.h"
 #include "kit/mail/binkd/binkd_log.h"
-#include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/mail_programs.h"
 #include "platform/failure.h"
 
@@ -121,7 +120,7 @@ void MoveRefused(Bbs& bbs, Report& report, const std::string& name,
 
 // The files binkd received, oldest first, from the recent part of its log.
 std::vector<ReceivedFile> RecentlyReceived(Bbs& bbs) {
-  return ReadBinkdLog(RecentBinkdLog(bbs)).received;
+  return MailerOf(bbs).Recent(bbs, false).received;
 }
 
 }  // namespace

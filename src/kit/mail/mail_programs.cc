@@ -1,33 +1,48 @@
 #include "kit/mail/mail_programs.h"
 
+#include "kit/mail/binkd/binkd_mailer.h"
 #include "kit/mail/crashmail/crashmail_tosser.h"
 
 namespace kit {
 
 namespace {
 
-struct TosserRow {
+template <typename Program>
+struct Row {
   std::string_view name;
-  const Tosser& tosser;
+  const Program& program;
 };
 
-const CrashmailTosser kCrashmail;
+template <typename Program, size_t kCount>
+const Program* Find(const Row<Program> (&rows)[kCount], std::string_view name) {
+  for (const Row<Program>& row : rows)
+    if (row.name == name) return &row.program;
+  return nullptr;
+}
 
-// A second tosser is its folder under mail/ and one row here.
-const TosserRow kTossers[] = {
+const CrashmailTosser kCrashmail;
+const BinkdMailer kBinkd;
+
+// A second tosser or mailer is its folder under mail/ and one row here.
+const Row<Tosser> kTossers[] = {
     {kDefaultTosser, kCrashmail},
+};
+const Row<Mailer> kMailers[] = {
+    {kDefaultMailer, kBinkd},
 };
 
 }  // namespace
 
-const Tosser* FindTosser(std::string_view name) {
-  for (const TosserRow& row : kTossers)
-    if (row.name == name) return &row.tosser;
-  return nullptr;
-}
+const Tosser* FindTosser(std::string_view name) { return Find(kTossers, name); }
 
 const Tosser& TosserOf(const Bbs& /*bbs*/) {
   return *FindTosser(kDefaultTosser);
+}
+
+const Mailer* FindMailer(std::string_view name) { return Find(kMailers, name); }
+
+const Mailer& MailerOf(const Bbs& /*bbs*/) {
+  return *FindMailer(kDefaultMailer);
 }
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "kit/mail/mailer.h"
 #include "kit/mail/tosser.h"
 
 namespace kit {
@@ -18,6 +19,15 @@ const Tosser* FindTosser(std::string_view name);
 
 // The tosser of this BBS.
 const Tosser& TosserOf(const Bbs& bbs);
+
+// The mailer the kit sets a BBS up with.
+inline constexpr char kDefaultMailer[] = "binkd";
+
+// The mailer of that name, nullptr when the kit knows none.
+const Mailer* FindMailer(std::string_view name);
+
+// The mailer of this BBS.
+const Mailer& MailerOf(const Bbs& bbs);
 
 }  // namespace kit
 

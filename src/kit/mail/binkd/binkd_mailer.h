@@ -1,0 +1,21 @@
+#ifndef KIT_MAIL_BINKD_BINKD_MAILER_H_
+#define KIT_MAIL_BINKD_BINKD_MAILER_H_
+
+// binkd as the kit's mailer: binkd -p on the BBS's settings, and its log.
+
+#include "kit/mail/mailer.h"
+
+namespace kit {
+
+class BinkdMailer final : public Mailer {
+ public:
+  std::string_view Name() const override { return "binkd"; }
+  std::optional<BinkdLog> Call(
+      Bbs& bbs, Report& report,
+      const std::vector<std::string>& fetch_from) const override;
+  BinkdLog Recent(Bbs& bbs, bool redacted) const override;
+};
+
+}  // namespace kit
+
+#endif  // KIT_MAIL_BINKD_BINKD_MAILER_H_

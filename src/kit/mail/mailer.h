@@ -1,0 +1,41 @@
+#ifndef KIT_MAIL_MAILER_H_
+#define KIT_MAIL_MAILER_H_
+
+// What the kit asks of the program that carries its mail between BBSes:
+// call the peers, and tell which sessions ended how and which files went
+// and came. The sessions are given in the kit's reading of them
+// (kit/mail/binkd/binkd_log.h), whatever mailer had them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/bbs/bbs.h"
+#include "kit/bbs/report.h"
+#include "kit/mail/binkd/binkd_log.h"
+
+namespace kit {
+
+class Mailer {
+ public:
+  virtual ~Mailer() = default;
+
+  // The program's name, as the kit's messages give it.
+  virtual std::string_view Name() const = 0;
+
+  // Calls every peer with mail waiting, and those of `fetch_from` to fetch
+  // what waits there, then ends. Its failures go into the report; gives the
+  // sessions of this call, nullopt when it did not run to its end.
+  virtual std::optional<BinkdLog> Call(
+      Bbs& bbs, Report& report,
+      const std::vector<std::string>& fetch_from) const = 0;
+
+  // The sessions and files of the mailer's recent log, its server's too;
+  // with the passwords masked first when `redacted` (text the sysop sees).
+  virtual BinkdLog Recent(Bbs& bbs, bool redacted) const = 0;
+};
+
+}  // namespace kit
+
+#endif  // KIT_MAIL_MAILER_H_
