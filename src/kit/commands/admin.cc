@@ -58,6 +58,106 @@ std::optional<PendingRename> RenamingCoordinator(
   return rename;
 }
 
+// The words of a config run: the KEY=VALUE changes, the bare KEYs whose
+// settings are shown, and a member's registered-name=, the kit's own: the
+// name the co-ordinator has renamed it to. Each is checked before
+// anything is written.
+struct ConfigWords {
+  std::vector<std::pair<std::string, std::string>> changes;
+  std::vector<std::string> asked;
+  std::optional<std::string> registered;
+};
+
+ConfigWords ReadConfigWords(Bbs& bbs,
+                            const std::vector<setup::NamedSetting>& named,
+                            const std::vector<std::string>& words) {
+  ConfigWords read;
+  for (const std::string& word : words) {
+    const size_t equals = word.find('=');
+    const std::string key = word.substr(0, equals);
+    if (key == kRegisteredNameKey && equals != std::string::npos) {
+      if (bbs.IsCoordinator())
+        throw UsageError(std::string(kRegisteredNameKey) +
+                         " is a member's: the co-ordinator registers the "
+                         "names itself (tlm-kit rename-member)");
+      read.registered =
+          CheckText(word.substr(equals + 1), kRegisteredNameKey, 35);
+      continue;
+    }
+    bool known = false;
+    for (const setup::NamedSetting& setting : named)
+      known |= setting.name == key;
+    if (!known)
+      throw UsageError("\"" + OneLine(key) +
+                       "\" is no setting's name (tlm-kit config " +
+                       Shown(bbs.root()) + " lists them)");
+    if (equals == std::string::npos)
+      read.asked.push_back(key);
+    else
+      read.changes.emplace_back(key, word.substr(equals + 1));
+  }
+  return read;
+}
+
+// The changed configuration written with the tail of the file kept, the
+// change logged, and a renamed co-ordinator's slot moved to its new name.
+void SaveChanges(Context& context, Bbs& bbs, core::Configuration& config,
+                 const ConfigWords& words, const std::string& old_name) {
+  if (!setup::SaveableConfiguration(config))
+    throw KitError(
+        "network-address \"" + Shown(FieldText(config.network_address)) +
+        "\" is not an address the setup can save; nothing was changed");
+  setup::DeriveSavedFields(config);
+  const std::optional<PendingRename> own_rename =
+      RenamingCoordinator(bbs, config, old_name);
+  const std::string path = bbs.ModulePath(core::kConfigurationFile);
+  const auto status = context.folders.Status(path);
+  WriteWhole(context, path,
+             core::ConfigurationFileBytes(
+                 config, ReadIfPresent(context, path).value_or("")),
+             status ? status->mode : 0644);
+  std::string list;
+  for (const auto& [key, value] : words.changes)
+    list += (list.empty() ? "" : ", ") + key + "=" +
+            setup::SettingValue(config, key);
+  bbs.Log("config", "set " + list);
+  if (own_rename) {
+    const SlotMove moved =
+        FinishRename(bbs, *own_rename, FieldText(config.bbs_name),
+                     core::Trim(config.node_id));
+    if (moved.slot != 0)
+      context.out << "The co-ordinator's slot " << moved.slot << " with "
+                  << moved.scores
+                  << " score(s) goes by its new name; the next cycle sends "
+                     "the standings with it.\n";
+  }
+}
+
+// The co-ordinator files a member's packets under the name it registered:
+// a member renamed here waits for its rename there.
+void SettleRegisteredName(Context& context, Bbs& bbs,
+                          const core::Configuration& config,
+                          const ConfigWords& words,
+                          const std::string& old_name) {
+  const std::string name = FieldText(config.bbs_name);
+  const std::string known =
+      words.registered
+          ? *words.registered
+          : (bbs.RegisteredName().empty() ? old_name : bbs.RegisteredName());
+  const std::string pending =
+      exchange::SlotKey(known) == exchange::SlotKey(name) ? "" : known;
+  if (pending != bbs.RegisteredName()) {
+    bbs.SetState(kRegisteredNameKey, pending);
+    bbs.Log("config", pending.empty()
+                          ? "the co-ordinator knows this BBS by its name"
+                          : "renamed; the co-ordinator knows it as " + pending);
+  }
+  if (!pending.empty())
+    context.out << RenamePendingText(bbs, name, pending) << "\n";
+  else if (!bbs.RegisteredName().empty() || words.registered)
+    context.out << kRegisteredNameKey << "=" << Shown(name) << "\n";
+}
+
 }  // namespace
 
 int RunConfig(Context& context, const Arguments& arguments) {
@@ -77,108 +177,33 @@ int RunConfig(Context& context, const Arguments& arguments) {
     throw KitError(std::string(kStateFile) + " of " + Shown(bbs.root()) +
                    " names no role it can be read for: nothing was changed");
   const std::vector<setup::NamedSetting> named = setup::NamedSettings();
-  // Each KEY=VALUE checked before anything is written.
-  std::vector<std::pair<std::string, std::string>> changes;
-  std::vector<std::string> asked;  // bare KEYs: those settings are shown
-  // A member's registered-name=, the kit's own: the name the co-ordinator
-  // has renamed it to.
-  std::optional<std::string> registered;
-  for (const std::string& word : arguments.words) {
-    const size_t equals = word.find('=');
-    const std::string key = word.substr(0, equals);
-    if (key == kRegisteredNameKey && equals != std::string::npos) {
-      if (bbs.IsCoordinator())
-        throw UsageError(std::string(kRegisteredNameKey) +
-                         " is a member's: the co-ordinator registers the "
-                         "names itself (tlm-kit rename-member)");
-      registered = CheckText(word.substr(equals + 1), kRegisteredNameKey, 35);
-      continue;
-    }
-    bool known = false;
-    for (const setup::NamedSetting& setting : named)
-      known |= setting.name == key;
-    if (!known)
-      throw UsageError("\"" + OneLine(key) +
-                       "\" is no setting's name (tlm-kit config " +
-                       Shown(bbs.root()) + " lists them)");
-    if (equals == std::string::npos)
-      asked.push_back(key);
-    else
-      changes.emplace_back(key, word.substr(equals + 1));
-  }
+  const ConfigWords words = ReadConfigWords(bbs, named, arguments.words);
   std::unique_ptr<platform::FolderLock> lock;
-  if (!changes.empty()) lock = LockModule(bbs, "set them");
+  if (!words.changes.empty()) lock = LockModule(bbs, "set them");
   const auto read = bbs.Config();
   if (!read)
     throw KitError("no TLM-IBBS.CFG in " + Shown(bbs.Path("module")) +
                    ": run tlm-kit init in an empty folder");
   core::Configuration config = *read;
   const std::string old_name = FieldText(config.bbs_name);
-  for (const auto& [key, value] : changes) {
+  for (const auto& [key, value] : words.changes) {
     const std::string refused = setup::ApplySetting(config, key, value);
     if (!refused.empty())
       throw KitError(key + " \"" + OneLine(value) + "\" " + refused +
                      "; nothing was changed");
   }
-  if (!changes.empty()) {
-    if (!setup::SaveableConfiguration(config))
-      throw KitError(
-          "network-address \"" + Shown(FieldText(config.network_address)) +
-          "\" is not an address the setup can save; nothing was changed");
-    setup::DeriveSavedFields(config);
-    const std::optional<PendingRename> own_rename =
-        RenamingCoordinator(bbs, config, old_name);
-    const std::string path = bbs.ModulePath(core::kConfigurationFile);
-    const auto status = context.folders.Status(path);
-    WriteWhole(context, path,
-               core::ConfigurationFileBytes(
-                   config, ReadIfPresent(context, path).value_or("")),
-               status ? status->mode : 0644);
-    std::string list;
-    for (const auto& [key, value] : changes)
-      list += (list.empty() ? "" : ", ") + key + "=" +
-              setup::SettingValue(config, key);
-    bbs.Log("config", "set " + list);
-    if (own_rename) {
-      const SlotMove moved =
-          FinishRename(bbs, *own_rename, FieldText(config.bbs_name),
-                       core::Trim(config.node_id));
-      if (moved.slot != 0)
-        context.out << "The co-ordinator's slot " << moved.slot << " with "
-                    << moved.scores
-                    << " score(s) goes by its new name; the next cycle sends "
-                       "the standings with it.\n";
-    }
-  }
+  if (!words.changes.empty())
+    SaveChanges(context, bbs, config, words, old_name);
   for (const setup::NamedSetting& setting : named) {
-    if (!asked.empty() &&
-        std::find(asked.begin(), asked.end(), setting.name) == asked.end())
+    if (!words.asked.empty() &&
+        std::find(words.asked.begin(), words.asked.end(), setting.name) ==
+            words.asked.end())
       continue;
     context.out << setting.name << "="
                 << Shown(setup::SettingValue(config, setting.name)) << "\n";
   }
-  if (!bbs.IsCoordinator()) {
-    // The co-ordinator files a member's packets under the name it
-    // registered: a member renamed here waits for its rename there.
-    const std::string name = FieldText(config.bbs_name);
-    const std::string known =
-        registered
-            ? *registered
-            : (bbs.RegisteredName().empty() ? old_name : bbs.RegisteredName());
-    const std::string pending =
-        exchange::SlotKey(known) == exchange::SlotKey(name) ? "" : known;
-    if (pending != bbs.RegisteredName()) {
-      bbs.SetState(kRegisteredNameKey, pending);
-      bbs.Log("config",
-              pending.empty()
-                  ? "the co-ordinator knows this BBS by its name"
-                  : "renamed; the co-ordinator knows it as " + pending);
-    }
-    if (!pending.empty())
-      context.out << RenamePendingText(bbs, name, pending) << "\n";
-    else if (!bbs.RegisteredName().empty() || registered)
-      context.out << kRegisteredNameKey << "=" << Shown(name) << "\n";
-  }
+  if (!bbs.IsCoordinator())
+    SettleRegisteredName(context, bbs, config, words, old_name);
   return kExitOk;
 }
 
