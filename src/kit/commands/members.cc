@@ -165,6 +165,69 @@ std::string Relative(Bbs& bbs, const std::string& path) {
              : path;
 }
 
+// A new member whose Node ID or name another entry has already.
+void RefuseClashes(Bbs& bbs, const std::string& own, const League& league,
+                   const std::vector<setup::NodeListEntry>& entries,
+                   const std::string& address) {
+  for (const NodeIdPair& pair : NodeIdPairs(own, entries)) {
+    if (pair.second != address && pair.first != address) continue;
+    const std::optional<std::string> near =
+        NearbyFreeAddress(address, own, league.entries);
+    throw KitError("not added: " + NodeIdPairText(pair, own) +
+                   "; the league cannot have both: give the new member another "
+                   "address" +
+                   (near ? " (" + *near + " has a Node ID of its own)" : "") +
+                   "; nothing was changed");
+  }
+  for (const NamePair& pair : NamePairs(own, OwnName(bbs), entries)) {
+    if (pair.second != address) continue;
+    throw KitError("not added: " + NamePairText(pair, own) +
+                   "; give the new member another name (--name); nothing was "
+                   "changed");
+  }
+}
+
+// The member added, and the limits of binkd raised for the league's size.
+void ReportAdded(Bbs& bbs, const std::string& address, const std::string& name,
+                 const std::string& node_id, size_t members,
+                 const std::vector<std::string>& raised) {
+  std::ostream& out = bbs.context().out;
+  out << "Member " << address << " (" << name << ") added: Node ID " << node_id
+      << ", " << members << " member(s) in the node list.\n";
+  for (const std::string& line : raised) {
+    bbs.Log("add-member", "fido/binkd.cfg: " + line + ", sized for " +
+                              std::to_string(members) + " member(s)");
+    out << "fido/binkd.cfg: " << line << ", sized for " << members
+        << " member(s).\n";
+  }
+}
+
+// What the new member's sysop runs to set its BBS up.
+void TellMembersInit(Bbs& bbs, const std::string& own,
+                     const std::string& address, const std::string& name,
+                     const HostPort& host) {
+  std::ostream& out = bbs.context().out;
+  out << "Tell its sysop to run, with the same session password in FILE:\n";
+  const bool local = host.host.rfind("127.", 0) == 0 ||
+                     host.host == "localhost" || host.host == "[::1]";
+  std::string listen = bbs.Listen();
+  if (listen.empty()) listen = "HOST:PORT";
+  const size_t colon = listen.rfind(':');
+  const std::string listen_host =
+      colon == std::string::npos ? listen : listen.substr(0, colon);
+  if (listen_host == "0.0.0.0" || listen_host == "*" || listen_host == "::" ||
+      listen_host == "[::]")
+    listen = "THIS-HOST-NAME" + listen.substr(colon);
+  out << "  tlm-kit init BBS-DIR --role member --address " << address
+      << " --name '" << name << "' --sysop NAME --listen "
+      << (local ? host.host : "0.0.0.0") << ":" << host.port << " --hub " << own
+      << " --hub-host " << listen << " --password-file FILE\n";
+  const auto config = bbs.Config();
+  if (config)
+    out << "(the co-ordinator is " << own << ", "
+        << Shown(FieldText(config->bbs_name)) << ")\n";
+}
+
 }  // namespace
 
 int RunAddMember(Context& context, const Arguments& arguments) {
@@ -197,22 +260,7 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   std::vector<setup::NodeListEntry> entries = league.entries;
   entries.push_back({address, name});
   const std::string nodes = CompileAll(entries);
-  for (const NodeIdPair& pair : NodeIdPairs(own, entries)) {
-    if (pair.second != address && pair.first != address) continue;
-    const std::optional<std::string> near =
-        NearbyFreeAddress(address, own, league.entries);
-    throw KitError("not added: " + NodeIdPairText(pair, own) +
-                   "; the league cannot have both: give the new member another "
-                   "address" +
-                   (near ? " (" + *near + " has a Node ID of its own)" : "") +
-                   "; nothing was changed");
-  }
-  for (const NamePair& pair : NamePairs(own, OwnName(bbs), entries)) {
-    if (pair.second != address) continue;
-    throw KitError("not added: " + NamePairText(pair, own) +
-                   "; give the new member another name (--name); nothing was "
-                   "changed");
-  }
+  RefuseClashes(bbs, own, league, entries, address);
   // A ROUTE or node line of an add-member that stopped before its node list
   // was written is replaced by this one's.
   const std::string prefs = WithRoute(league.prefs, address, own);
@@ -233,34 +281,8 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   bbs.Log("add-member", address + " (" + name + ") at " + host.Text() +
                             " added, Node ID " + node_id);
 
-  std::ostream& out = context.out;
-  out << "Member " << address << " (" << name << ") added: Node ID " << node_id
-      << ", " << entries.size() << " member(s) in the node list.\n";
-  for (const std::string& line : raised) {
-    bbs.Log("add-member", "fido/binkd.cfg: " + line + ", sized for " +
-                              std::to_string(entries.size()) + " member(s)");
-    out << "fido/binkd.cfg: " << line << ", sized for " << entries.size()
-        << " member(s).\n";
-  }
-  out << "Tell its sysop to run, with the same session password in FILE:\n";
-  const bool local = host.host.rfind("127.", 0) == 0 ||
-                     host.host == "localhost" || host.host == "[::1]";
-  std::string listen = bbs.Listen();
-  if (listen.empty()) listen = "HOST:PORT";
-  const size_t colon = listen.rfind(':');
-  const std::string listen_host =
-      colon == std::string::npos ? listen : listen.substr(0, colon);
-  if (listen_host == "0.0.0.0" || listen_host == "*" || listen_host == "::" ||
-      listen_host == "[::]")
-    listen = "THIS-HOST-NAME" + listen.substr(colon);
-  out << "  tlm-kit init BBS-DIR --role member --address " << address
-      << " --name '" << name << "' --sysop NAME --listen "
-      << (local ? host.host : "0.0.0.0") << ":" << host.port << " --hub " << own
-      << " --hub-host " << listen << " --password-file FILE\n";
-  const auto config = bbs.Config();
-  if (config)
-    out << "(the co-ordinator is " << own << ", "
-        << Shown(FieldText(config->bbs_name)) << ")\n";
+  ReportAdded(bbs, address, name, node_id, entries.size(), raised);
+  TellMembersInit(bbs, own, address, name, host);
   return kExitOk;
 }
 
