@@ -228,6 +228,56 @@ void TellMembersInit(Bbs& bbs, const std::string& own,
         << Shown(FieldText(config->bbs_name)) << ")\n";
 }
 
+// An entry of the node list that is no address the league can use goes
+// by its text as written, which is what check names.
+std::string AddressToRemove(const League& league, std::string address) {
+  bool hand_written = false;
+  for (const setup::NodeListEntry& entry : league.entries)
+    hand_written =
+        hand_written || (!EntryAddress(entry) &&
+                         core::Trim(entry.address) == core::Trim(address));
+  if (!hand_written) address = CheckAddress(address, "--address");
+  return address;
+}
+
+// The node list without the member; what is left must compile: another
+// entry the league cannot use is named with its own remedy.
+std::vector<setup::NodeListEntry> EntriesLeft(Bbs& bbs, const League& league,
+                                              const std::string& address) {
+  std::vector<setup::NodeListEntry> entries;
+  for (const setup::NodeListEntry& entry : league.entries) {
+    if (!Names(entry, address)) entries.push_back(entry);
+  }
+  const std::vector<std::string> faults =
+      NodeListFaults({entries, "", std::nullopt}, bbs.root());
+  for (const std::string& fault : faults) {
+    if (fault.rfind("entry ", 0) == 0)
+      throw KitError("not removed: " + fault + "; nothing was changed");
+  }
+  return entries;
+}
+
+// Mail still waiting for a removed member would never be sent (binkd no
+// longer knows the address) and would keep every later run waiting.
+void RemoveWaitingMail(Bbs& bbs, const std::string& address,
+                       const std::vector<std::string>& waiting) {
+  Context& context = bbs.context();
+  // The copies a flow file names go before it, so a run stopped between
+  // them leaves the flow file to be found by the next.
+  for (auto path = waiting.rbegin(); path != waiting.rend(); ++path) {
+    RemoveIfThere(context, *path);
+  }
+  std::string removed;
+  for (const std::string& path : waiting)
+    removed += (removed.empty() ? "" : ", ") + Shown(Relative(bbs, path));
+  if (!removed.empty()) {
+    bbs.Log("remove-member",
+            "mail waiting for " + address + " removed: " + removed);
+    context.out << "Mail that waited for " << address << " removed: " << removed
+                << "\n";
+  }
+}
+
 }  // namespace
 
 int RunAddMember(Context& context, const Arguments& arguments) {
@@ -293,13 +343,8 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   League league = ReadLeague(bbs);
   // An entry of the node list that is no address the league can use goes
   // by its text as written, which is what check names.
-  std::string address = *arguments.Get("--address");
-  bool hand_written = false;
-  for (const setup::NodeListEntry& entry : league.entries)
-    hand_written =
-        hand_written || (!EntryAddress(entry) &&
-                         core::Trim(entry.address) == core::Trim(address));
-  if (!hand_written) address = CheckAddress(address, "--address");
+  const std::string address =
+      AddressToRemove(league, *arguments.Get("--address"));
   const bool listed = Listed(league, address);
   const bool node_line = FindNode(league.binkd, address).has_value();
   bool route = false;
@@ -310,18 +355,8 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
       parsed ? WaitingMail(bbs, *parsed) : std::vector<std::string>{};
   if (!listed && !node_line && !route && waiting.empty())
     throw KitError(Shown(address) + " is not a member of this league");
-  std::vector<setup::NodeListEntry> entries;
-  for (const setup::NodeListEntry& entry : league.entries) {
-    if (!Names(entry, address)) entries.push_back(entry);
-  }
-  // What is left must compile: another entry the league cannot use is
-  // named with its own remedy.
-  const std::vector<std::string> faults =
-      NodeListFaults({entries, "", std::nullopt}, bbs.root());
-  for (const std::string& fault : faults) {
-    if (fault.rfind("entry ", 0) == 0)
-      throw KitError("not removed: " + fault + "; nothing was changed");
-  }
+  const std::vector<setup::NodeListEntry> entries =
+      EntriesLeft(bbs, league, address);
   const std::string nodes = CompileAll(entries);
 
   if (listed)
@@ -341,22 +376,7 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
                 << "Its scores stay in the league's database until TLM-IBBS "
                    "-RESET starts a new season.\n";
   }
-  // Mail still waiting for it would never be sent (binkd no longer knows
-  // the address) and would keep every later run waiting.
-  // The copies a flow file names go before it, so a run stopped between
-  // them leaves the flow file to be found by the next.
-  for (auto path = waiting.rbegin(); path != waiting.rend(); ++path) {
-    RemoveIfThere(context, *path);
-  }
-  std::string removed;
-  for (const std::string& path : waiting)
-    removed += (removed.empty() ? "" : ", ") + Shown(Relative(bbs, path));
-  if (!removed.empty()) {
-    bbs.Log("remove-member",
-            "mail waiting for " + address + " removed: " + removed);
-    context.out << "Mail that waited for " << address << " removed: " << removed
-                << "\n";
-  }
+  RemoveWaitingMail(bbs, address, waiting);
   return kExitOk;
 }
 
