@@ -115,6 +115,70 @@ class PosixFile : public FileImpl {
 
 // Renames without ever replacing a file: an existing new name, in any
 // case, is a failure.
+// A rename's two ends on the host, each a directory descriptor and the
+// name beneath it, with the names its failures are reported under.
+struct RenameEnds {
+  const std::string& from;
+  const std::string& note;  // "FROM to TO"
+  int old_at;
+  const char* old_host;
+  int new_at;
+  const char* new_host;
+};
+
+[[noreturn]] void FailRename(const RenameEnds& ends, int error) {
+  // A missing old file is named alone, as there is nothing to move.
+  struct stat st;
+  if (error == ENOENT &&
+      fstatat(ends.old_at, ends.old_host, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    Fail("rename", ends.from, ENOENT);
+  Fail("rename", ends.note, error);
+}
+
+// Moves the file on the host without replacing one; whichever way the
+// rename succeeds, both listings follow it.
+void MoveNoReplace(HostDirectories& directories, const RenameEnds& ends,
+                   const Located& old_file, const Located& new_file) {
+  auto renamed = [&] {
+    if (old_file.place.directory == new_file.place.directory) {
+      directories.Adopt(old_file.place,
+                        {{&old_file.name, false}, {&new_file.name, true}});
+    } else {
+      directories.Adopt(old_file.place, {{&old_file.name, false}});
+      directories.Adopt(new_file.place, {{&new_file.name, true}});
+    }
+  };
+#ifdef RENAME_NOREPLACE
+  if (renameat2(ends.old_at, ends.old_host, ends.new_at, ends.new_host,
+                RENAME_NOREPLACE) == 0) {
+    renamed();
+    return;
+  }
+  if (errno != EINVAL && errno != ENOSYS) FailRename(ends, errno);
+#endif
+  // Without the no-replace flag, a hard link refuses an existing name just
+  // as atomically; a file system without links gets a check first.
+  if (linkat(ends.old_at, ends.old_host, ends.new_at, ends.new_host, 0) == 0) {
+    if (unlinkat(ends.old_at, ends.old_host, 0) != 0) {
+      int error = errno;
+      directories.Adopt(new_file.place, {{&new_file.name, true}});
+      Fail("rename", ends.note, error);
+    }
+    renamed();
+    return;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP &&
+      errno != EMLINK) {
+    FailRename(ends, errno);
+  }
+  struct stat st;
+  if (fstatat(ends.new_at, ends.new_host, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    Fail("rename", ends.note, EEXIST);
+  if (renameat(ends.old_at, ends.old_host, ends.new_at, ends.new_host) != 0)
+    FailRename(ends, errno);
+  renamed();
+}
+
 void RenameNoReplace(HostDirectories& directories, const Beneath& beneath,
                      const std::string& from, const std::string& to) {
   const DosPath old_dos = SplitDosPath(from);
@@ -125,7 +189,7 @@ void RenameNoReplace(HostDirectories& directories, const Beneath& beneath,
       directories.LocateIn(old_dos, directories.FindPlace(old_dos));
   // Both in one directory: the listing just checked serves the new name.
   // An existing file of the new name in any case resolves to that file, so
-  // the refusal below covers it too.
+  // the refusal in MoveNoReplace covers it too.
   const bool one_directory = DirectoryKey(old_dos) == DirectoryKey(new_dos);
   const Located new_file = directories.LocateIn(
       new_dos, one_directory ? old_file.place : directories.FindPlace(new_dos));
@@ -136,54 +200,10 @@ void RenameNoReplace(HostDirectories& directories, const Beneath& beneath,
     Fail("rename", from, old_place.error, old_place.symlink);
   if (new_place.error != 0)
     Fail("rename", note, new_place.error, new_place.symlink);
-  const int old_at = old_place.at, new_at = new_place.at;
-  const char* old_host = old_place.name.c_str();
-  const char* new_host = new_place.name.c_str();
-  // Whichever way the rename succeeds, both listings follow it.
-  auto renamed = [&] {
-    if (old_file.place.directory == new_file.place.directory) {
-      directories.Adopt(old_file.place,
-                        {{&old_file.name, false}, {&new_file.name, true}});
-    } else {
-      directories.Adopt(old_file.place, {{&old_file.name, false}});
-      directories.Adopt(new_file.place, {{&new_file.name, true}});
-    }
-  };
-  auto fail = [&](int error) {
-    // A missing old file is named alone, as there is nothing to move.
-    struct stat st;
-    if (error == ENOENT &&
-        fstatat(old_at, old_host, &st, AT_SYMLINK_NOFOLLOW) != 0)
-      Fail("rename", from, ENOENT);
-    Fail("rename", note, error);
-  };
-#ifdef RENAME_NOREPLACE
-  if (renameat2(old_at, old_host, new_at, new_host, RENAME_NOREPLACE) == 0) {
-    renamed();
-    return;
-  }
-  if (errno != EINVAL && errno != ENOSYS) fail(errno);
-#endif
-  // Without the no-replace flag, a hard link refuses an existing name just
-  // as atomically; a file system without links gets a check first.
-  if (linkat(old_at, old_host, new_at, new_host, 0) == 0) {
-    if (unlinkat(old_at, old_host, 0) != 0) {
-      int error = errno;
-      directories.Adopt(new_file.place, {{&new_file.name, true}});
-      Fail("rename", note, error);
-    }
-    renamed();
-    return;
-  }
-  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP &&
-      errno != EMLINK) {
-    fail(errno);
-  }
-  struct stat st;
-  if (fstatat(new_at, new_host, &st, AT_SYMLINK_NOFOLLOW) == 0)
-    Fail("rename", note, EEXIST);
-  if (renameat(old_at, old_host, new_at, new_host) != 0) fail(errno);
-  renamed();
+  const RenameEnds ends{from,         note,
+                        old_place.at, old_place.name.c_str(),
+                        new_place.at, new_place.name.c_str()};
+  MoveNoReplace(directories, ends, old_file, new_file);
 }
 
 // A file made in its directory without a name (O_TMPFILE), linked in
