@@ -201,24 +201,7 @@ std::string TtyKeys::TakeEscape() {
     return std::string(1, kEsc);
   }
   const unsigned char second = static_cast<unsigned char>(bytes_[1]);
-  if (second != '[' && second != 'O') {
-    // A terminal sends Alt with a key as ESC and the key in one go: one
-    // extended key, which means nothing here, not Esc and then the key.
-    if (second >= 0x20 && second < 0x7F) {
-      bytes_.erase(0, 2);
-      int scan = AltScan(static_cast<char>(second));
-      return scan ? Extended(scan) : "";
-    }
-    if (second >= 0x80) {
-      bytes_.erase(0, 1);
-      TakeUtf8();  // Alt with a typed character: no key
-      return "";
-    }
-    // ESC before a control byte or another ESC: the Esc key, and the
-    // control (Enter, Ctrl-C) is a key of its own.
-    bytes_.erase(0, 1);
-    return std::string(1, kEsc);
-  }
+  if (second != '[' && second != 'O') return TakeAltKey(second);
   if (!Have(3)) {
     bytes_.erase(0, 1);
     return std::string(1, kEsc);
@@ -238,6 +221,29 @@ std::string TtyKeys::TakeEscape() {
     bytes_.erase(0, 4);
     return letter >= 'A' && letter <= 'E' ? Extended(59 + (letter - 'A')) : "";
   }
+  return TakeControlSequence();
+}
+
+std::string TtyKeys::TakeAltKey(unsigned char second) {
+  // A terminal sends Alt with a key as ESC and the key in one go: one
+  // extended key, which means nothing here, not Esc and then the key.
+  if (second >= 0x20 && second < 0x7F) {
+    bytes_.erase(0, 2);
+    int scan = AltScan(static_cast<char>(second));
+    return scan ? Extended(scan) : "";
+  }
+  if (second >= 0x80) {
+    bytes_.erase(0, 1);
+    TakeUtf8();  // Alt with a typed character: no key
+    return "";
+  }
+  // ESC before a control byte or another ESC: the Esc key, and the
+  // control (Enter, Ctrl-C) is a key of its own.
+  bytes_.erase(0, 1);
+  return std::string(1, kEsc);
+}
+
+std::string TtyKeys::TakeControlSequence() {
   // Parameter and intermediate bytes run up to one final byte (@ to ~).
   size_t end = 2;
   for (;;) {

@@ -51,6 +51,10 @@ class TtyKeys : public Keys {
   std::string TakeKey();
   // Takes an escape sequence; "" for one that stands for no key.
   std::string TakeEscape();
+  // ESC before any byte but [ and O: Alt with a key, or the Esc key.
+  std::string TakeAltKey(unsigned char second);
+  // ESC [ with parameter bytes up to a final byte.
+  std::string TakeControlSequence();
   std::string TakeUtf8();
   [[noreturn]] void Interrupt();
 
