@@ -43,7 +43,6 @@ namespace {
 
 constexpr uint64_t kInboundDays = 2;
 constexpr uint64_t kPartialAge = 86400;
-constexpr std::chrono::seconds kCheckLimit{60};
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string text;
@@ -91,7 +90,6 @@ class Check {
   // Node lines binkd reads otherwise than the kit wrote them.
   void NodeOptions(const std::string& cfg);
   void MailSettings();
-  void ReceiveLimits(const std::string& cfg);
   void Peers();
   void Messages();
   void Inbound();
@@ -329,41 +327,7 @@ void Check::MailSettings() {
       ": mend what it names (or put your copy back), or set this BBS up "
       "again with tlm-kit init in an empty folder";
   TosserOf(bbs_).CheckSettings(bbs_, report_, mend, tosser_refuses_start_);
-  const std::string binkd = context_.programs.Find("binkd");
-  const std::string cfg = bbs_.Path(kBinkdFile);
-  const std::optional<platform::EntryStatus> status =
-      context_.folders.Status(cfg);
-  if (binkd.empty()) {
-    Problem("binkd is not installed: apt-get install binkd");
-  } else if (!status) {
-    Problem("no binkd settings " + cfg + mend);
-  } else {
-    const Ran ran = RunProgram(bbs_, Invocation("binkd -d", binkd, {"-d", cfg},
-                                                bbs_.root(), kCheckLimit));
-    if (!ran.exited())
-      Problem(ran.problem);
-    else if (ran.status != 0)
-      Problem("binkd refuses fido/binkd.cfg: " +
-              BinkdComplaint(ran.out + ran.err) + mend);
-  }
-  if (status && (status->mode & 077) != 0)
-    Problem(
-        "fido/binkd.cfg holds the session passwords and is readable by "
-        "others: chmod 600 " +
-        cfg);
-  if (status) ReceiveLimits(ReadIfPresent(context_, cfg).value_or(""));
-}
-
-void Check::ReceiveLimits(const std::string& cfg) {
-  std::string missing;
-  for (const std::string& line : MissingReceiveLimits(context_, cfg))
-    missing += (missing.empty() ? "" : "; ") + line;
-  if (!missing.empty())
-    Problem(
-        "fido/binkd.cfg lacks the lines that keep binkd from taking files "
-        "the league has no use for, so any member can fill this disk: "
-        "tlm-kit upgrade " +
-        bbs_.root() + " adds them (" + missing + ")");
+  MailerOf(bbs_).CheckSettings(bbs_, report_, mend);
 }
 
 void Check::Peers() {

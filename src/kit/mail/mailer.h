@@ -34,6 +34,12 @@ class Mailer {
   // The sessions and files of the mailer's recent log, its server's too;
   // with the passwords masked first when `redacted` (text the sysop sees).
   virtual BinkdLog Recent(Bbs& bbs, bool redacted) const = 0;
+
+  // For check: names in the report a mailer that is not installed, does
+  // not take the BBS's settings or leaves them open to others; `mend` ends
+  // a line on changed settings.
+  virtual void CheckSettings(Bbs& bbs, Report& report,
+                             const std::string& mend) const = 0;
 };
 
 }  // namespace kit

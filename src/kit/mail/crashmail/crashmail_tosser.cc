@@ -8,12 +8,6 @@
 
 namespace kit {
 
-namespace {
-
-constexpr std::chrono::seconds kCheckLimit{60};
-
-}  // namespace
-
 bool CrashmailTosser::Toss(Bbs& bbs, Report& report) const {
   return RunCrashmail(bbs, report, "TOSS").has_value();
 }
@@ -73,9 +67,9 @@ void CrashmailTosser::CheckSettings(Bbs& bbs, Report& report,
   } else if (FindCrashmailLock(bbs)) {
     // A live crashmail works on them now; reading them would wait on it.
   } else {
-    const Ran ran = RunProgram(
-        bbs, Invocation("crashmail SETTINGS", crashmail, {"SETTINGS", prefs},
-                        bbs.root(), kCheckLimit));
+    const Ran ran =
+        RunProgram(bbs, Invocation("crashmail SETTINGS", crashmail,
+                                   {"SETTINGS", prefs}, bbs.root()));
     if (!ran.exited())
       report.Fail(ran.problem);
     else if (ran.status != 0 && !refuses_start)
