@@ -51,6 +51,64 @@ void Rewrite(Bbs& bbs, const std::string& relative, const std::string& bytes) {
   WriteWhole(bbs.context(), path, bytes, status ? status->mode & 07777 : 0644);
 }
 
+// The slot of the old name. A slot held under the new name as well stops
+// the rename, unless only the new name is there when moving: then a
+// stopped run of this rename moved the slot already.
+uint64_t SlotToMove(const std::string& index, const std::string& old_key,
+                    const std::string& new_key, Moving moving) {
+  uint64_t slot = SlotOf(index, old_key);
+  const uint64_t taken = old_key == new_key ? 0 : SlotOf(index, new_key);
+  if (taken == 0) return slot;
+  if (slot == 0 && moving == Moving::kMove) return taken;
+  throw KitError(
+      "not renamed: the league's database already holds scores under \"" +
+      Shown(new_key) + "\" in slot " + std::to_string(taken) +
+      (slot != 0
+           ? " (a BBS that is no longer a member, or this one under a name "
+             "it sent before), besides this member's slot " +
+                 std::to_string(slot) +
+                 ": one BBS's scores would stand in two slots"
+           : std::string(" (a BBS that is no longer a member): its scores "
+                         "would count as this member's")) +
+      "; give it another name, or start a new season (TLM-IBBS -RESET) "
+      "first; nothing was changed");
+}
+
+// The all-time high under the new name, when the old name holds it.
+void RenameAllTimeHigh(Bbs& bbs, const std::string& old_key,
+                       const std::string& new_name) {
+  const std::string high_file = ModuleFile(exchange::kAllTimeHighFile);
+  std::string high =
+      ReadIfPresent(bbs.context(), bbs.Path(high_file)).value_or("");
+  if (high.size() >= exchange::kAllTimeHighLength &&
+      exchange::SlotKey(exchange::AllTimeHigh::kBbsName.In(high)) == old_key) {
+    core::SetField(high, exchange::AllTimeHigh::kBbsName, new_name);
+    Rewrite(bbs, high_file, high);
+  }
+}
+
+// The slot's score records under the new name; returns how many there were.
+int RenameScores(Bbs& bbs, uint64_t slot, const std::string& new_name) {
+  const std::string database_file = ModuleFile(exchange::kScoreDatabase);
+  std::string database =
+      ReadIfPresent(bbs.context(), bbs.Path(database_file)).value_or("");
+  const size_t length = exchange::kScoreRecordLength;
+  int scores = 0;
+  for (uint64_t n = (slot - 1) * exchange::kScoresPerSlot;
+       n < slot * exchange::kScoresPerSlot &&
+       (n + 1) * length <= database.size();
+       ++n) {
+    std::string record = database.substr(n * length, length);
+    // Records of a slot that were never written read as NUL bytes.
+    if (record.find_first_not_of('\0') == std::string::npos) continue;
+    core::SetField(record, exchange::ScoreRecord::kBbsName, new_name);
+    database.replace(n * length, length, record);
+    ++scores;
+  }
+  if (scores > 0) Rewrite(bbs, database_file, database);
+  return scores;
+}
+
 }  // namespace
 
 SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
@@ -67,36 +125,10 @@ SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
   const std::optional<size_t> status = StatusAt(table, node_id);
 
   SlotMove moved;
-  moved.slot = SlotOf(index, old_key);
-  const uint64_t taken = old_key == new_key ? 0 : SlotOf(index, new_key);
-  if (taken != 0) {
-    // Only the new name: a stopped run of this rename moved the slot.
-    if (moved.slot == 0 && moving == Moving::kMove) {
-      moved.slot = taken;
-    } else {
-      throw KitError(
-          "not renamed: the league's database already holds scores under \"" +
-          Shown(new_key) + "\" in slot " + std::to_string(taken) +
-          (moved.slot != 0
-               ? " (a BBS that is no longer a member, or this one under a name "
-                 "it sent before), besides this member's slot " +
-                     std::to_string(moved.slot) +
-                     ": one BBS's scores would stand in two slots"
-               : std::string(" (a BBS that is no longer a member): its scores "
-                             "would count as this member's")) +
-          "; give it another name, or start a new season (TLM-IBBS -RESET) "
-          "first; nothing was changed");
-    }
-  }
+  moved.slot = SlotToMove(index, old_key, new_key, moving);
   if (moved.slot == 0 || moving == Moving::kCheckOnly) return moved;
 
-  const std::string high_file = ModuleFile(exchange::kAllTimeHighFile);
-  std::string high = ReadIfPresent(context, bbs.Path(high_file)).value_or("");
-  if (high.size() >= exchange::kAllTimeHighLength &&
-      exchange::SlotKey(exchange::AllTimeHigh::kBbsName.In(high)) == old_key) {
-    core::SetField(high, exchange::AllTimeHigh::kBbsName, new_name);
-    Rewrite(bbs, high_file, high);
-  }
+  RenameAllTimeHigh(bbs, old_key, new_name);
   if (status) {
     std::string record = table.substr(*status, exchange::kStatusRecordLength);
     // The sender's 34-byte name and one blank.
@@ -105,22 +137,7 @@ SlotMove MoveSlot(Bbs& bbs, const std::string& node_id,
     table.replace(*status, record.size(), record);
     Rewrite(bbs, status_file, table);
   }
-  const std::string database_file = ModuleFile(exchange::kScoreDatabase);
-  std::string database =
-      ReadIfPresent(context, bbs.Path(database_file)).value_or("");
-  const size_t length = exchange::kScoreRecordLength;
-  for (uint64_t n = (moved.slot - 1) * exchange::kScoresPerSlot;
-       n < moved.slot * exchange::kScoresPerSlot &&
-       (n + 1) * length <= database.size();
-       ++n) {
-    std::string record = database.substr(n * length, length);
-    // Records of a slot that were never written read as NUL bytes.
-    if (record.find_first_not_of('\0') == std::string::npos) continue;
-    core::SetField(record, exchange::ScoreRecord::kBbsName, new_name);
-    database.replace(n * length, length, record);
-    ++moved.scores;
-  }
-  if (moved.scores > 0) Rewrite(bbs, database_file, database);
+  moved.scores = RenameScores(bbs, moved.slot, new_name);
   if (old_key != new_key) {
     index.replace((moved.slot - 1) * exchange::kIndexRecordLength,
                   exchange::kIndexRecordLength,
