@@ -265,6 +265,91 @@ bool FinishSeason(Bbs& bbs, Report& report, const Archive& archive) {
   return true;
 }
 
+// The archive a stopped new-season committed to, if any.
+const Archive* Committed(const std::vector<Archive>& archives) {
+  for (const Archive& archive : archives) {
+    if (archive.state.count("state") && archive.state.at("state") == kResetting)
+      return &archive;
+  }
+  return nullptr;
+}
+
+// An archive a stopped run began is written again; else the next one.
+Archive NextArchive(Context& context, const std::vector<Archive>& archives) {
+  Archive archive;
+  for (const Archive& a : archives) {
+    if (!a.state.count("state")) archive = a;
+  }
+  if (archive.name.empty()) {
+    archive.number = archives.empty() ? 1 : archives.back().number + 1;
+    archive.name = std::to_string(archive.number) + "-" +
+                   Day(context.folders.Now().seconds);
+  }
+  return archive;
+}
+
+// The sysop's yes at a terminal, or --yes; a script without it is refused.
+bool Confirmed(Context& context, const Arguments& arguments,
+               const Archive& archive, const std::string& folder) {
+  if (arguments.Flag("--yes")) return true;
+  if (!context.terminal)
+    throw UsageError(
+        "new-season clears every member's scores: from a script it needs "
+        "--yes");
+  context.out << "End season " << archive.number << ": its standings and "
+              << "database go to " << folder
+              << ", then TLM-IBBS -RESET clears every member's scores. "
+                 "Go on? [y/N] "
+              << std::flush;
+  std::string answer;
+  std::getline(context.in, answer);
+  answer = core::Upper(core::Trim(answer));
+  return answer == "Y" || answer == "YES";
+}
+
+// The season's standings in every form, and its champion.
+void ArchiveStandings(Bbs& bbs, const Archive& archive,
+                      const std::string& folder) {
+  Context& context = bbs.context();
+  FolderFiles module(context.files(), bbs.Path("module"));
+  const scores::League league = scores::ReadLeague(module, true);
+  const std::pair<const char*, std::string> forms[] = {
+      {"standings.txt", scores::RenderText(league, false)},
+      {"standings.ans", scores::RenderAnsi(league)},
+      {"standings.html", scores::RenderHtml(league)},
+      {"standings.json", scores::RenderJson(league)},
+  };
+  for (const auto& [name, text] : forms)
+    WriteWhole(context, platform::JoinPath(folder, name), text, 0644);
+  exchange::Champion champion;
+  champion.season = archive.number;
+  champion.ended = context.folders.Now().seconds;
+  if (const scores::Board* board = league.standings();
+      board != nullptr && !board->top_ten.empty()) {
+    champion.bbs_name = board->top_ten.front().bbs;
+    champion.player_name = board->top_ten.front().player;
+    champion.score = board->top_ten.front().score;
+  }
+  WriteWhole(context, platform::JoinPath(folder, kChampionFile),
+             champion.ToBytes(), 0644);
+}
+
+// The module's season files and the game's top ten, as they are.
+void ArchiveFiles(Bbs& bbs, const std::string& folder) {
+  Context& context = bbs.context();
+  for (const char* name : kSeasonFiles) {
+    const std::optional<std::string> bytes =
+        ReadIfPresent(context, bbs.ModulePath(name));
+    if (bytes)
+      WriteWhole(context, platform::JoinPath(folder, name), *bytes, 0644);
+  }
+  const std::string top_ten =
+      bbs.Path("game/" + std::string(exchange::kTopTenFile));
+  if (const std::optional<std::string> bytes = ReadIfPresent(context, top_ten))
+    WriteWhole(context, platform::JoinPath(folder, exchange::kTopTenFile),
+               *bytes, 0644);
+}
+
 }  // namespace
 
 void RecordNight(Bbs& bbs, Report& report) {
@@ -352,85 +437,26 @@ int RunNewSeason(Context& context, const Arguments& arguments) {
   // Alone: no cycle files into a season while it ends.
   const BbsLock bbs_lock(bbs, BbsLock::kSettings, "new-season");
   Report report(bbs, "new-season");
-  std::vector<Archive> archives = Archives(bbs);
-  for (const Archive& archive : archives) {
-    if (archive.state.count("state") &&
-        archive.state.at("state") == kResetting) {
-      // A stopped new-season committed to its season: finished, no more.
-      if (FinishSeason(bbs, report, archive) && report.failures().empty())
-        context.out << "new-season: finished season " << archive.number
-                    << " begun before (" << kSeasonsFolder << "/"
-                    << archive.name << ")\n";
-      return report.Finish();
-    }
+  const std::vector<Archive> archives = Archives(bbs);
+  if (const Archive* committed = Committed(archives)) {
+    // A stopped new-season committed to its season: finished, no more.
+    if (FinishSeason(bbs, report, *committed) && report.failures().empty())
+      context.out << "new-season: finished season " << committed->number
+                  << " begun before (" << kSeasonsFolder << "/"
+                  << committed->name << ")\n";
+    return report.Finish();
   }
-  // An archive a stopped run began is written again; else the next one.
-  Archive archive;
-  for (const Archive& a : archives) {
-    if (!a.state.count("state")) archive = a;
-  }
-  if (archive.name.empty()) {
-    archive.number = archives.empty() ? 1 : archives.back().number + 1;
-    archive.name = std::to_string(archive.number) + "-" +
-                   Day(context.folders.Now().seconds);
-  }
+  const Archive archive = NextArchive(context, archives);
   const std::string folder =
       platform::JoinPath(bbs.Path(kSeasonsFolder), archive.name);
-  if (!arguments.Flag("--yes")) {
-    if (!context.terminal)
-      throw UsageError(
-          "new-season clears every member's scores: from a script it needs "
-          "--yes");
-    context.out << "End season " << archive.number << ": its standings and "
-                << "database go to " << folder
-                << ", then TLM-IBBS -RESET clears every member's scores. "
-                   "Go on? [y/N] "
-                << std::flush;
-    std::string answer;
-    std::getline(context.in, answer);
-    answer = core::Upper(core::Trim(answer));
-    if (answer != "Y" && answer != "YES") {
-      context.out << "new-season: nothing changed\n";
-      return kExitOk;
-    }
+  if (!Confirmed(context, arguments, archive, folder)) {
+    context.out << "new-season: nothing changed\n";
+    return kExitOk;
   }
-
   // The first half: the archive, written whole file by file.
   context.folders.MakeDirectories(folder);
-  FolderFiles module(context.files(), bbs.Path("module"));
-  {
-    const scores::League league = scores::ReadLeague(module, true);
-    const std::pair<const char*, std::string> forms[] = {
-        {"standings.txt", scores::RenderText(league, false)},
-        {"standings.ans", scores::RenderAnsi(league)},
-        {"standings.html", scores::RenderHtml(league)},
-        {"standings.json", scores::RenderJson(league)},
-    };
-    for (const auto& [name, text] : forms)
-      WriteWhole(context, platform::JoinPath(folder, name), text, 0644);
-    exchange::Champion champion;
-    champion.season = archive.number;
-    champion.ended = context.folders.Now().seconds;
-    if (const scores::Board* board = league.standings();
-        board != nullptr && !board->top_ten.empty()) {
-      champion.bbs_name = board->top_ten.front().bbs;
-      champion.player_name = board->top_ten.front().player;
-      champion.score = board->top_ten.front().score;
-    }
-    WriteWhole(context, platform::JoinPath(folder, kChampionFile),
-               champion.ToBytes(), 0644);
-  }
-  for (const char* name : kSeasonFiles) {
-    const std::optional<std::string> bytes =
-        ReadIfPresent(context, bbs.ModulePath(name));
-    if (bytes)
-      WriteWhole(context, platform::JoinPath(folder, name), *bytes, 0644);
-  }
-  const std::string top_ten =
-      bbs.Path("game/" + std::string(exchange::kTopTenFile));
-  if (const std::optional<std::string> bytes = ReadIfPresent(context, top_ten))
-    WriteWhole(context, platform::JoinPath(folder, exchange::kTopTenFile),
-               *bytes, 0644);
+  ArchiveStandings(bbs, archive, folder);
+  ArchiveFiles(bbs, folder);
   // The commit point: from here the season ends, whatever stops the run.
   WriteWhole(context, platform::JoinPath(folder, kSeasonFile),
              SeasonText(archive.number, kResetting), 0644);
