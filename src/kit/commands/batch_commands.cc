@@ -18,7 +18,6 @@
 #include "kit/league/league.h"
 #include "kit/league/module_run.h"
 #include "kit/league/slot_move.h"
-#include "kit/mail/binkd/binkd_refusals.h"
 #include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/foreign_mail.h"
@@ -194,7 +193,7 @@ int RunSend(Context& context, const Arguments& arguments) {
   if (missing || ModuleStep(bbs, report, "-IBBSOUT"))
     delivered = Deliver(bbs, report);
   // What binkd refused from a peer since the last run said so.
-  NameBinkdRefusals(bbs, report.command());
+  MailerOf(bbs).NameRefusals(bbs, report.command());
   report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "send: sent " << Count(delivered.packets_sent, "packet")
@@ -234,7 +233,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
   if (const std::optional<std::string> out = arguments.Get("--ansi-out"))
     WriteStandings(bbs, report, StandingsForm::kAnsi, *out);
   // What binkd refused from a peer since the last run said so.
-  NameBinkdRefusals(bbs, report.command());
+  MailerOf(bbs).NameRefusals(bbs, report.command());
   report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "receive: fetched "
@@ -276,7 +275,7 @@ int RunCycle(Context& context, const Arguments& arguments) {
   if (const std::optional<std::string> out = arguments.Get("--html-out"))
     WriteStandings(bbs, report, StandingsForm::kHtml, *out);
   // What binkd refused from a peer since the last run said so.
-  NameBinkdRefusals(bbs, report.command());
+  MailerOf(bbs).NameRefusals(bbs, report.command());
   report.Settle();
   if (report.failures().empty() && report.waits().empty())
     context.out << "cycle: filed " << Count(cycle.filed, "packet") << ", sent "

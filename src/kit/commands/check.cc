@@ -24,8 +24,6 @@
 #include "kit/league/node_ids.h"
 #include "kit/league/slot_move.h"
 #include "kit/mail/binkd/binkd_log.h"
-#include "kit/mail/binkd/binkd_refusals.h"
-#include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/binkd/server_pid.h"
 #include "kit/mail/delivery.h"
@@ -180,7 +178,7 @@ void Check::ProbeMail() {
     Messages();
   });
   Probe("the inbound", [&] {
-    NameBinkdRefusals(bbs_, "check");
+    MailerOf(bbs_).NameRefusals(bbs_, "check");
     Inbound();
   });
   Probe("fido/refused", [&] { Refused(); });

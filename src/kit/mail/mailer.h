@@ -35,6 +35,10 @@ class Mailer {
   // with the passwords masked first when `redacted` (text the sysop sees).
   virtual BinkdLog Recent(Bbs& bbs, bool redacted) const = 0;
 
+  // Names, once each, the files the mailer refused to receive since the
+  // last run that named them, as notes of `command`. Gives how many.
+  virtual int NameRefusals(Bbs& bbs, const std::string& command) const = 0;
+
   // For check: names in the report a mailer that is not installed, does
   // not take the BBS's settings or leaves them open to others; `mend` ends
   // a line on changed settings.

@@ -3,6 +3,7 @@
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/installation.h"
 #include "kit/bbs/process.h"
+#include "kit/mail/binkd/binkd_refusals.h"
 #include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/mail_settings.h"
 
@@ -34,6 +35,10 @@ std::optional<BinkdLog> BinkdMailer::Call(
 BinkdLog BinkdMailer::Recent(Bbs& bbs, bool redacted) const {
   const std::string text = RecentBinkdLog(bbs);
   return ReadBinkdLog(redacted ? bbs.Redact(text) : text);
+}
+
+int BinkdMailer::NameRefusals(Bbs& bbs, const std::string& command) const {
+  return NameBinkdRefusals(bbs, command);
 }
 
 void BinkdMailer::CheckSettings(Bbs& bbs, Report& report,

@@ -14,6 +14,7 @@ class BinkdMailer final : public Mailer {
       Bbs& bbs, Report& report,
       const std::vector<std::string>& fetch_from) const override;
   BinkdLog Recent(Bbs& bbs, bool redacted) const override;
+  int NameRefusals(Bbs& bbs, const std::string& command) const override;
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
 };
