@@ -37,37 +37,26 @@ std::string ListenRefusals(const std::string& log_part) {
   return said;
 }
 
-}  // namespace
-
-int RunServe(Context& context, const Arguments& arguments) {
-  Bbs bbs(context, arguments.bbs);
-  bbs.Require();
-  // Held until binkd has ended: a second serve stops here, before it could
-  // start a binkd that takes over fido/binkd.pid.
-  const auto server_lock = LockServer(bbs);
-  const std::string binkd = context.programs.Find("binkd");
-  if (binkd.empty())
-    throw KitError("binkd is not installed (apt-get install binkd)");
-  const std::string listen = bbs.Listen();
-  // A second binkd would take over fido/binkd.pid, fail to listen and
-  // leave the pid of a program that is gone.
+// A second binkd would take over fido/binkd.pid, fail to listen and leave
+// the pid of a program that is gone; so would one whose port another
+// program holds.
+void RefuseSecondServer(Bbs& bbs, const std::string& listen) {
   if (const long running = ServerPid(bbs))
     throw KitError("the binkd server of " + bbs.root() +
                    " already runs with pid " + std::to_string(running) +
                    " (fido/binkd.pid)");
   if (!listen.empty()) {
     const HostPort where = CheckHostPort(listen, "listen");
-    if (context.folders.PortTaken(where.host, where.port))
+    if (bbs.context().folders.PortTaken(where.host, where.port))
       throw KitError("port " + listen +
                      " is in use by another program: stop it, or give this "
                      "BBS another port (listen in fido/binkd.cfg and "
                      "fido/tlm-kit.conf)");
   }
-  const std::string log = bbs.Path(kBinkdLog);
-  const uint64_t start = LengthOf(context, log);
-  context.err << "tlm-kit: binkd server of " << bbs.Address() << " on "
-              << listen << "; log in " << log << "\n";
-  context.err.flush();
+}
+
+// binkd as the BBS's server, in the foreground with the signals passed on.
+platform::ProgramRun ServerRun(Bbs& bbs, const std::string& binkd) {
   platform::ProgramRun run;
   run.program = binkd;
   // -C: a changed binkd.cfg (add-member, remove-member) is read again.
@@ -88,8 +77,15 @@ int RunServe(Context& context, const Arguments& arguments) {
       // The next tick looks again.
     }
   };
-  bbs.RefuseSymlinkedMailFiles();
-  const platform::ProgramResult result = context.programs.Run(run);
+  return run;
+}
+
+// How the server ended: binkd's own status, 128 and the signal that ended
+// it, or a failure when it could not start or listen.
+int ServerEnd(Bbs& bbs, const platform::ProgramResult& result,
+              const std::string& log, uint64_t start,
+              const std::string& listen) {
+  Context& context = bbs.context();
   if (result.end == platform::ProgramResult::End::kNotStarted)
     throw KitError("binkd could not start: " + result.reason);
   const std::string refused = ListenRefusals(ReadFrom(context, log, start));
@@ -102,6 +98,30 @@ int RunServe(Context& context, const Arguments& arguments) {
   if (result.end == platform::ProgramResult::End::kSignalled)
     return 128 + result.status;
   return result.status;
+}
+
+}  // namespace
+
+int RunServe(Context& context, const Arguments& arguments) {
+  Bbs bbs(context, arguments.bbs);
+  bbs.Require();
+  // Held until binkd has ended: a second serve stops here, before it could
+  // start a binkd that takes over fido/binkd.pid.
+  const auto server_lock = LockServer(bbs);
+  const std::string binkd = context.programs.Find("binkd");
+  if (binkd.empty())
+    throw KitError("binkd is not installed (apt-get install binkd)");
+  const std::string listen = bbs.Listen();
+  RefuseSecondServer(bbs, listen);
+  const std::string log = bbs.Path(kBinkdLog);
+  const uint64_t start = LengthOf(context, log);
+  context.err << "tlm-kit: binkd server of " << bbs.Address() << " on "
+              << listen << "; log in " << log << "\n";
+  context.err.flush();
+  const platform::ProgramRun run = ServerRun(bbs, binkd);
+  bbs.RefuseSymlinkedMailFiles();
+  const platform::ProgramResult result = context.programs.Run(run);
+  return ServerEnd(bbs, result, log, start, listen);
 }
 
 }  // namespace kit
