@@ -18,7 +18,7 @@
 #include "kit/commands/units.h"
 #include "kit/league/bbs_names.h"
 #include "kit/league/slot_move.h"
-#include "kit/mail/binkd/server_pid.h"
+#include "kit/mail/mail_programs.h"
 #include "platform/failure.h"
 #include "setup/config_editor.h"
 #include "setup/nodelist_compiler.h"
@@ -241,7 +241,7 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
                 << Shown(programs) << " already\n";
   // The batch commands start anew each time; the server goes on running the
   // tlm-kit that started it, also after a new package replaced that one.
-  if (const long pid = ServerPid(bbs))
+  if (const long pid = MailerOf(bbs).ServerPid(bbs))
     context.out << "The binkd server of this BBS runs (binkd pid " << pid
                 << ") under the tlm-kit serve that started it: restart it so "
                    "it runs the installed one: systemctl restart '"

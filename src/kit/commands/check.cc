@@ -25,7 +25,6 @@
 #include "kit/league/slot_move.h"
 #include "kit/mail/binkd/binkd_log.h"
 #include "kit/mail/binkd/outbound_state.h"
-#include "kit/mail/binkd/server_pid.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/foreign_mail.h"
 #include "kit/mail/inbound_filing.h"
@@ -636,7 +635,7 @@ void Check::Queue() {
 
 void Check::Server() {
   if (context_.programs.Find("binkd").empty()) return;
-  if (ServerPid(bbs_) == 0)
+  if (MailerOf(bbs_).ServerPid(bbs_) == 0)
     Problem(
         "this BBS's binkd server is not running, so mail sent to it "
         "waits: start it with tlm-kit serve " +

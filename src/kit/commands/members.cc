@@ -20,7 +20,7 @@
 #include "kit/league/node_ids.h"
 #include "kit/league/slot_move.h"
 #include "kit/mail/binkd/outbound_queue.h"
-#include "kit/mail/binkd/server_pid.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "platform/failure.h"
 #include "setup/nodelist_compiler.h"
@@ -105,7 +105,7 @@ void ReloadServer(Bbs& bbs, const platform::FileTime& before) {
   const auto now = context.folders.Status(cfg);
   if (now && now->modified.seconds == before.seconds)
     context.folders.SetModified(cfg, {before.seconds + 1, 0});
-  const long pid = ServerPid(bbs);
+  const long pid = MailerOf(bbs).ServerPid(bbs);
   if (pid == 0) return;
   const std::string log = bbs.Path("log/binkd.log");
   const uint64_t start = LengthOf(context, log);

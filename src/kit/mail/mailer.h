@@ -39,6 +39,9 @@ class Mailer {
   // last run that named them, as notes of `command`. Gives how many.
   virtual int NameRefusals(Bbs& bbs, const std::string& command) const = 0;
 
+  // The pid of this BBS's running server of the mailer, 0 when none runs.
+  virtual long ServerPid(Bbs& bbs) const = 0;
+
   // For check: names in the report a mailer that is not installed, does
   // not take the BBS's settings or leaves them open to others; `mend` ends
   // a line on changed settings.

@@ -5,6 +5,7 @@
 #include "kit/bbs/process.h"
 #include "kit/mail/binkd/binkd_refusals.h"
 #include "kit/mail/binkd/binkd_run.h"
+#include "kit/mail/binkd/server_pid.h"
 #include "kit/mail/mail_settings.h"
 
 namespace kit {
@@ -40,6 +41,8 @@ BinkdLog BinkdMailer::Recent(Bbs& bbs, bool redacted) const {
 int BinkdMailer::NameRefusals(Bbs& bbs, const std::string& command) const {
   return NameBinkdRefusals(bbs, command);
 }
+
+long BinkdMailer::ServerPid(Bbs& bbs) const { return ::kit::ServerPid(bbs); }
 
 void BinkdMailer::CheckSettings(Bbs& bbs, Report& report,
                                 const std::string& mend) const {

@@ -15,6 +15,7 @@ class BinkdMailer final : public Mailer {
       const std::vector<std::string>& fetch_from) const override;
   BinkdLog Recent(Bbs& bbs, bool redacted) const override;
   int NameRefusals(Bbs& bbs, const std::string& command) const override;
+  long ServerPid(Bbs& bbs) const override;
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
 };
