@@ -136,6 +136,68 @@ std::map<std::string, ReceivedFile> Arrivals(Bbs& bbs) {
   return arrivals;
 }
 
+// The whole packets in the inbound, each with the peer its name claims as
+// its sender: a member takes only its own results, all from the hub; the
+// hub the packets of its members, each from that member.
+std::vector<std::pair<std::string, const Peer*>> ClaimedPackets(
+    Bbs& bbs, const std::vector<Peer>& peers) {
+  const std::optional<core::Configuration> config = bbs.Config();
+  const std::string own_id = config ? core::Trim(config->node_id) : "";
+  std::vector<std::pair<std::string, const Peer*>> packets;
+  for (const platform::Entry& entry :
+       bbs.context().folders.ListAll(bbs.Path("inbound"))) {
+    // Only a whole packet can be filed; the module refuses the others.
+    if (entry.status.kind != platform::EntryKind::kRegular ||
+        entry.status.size != exchange::kPacketLength ||
+        !exchange::ListsPacket(entry.name))
+      continue;
+    const Peer* sender = nullptr;
+    if (!bbs.IsCoordinator()) {
+      if (!peers.empty() && exchange::IsPacketFor(entry.name, own_id))
+        sender = &peers.front();
+    } else {
+      sender = ClaimedMember(peers, entry.name);
+    }
+    if (sender != nullptr) packets.emplace_back(entry.name, sender);
+  }
+  return packets;
+}
+
+// Why a packet no session of its sender brought is refused, and what the
+// sysop can do; `from` is the address binkd logged, as shown.
+std::string RefusalReason(Bbs& bbs, const Peer& sender,
+                          const ReceivedFile* arrival,
+                          const std::string& from) {
+  const std::string claimed =
+      bbs.IsCoordinator()
+          ? "member " + sender.address + " (" + Shown(sender.name) + ")"
+          : "the hub " + sender.address;
+  std::string why;
+  if (arrival == nullptr) {
+    why =
+        "binkd's log (log/binkd.log) names no session that brought it, "
+        "so nothing shows that " +
+        claimed + " sent it";
+  } else if (arrival->from != sender.address) {
+    why = "it is named as a packet of " + claimed +
+          ", but came in the session of " + from;
+  } else {
+    why = "it came from " + from +
+          " in a session its password did not protect, so nothing shows "
+          "that " +
+          claimed + " sent it";
+  }
+  why += "; nothing of it is filed";
+  if (!bbs.IsCoordinator())
+    why += ": the next receive fetches the hub's own result";
+  else if (arrival != nullptr && arrival->from != sender.address)
+    why += ": ask the sysop of " + from + " why it sent it";
+  else
+    why += ": if " + sender.address +
+           " did send it, its next send brings it in its own session";
+  return why;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> Senders(Bbs& bbs) {
@@ -146,30 +208,10 @@ std::map<std::string, std::string> Senders(Bbs& bbs) {
 
 void RefuseUnauthenticated(Bbs& bbs, Report& report,
                            const std::vector<Peer>& peers) {
-  Context& context = bbs.context();
-  const std::optional<core::Configuration> config = bbs.Config();
-  const std::string own_id = config ? core::Trim(config->node_id) : "";
   // Listed before the log is read: binkd logs a file just after it puts it
   // in the inbound.
-  std::vector<std::pair<std::string, const Peer*>> packets;
-  for (const platform::Entry& entry :
-       context.folders.ListAll(bbs.Path("inbound"))) {
-    // Only a whole packet can be filed; the module refuses the others.
-    if (entry.status.kind != platform::EntryKind::kRegular ||
-        entry.status.size != exchange::kPacketLength ||
-        !exchange::ListsPacket(entry.name))
-      continue;
-    // A member takes only its own results, all from the hub; the hub the
-    // packets of its members, each from that member.
-    const Peer* sender = nullptr;
-    if (!bbs.IsCoordinator()) {
-      if (!peers.empty() && exchange::IsPacketFor(entry.name, own_id))
-        sender = &peers.front();
-    } else {
-      sender = ClaimedMember(peers, entry.name);
-    }
-    if (sender != nullptr) packets.emplace_back(entry.name, sender);
-  }
+  const std::vector<std::pair<std::string, const Peer*>> packets =
+      ClaimedPackets(bbs, peers);
   if (packets.empty()) return;
   std::map<std::string, ReceivedFile> arrivals = Arrivals(bbs);
   // binkd puts a file in the inbound and then logs it: a server slowed
@@ -179,7 +221,7 @@ void RefuseUnauthenticated(Bbs& bbs, Report& report,
       packets.begin(), packets.end(),
       [&](const auto& packet) { return arrivals.count(packet.first) == 0; });
   if (unlogged) {
-    context.folders.Pause(kLateLogLine);
+    bbs.context().folders.Pause(kLateLogLine);
     arrivals = Arrivals(bbs);
   }
   for (const auto& [name, sender] : packets) {
@@ -188,35 +230,9 @@ void RefuseUnauthenticated(Bbs& bbs, Report& report,
     if (arrival != nullptr && arrival->authenticated &&
         arrival->from == sender->address)
       continue;
-    const std::string claimed =
-        bbs.IsCoordinator()
-            ? "member " + sender->address + " (" + Shown(sender->name) + ")"
-            : "the hub " + sender->address;
     // The address binkd logged, as another BBS's text.
     const std::string from = arrival == nullptr ? "" : Shown(arrival->from);
-    std::string why;
-    if (arrival == nullptr) {
-      why =
-          "binkd's log (log/binkd.log) names no session that brought it, "
-          "so nothing shows that " +
-          claimed + " sent it";
-    } else if (arrival->from != sender->address) {
-      why = "it is named as a packet of " + claimed +
-            ", but came in the session of " + from;
-    } else {
-      why = "it came from " + from +
-            " in a session its password did not protect, so nothing shows "
-            "that " +
-            claimed + " sent it";
-    }
-    why += "; nothing of it is filed";
-    if (!bbs.IsCoordinator())
-      why += ": the next receive fetches the hub's own result";
-    else if (arrival != nullptr && arrival->from != sender->address)
-      why += ": ask the sysop of " + from + " why it sent it";
-    else
-      why += ": if " + sender->address +
-             " did send it, its next send brings it in its own session";
+    const std::string why = RefusalReason(bbs, *sender, arrival, from);
     MoveRefused(
         bbs, report, name, (from.empty() ? "" : "from " + from + ": ") + why,
         "inbound/" + Shown(name) + SenderText(from) + " was refused: " + why);
