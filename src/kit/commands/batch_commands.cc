@@ -81,7 +81,7 @@ int TakeInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers,
 // The session with the hub of a receive: what waited there came only when
 // it ended well.
 void JudgeFetch(Report& report, const std::string& hub,
-                const BinkdLog& sessions, const Queue& queue) {
+                const MailSessions& sessions, const Queue& queue) {
   const Session* session = sessions.LastWith(hub);
   if (session == nullptr) {
     const BusyFlag* busy = BusyFlagOf(queue, hub);
@@ -213,7 +213,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
   Queue queue = ReadOutbound(bbs);
   ClearBusyFlags(bbs, report, queue);
   // Fetches what waits at the hub, and sends what waits here.
-  std::optional<BinkdLog> sessions = MailerOf(bbs).Call(
+  std::optional<MailSessions> sessions = MailerOf(bbs).Call(
       bbs, report,
       hub.empty() ? std::vector<std::string>{} : std::vector<std::string>{hub});
   if (sessions) JudgeFetch(report, hub, *sessions, queue);
@@ -223,7 +223,8 @@ int RunReceive(Context& context, const Arguments& arguments) {
     // crashmail's TOSS also queues mail that an earlier SCAN kept aside for
     // a busy node: it goes to the hub now, not at the next send.
     if (!hub.empty() && ReadOutbound(bbs).For(hub) != nullptr) {
-      if (std::optional<BinkdLog> again = MailerOf(bbs).Call(bbs, report, {})) {
+      if (std::optional<MailSessions> again =
+              MailerOf(bbs).Call(bbs, report, {})) {
         for (Session& session : again->sessions)
           sessions->sessions.push_back(std::move(session));
       }

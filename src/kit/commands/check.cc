@@ -23,7 +23,6 @@
 #include "kit/league/league.h"
 #include "kit/league/node_ids.h"
 #include "kit/league/slot_move.h"
-#include "kit/mail/binkd/binkd_log.h"
 #include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/foreign_mail.h"
@@ -31,6 +30,7 @@
 #include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
+#include "kit/mail/sessions.h"
 #include "platform/failure.h"
 #include "upgrade/config_upgrade.h"
 
@@ -584,7 +584,7 @@ void Check::Insecure() {
 void Check::Queue() {
   ::kit::Queue queue = ReadOutbound(bbs_);
   ClearBusyFlags(bbs_, report_, queue);
-  const BinkdLog sessions = MailerOf(bbs_).Recent(bbs_, true);
+  const MailSessions sessions = MailerOf(bbs_).Recent(bbs_, true);
   const std::string next = bbs_.IsCoordinator() ? "cycle" : "send";
   for (const Waiting& waiting : queue.waiting) {
     const std::string files = Joined(waiting.files);

@@ -202,7 +202,7 @@ void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
 }
 
 std::set<std::string> SentCopies(Bbs& bbs) {
-  const BinkdLog sessions = MailerOf(bbs).Recent(bbs, false);
+  const MailSessions sessions = MailerOf(bbs).Recent(bbs, false);
   return {sessions.sent.begin(), sessions.sent.end()};
 }
 
@@ -491,7 +491,7 @@ std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) {
 }
 
 WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
-                         const BinkdLog& sessions,
+                         const MailSessions& sessions,
                          const std::vector<Peer>& peers) {
   WaitVerdict verdict;
   verdict.session = sessions.LastWith(waiting.address);
@@ -516,7 +516,8 @@ WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
 // A refused password or a peer that took the mail without one shows in a
 // session also when nothing waits for that peer any more.
 void SessionsWithNothingWaiting(Bbs& bbs, Report& report,
-                                const BinkdLog& sessions, const Queue& queue) {
+                                const MailSessions& sessions,
+                                const Queue& queue) {
   for (const Session& session : sessions.sessions) {
     const bool waits = queue.For(session.address) != nullptr;
     if (session.end == SessionEnd::kPasswordRefused && !waits)
@@ -538,7 +539,7 @@ void SessionsWithNothingWaiting(Bbs& bbs, Report& report,
   }
 }
 
-void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
+void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
                 const std::vector<Peer>& peers) {
   const Queue queue = ReadOutbound(bbs);
   for (const KeptAside& kept : KeptAsideCopies(bbs)) {
@@ -594,7 +595,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
     DropBrokenNetmailPackets(bbs, report.command());
     Queue queue = ReadOutbound(bbs);
     ClearBusyFlags(bbs, report, queue);
-    std::optional<BinkdLog> sessions =
+    std::optional<MailSessions> sessions =
         MailerOf(bbs).Call(bbs, report, fetch_from);
     if (!sessions) return delivered;
     delivered.called = true;

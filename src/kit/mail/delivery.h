@@ -17,8 +17,8 @@
 #include "kit/bbs/bbs.h"
 #include "kit/bbs/report.h"
 #include "kit/league/league.h"
-#include "kit/mail/binkd/binkd_log.h"
 #include "kit/mail/binkd/outbound_queue.h"
+#include "kit/mail/sessions.h"
 
 namespace kit {
 
@@ -84,18 +84,18 @@ struct WaitVerdict {
   const BusyFlag* busy = nullptr;    // its busy flag, if any
 };
 WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
-                         const BinkdLog& sessions,
+                         const MailSessions& sessions,
                          const std::vector<Peer>& peers);
 
 // After binkd's calls: the mail still waiting for each peer judged by the
 // session binkd had with it.
-void JudgeQueue(Bbs& bbs, Report& report, const BinkdLog& sessions,
+void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
                 const std::vector<Peer>& peers);
 
 struct Delivered {
-  bool called = false;   // binkd ran to its end
-  BinkdLog sessions;     // what it did
-  int packets_sent = 0;  // league packets among the files it sent
+  bool called = false;    // binkd ran to its end
+  MailSessions sessions;  // what it did
+  int packets_sent = 0;   // league packets among the files it sent
 };
 
 // RouteMessages, Scan, the busy flags, one binkd run (fetching from

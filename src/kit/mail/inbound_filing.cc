@@ -13,8 +13,8 @@
 #include "kit/bbs/glyphs.h"
 #include "kit/league/filing_order.h"
 #include "kit/league/module_run.h"
-#include "kit/mail/binkd/binkd_log.h"
 #include "kit/mail/mail_programs.h"
+#include "kit/mail/sessions.h"
 #include "platform/failure.h"
 
 namespace kit {

@@ -4,7 +4,7 @@
 // What the kit asks of the program that carries its mail between BBSes:
 // call the peers, and tell which sessions ended how and which files went
 // and came. The sessions are given in the kit's reading of them
-// (kit/mail/binkd/binkd_log.h), whatever mailer had them.
+// (kit/mail/sessions.h), whatever mailer had them.
 
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@
 
 #include "kit/bbs/bbs.h"
 #include "kit/bbs/report.h"
-#include "kit/mail/binkd/binkd_log.h"
+#include "kit/mail/sessions.h"
 
 namespace kit {
 
@@ -27,13 +27,13 @@ class Mailer {
   // Calls every peer with mail waiting, and those of `fetch_from` to fetch
   // what waits there, then ends. Its failures go into the report; gives the
   // sessions of this call, nullopt when it did not run to its end.
-  virtual std::optional<BinkdLog> Call(
+  virtual std::optional<MailSessions> Call(
       Bbs& bbs, Report& report,
       const std::vector<std::string>& fetch_from) const = 0;
 
   // The sessions and files of the mailer's recent log, its server's too;
   // with the passwords masked first when `redacted` (text the sysop sees).
-  virtual BinkdLog Recent(Bbs& bbs, bool redacted) const = 0;
+  virtual MailSessions Recent(Bbs& bbs, bool redacted) const = 0;
 
   // Names, once each, the files the mailer refused to receive since the
   // last run that named them, as notes of `command`. Gives how many.

@@ -64,13 +64,6 @@ std::string PlainAddress(std::string_view text) {
   return std::string(text);
 }
 
-const Session* BinkdLog::LastWith(std::string_view address) const {
-  for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
-    if (it->address == address) return &*it;
-  }
-  return nullptr;
-}
-
 namespace {
 
 // The first failure of a session is its cause; what follows is its
@@ -160,7 +153,7 @@ class LogReader {
 
   // A session that died on its way (binkd killed) says no "done"; one that
   // had failed already still tells its cause.
-  BinkdLog Done() {
+  MailSessions Done() {
     for (auto& [pid, session] : open_) {
       if (session.failure && !session.address.empty())
         log_.sessions.push_back({session.address,
@@ -261,13 +254,13 @@ class LogReader {
     open_.erase(it);
   }
 
-  BinkdLog log_;
+  MailSessions log_;
   std::map<std::string, Open, std::less<>> open_;
 };
 
 }  // namespace
 
-BinkdLog ReadBinkdLog(std::string_view text) {
+MailSessions ReadBinkdLog(std::string_view text) {
   LogReader reader;
   while (!text.empty()) {
     const size_t end = text.find('\n');
@@ -276,36 +269,6 @@ BinkdLog ReadBinkdLog(std::string_view text) {
     if (const std::optional<Line> line = SplitLine(raw)) reader.Take(*line);
   }
   return reader.Done();
-}
-
-BinkdLog BinkdLog::Calls() const {
-  BinkdLog calls = *this;
-  std::erase_if(calls.sessions, [](const Session& s) { return !s.outgoing; });
-  return calls;
-}
-
-std::string SessionCause(const Session& session) {
-  const std::string reason =
-      session.reason.empty() ? "" : " (" + session.reason + ")";
-  switch (session.end) {
-    case SessionEnd::kDelivered:
-      return "delivered";
-    case SessionEnd::kPasswordRefused:
-      return "the session password was refused: it must be the same in both "
-             "BBSes' fido/binkd.cfg";
-    case SessionEnd::kUnreachable:
-      return "its server could not be reached" + reason;
-    case SessionEnd::kBusy:
-      return "the link was busy (a busy flag on one side)";
-    case SessionEnd::kNotKnown:
-      return "it took the session without a password: it does not know this "
-             "BBS";
-    case SessionEnd::kStranger:
-      return "it called with a password this BBS does not know it by";
-    case SessionEnd::kFailed:
-      return "the session broke off" + reason;
-  }
-  return "the session failed";
 }
 
 }  // namespace kit

@@ -1,91 +1,25 @@
 #ifndef KIT_MAIL_BINKD_BINKD_LOG_H_
 #define KIT_MAIL_BINKD_BINKD_LOG_H_
 
-// What binkd's log says about its sessions. binkd ends 0 whatever became
-// of its calls, so the kit learns from the log how each session with a
-// peer ended: delivered, password refused, server unreachable, busy, or
-// taken without a password by a side that does not know the other.
+// What binkd's log says about its sessions, in the kit's reading of them
+// (kit/mail/sessions.h). binkd ends 0 whatever became of its calls, so the
+// kit learns from the log how each session with a peer ended.
 //
 // A line is "M DD Mon HH:MM:SS [PID] TEXT": M a mark (+ - ? ! or blank),
 // PID the process of one session; lines of one session share the PID.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "kit/mail/sessions.h"
 
 namespace kit {
 
-enum class SessionEnd {
-  kDelivered,        // both sides sent what waited
-  kPasswordRefused,  // the session passwords differ
-  kUnreachable,      // no connection to the peer's server
-  kBusy,             // one side holds the link busy
-  kNotKnown,         // the called side took it without a password
-  kStranger,         // a caller this side has no password for
-  kFailed,           // ended badly for another reason
-};
-
-struct Session {
-  std::string address;  // ZONE:NET/NODE of the peer, as binkd names it
-  SessionEnd end = SessionEnd::kFailed;
-  std::string reason;     // binkd's own words where they add something
-  std::string stamp;      // "25 Dec 11:54:05", when it ended
-  bool outgoing = false;  // this side called (binkd -p), not its server
-};
-
-struct ReceivedFile {
-  std::string name;  // as the sender named it
-  std::string from;  // the sender's address
-  // The name binkd saved it under in its inbound: `name`, or `name` with a
-  // postfix (".1") when a file of that name was there already.
-  std::string saved;
-  // Whether it came in a session that the session password of `from`
-  // protected and in which the other side named no address but `from`:
-  // only then is `from` known to have sent it.
-  bool authenticated = false;
-};
-
-// A file binkd refused to receive ("skipping NAME (destructive, N
-// byte(s), mask M)"): by the skip lines of its settings (destructive: the
-// sender is told to drop it) or for want of free space (the sender offers
-// it again).
-struct SkippedFile {
-  std::string name;
-  std::string from;  // the session's peer, "" when the log did not say
-  uint64_t size = 0;
-  bool destructive = false;
-  std::string stamp;  // "03 Jan 14:36:14"
-};
-
-struct BinkdLog {
-  std::vector<Session> sessions;  // in the order they ended
-  std::vector<ReceivedFile> received;
-  std::vector<SkippedFile> skipped;
-  // The names of the files sent, without their folders.
-  std::vector<std::string> sent;
-  // Files a call of this side was to send and could not find (the text
-  // after the PID). A server looking for a partial file to resume says
-  // "No such file" too, and that is not one of them.
-  std::vector<std::string> missing_files;
-
-  // The same without the sessions this side's server answered: what one
-  // run of binkd -p did, when the server logs into the same file.
-  BinkdLog Calls() const;
-
-  // The last session with `address`, or nullptr when the log has none.
-  const Session* LastWith(std::string_view address) const;
-};
-
 // Reads the lines of a binkd log (a whole log, or the part one run added).
 // Lines it does not know are skipped; a session cut off before its end
-// counts only when it had already failed.
-BinkdLog ReadBinkdLog(std::string_view text);
-
-// What a session's end means to the sysop, for a problem line: "the
-// session password was refused (...)", "its server could not be reached
-// (Connection refused)" and so on.
-std::string SessionCause(const Session& session);
+// counts only when it had already failed. A server looking for a partial
+// file to resume says "No such file" too, and that is no missing file.
+MailSessions ReadBinkdLog(std::string_view text);
 
 // "1:234/5" from binkd's "1:234/5@fidonet" or "1:234/5.0".
 std::string PlainAddress(std::string_view text);

@@ -93,7 +93,7 @@ TEST(BinkdLogTest, TellsHowEachSessionEnded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);
-    const BinkdLog log = ReadBinkdLog(c.log);
+    const MailSessions log = ReadBinkdLog(c.log);
     ASSERT_EQ(log.sessions.size(), 1u);
     EXPECT_EQ(log.sessions[0].address, c.address);
     EXPECT_EQ(log.sessions[0].end, c.end);
@@ -111,7 +111,7 @@ TEST(BinkdLogTest, TheLastSessionWithAPeerCountsAndPeersStayApart) {
 ? 25 Dec 11:00:01 [10] rerror: Bad password
 + 25 Dec 11:00:01 [10] done (to 1:234/6@fidonet, failed, S/R: 0/0 (0/0 bytes))
 )") + kDelivered;
-  const BinkdLog log = ReadBinkdLog(text);
+  const MailSessions log = ReadBinkdLog(text);
   ASSERT_NE(log.LastWith("1:234/6"), nullptr);
   EXPECT_EQ(log.LastWith("1:234/6")->end, SessionEnd::kPasswordRefused);
   EXPECT_EQ(log.LastWith("1:234/6")->stamp, "25 Dec 11:00:01");
@@ -120,14 +120,15 @@ TEST(BinkdLogTest, TheLastSessionWithAPeerCountsAndPeersStayApart) {
   EXPECT_EQ(log.LastWith("1:234/7"), nullptr);
   EXPECT_EQ(log.sent, std::vector<std::string>{"TM863541.001"});
 
-  const BinkdLog later = ReadBinkdLog(std::string(kRefusedHere) + kDelivered);
+  const MailSessions later =
+      ReadBinkdLog(std::string(kRefusedHere) + kDelivered);
   EXPECT_EQ(later.LastWith("1:234/5")->end, SessionEnd::kDelivered);
 }
 
 // Files the server would not take: by its skip lines, and for want of
 // space (binkd then says no size).
 TEST(BinkdLogTest, SkippedFilesNameTheirSenderAndHow) {
-  const BinkdLog log = ReadBinkdLog(R"(
+  const MailSessions log = ReadBinkdLog(R"(
 + 03 Jan 14:36:14 [299] incoming session with 127.0.0.1
 + 03 Jan 14:36:14 [299] addr: 1:234/6@fidonet
 ? 03 Jan 14:36:14 [299] skipping TM863541.999 (destructive, 1048576 byte(s), mask TM*)
@@ -156,7 +157,7 @@ TEST(BinkdLogTest, SkippedFilesNameTheirSenderAndHow) {
 }
 
 TEST(BinkdLogTest, ReceivedFilesNameTheirSender) {
-  const BinkdLog log = ReadBinkdLog(kStranger);
+  const MailSessions log = ReadBinkdLog(kStranger);
   ASSERT_EQ(log.received.size(), 1u);
   EXPECT_EQ(log.received[0].name, "TM863541.004");
   EXPECT_EQ(log.received[0].from, "1:234/6");
@@ -207,18 +208,18 @@ TEST(BinkdLogTest, AReceivedFileIsAuthenticatedOnlyInItsSendersOwnSession) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const BinkdLog log = ReadBinkdLog(c.log);
+    const MailSessions log = ReadBinkdLog(c.log);
     ASSERT_EQ(log.received.size(), 1u);
     EXPECT_EQ(log.received[0].from, "1:234/6");
     EXPECT_EQ(log.received[0].authenticated, c.authenticated);
   }
-  const BinkdLog log = ReadBinkdLog(protected_session);
+  const MailSessions log = ReadBinkdLog(protected_session);
   EXPECT_EQ(log.received[0].name, "TM860629.051");
   EXPECT_EQ(log.received[0].saved, "TM860629.051.1");
 }
 
 TEST(BinkdLogTest, ASessionCutOffCountsOnlyWhenItHadFailed) {
-  const BinkdLog log = ReadBinkdLog(R"(
+  const MailSessions log = ReadBinkdLog(R"(
 + 25 Dec 11:00:00 [10] call to 1:234/6@fidonet
 + 25 Dec 11:00:00 [10] addr: 1:234/6@fidonet
 + 25 Dec 11:00:00 [11] call to 1:234/7@fidonet
@@ -238,7 +239,7 @@ garbage without a stamp [
 TEST(BinkdLogTest, ARunsCallsAreTheSessionsThisSideBegan) {
   // The server answered 1:234/6 (its session ended well) while the run's
   // own call to it failed.
-  const BinkdLog log = ReadBinkdLog(std::string(kRefusedThere) + R"(
+  const MailSessions log = ReadBinkdLog(std::string(kRefusedThere) + R"(
 + 25 Dec 11:54:06 [30] call to 1:234/6@fidonet
 ? 25 Dec 11:54:06 [30] connection to 1:234/6@fidonet failed: Connection refused
 + 25 Dec 11:54:07 [31] incoming session with 127.0.0.1
@@ -246,7 +247,7 @@ TEST(BinkdLogTest, ARunsCallsAreTheSessionsThisSideBegan) {
 + 25 Dec 11:54:07 [31] done (from 1:234/6@fidonet, OK, S/R: 0/1)
 )");
   EXPECT_EQ(log.LastWith("1:234/6")->end, SessionEnd::kDelivered);
-  const BinkdLog calls = log.Calls();
+  const MailSessions calls = log.Calls();
   ASSERT_EQ(calls.sessions.size(), 1u);
   EXPECT_EQ(calls.LastWith("1:234/6")->end, SessionEnd::kUnreachable);
 }

@@ -27,13 +27,13 @@ void CheckReceiveLimits(Bbs& bbs, Report& report, const std::string& cfg) {
 
 }  // namespace
 
-std::optional<BinkdLog> BinkdMailer::Call(
+std::optional<MailSessions> BinkdMailer::Call(
     Bbs& bbs, Report& report,
     const std::vector<std::string>& fetch_from) const {
   return PollBinkd(bbs, report, fetch_from);
 }
 
-BinkdLog BinkdMailer::Recent(Bbs& bbs, bool redacted) const {
+MailSessions BinkdMailer::Recent(Bbs& bbs, bool redacted) const {
   const std::string text = RecentBinkdLog(bbs);
   return ReadBinkdLog(redacted ? bbs.Redact(text) : text);
 }

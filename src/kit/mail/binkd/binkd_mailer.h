@@ -10,10 +10,10 @@ namespace kit {
 class BinkdMailer final : public Mailer {
  public:
   std::string_view Name() const override { return "binkd"; }
-  std::optional<BinkdLog> Call(
+  std::optional<MailSessions> Call(
       Bbs& bbs, Report& report,
       const std::vector<std::string>& fetch_from) const override;
-  BinkdLog Recent(Bbs& bbs, bool redacted) const override;
+  MailSessions Recent(Bbs& bbs, bool redacted) const override;
   int NameRefusals(Bbs& bbs, const std::string& command) const override;
   long ServerPid(Bbs& bbs) const override;
   void CheckSettings(Bbs& bbs, Report& report,

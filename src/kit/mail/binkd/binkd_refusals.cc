@@ -65,7 +65,8 @@ int NameBinkdRefusals(Bbs& bbs, const std::string& command) {
     // Whole lines only: a line binkd is writing is read by the next run.
     // A refusal in a session begun before the last run read names no
     // sender.
-    const BinkdLog read = ReadBinkdLog(bbs.Redact(text.substr(0, whole + 1)));
+    const MailSessions read =
+        ReadBinkdLog(bbs.Redact(text.substr(0, whole + 1)));
     for (const SkippedFile& file : read.skipped) {
       Note(bbs, command, Refusal(file));
       ++named;

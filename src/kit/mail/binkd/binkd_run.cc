@@ -38,8 +38,8 @@ std::string BinkdComplaint(const std::string& output) {
   return said.empty() ? "no output" : said;
 }
 
-std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
-                                  const std::vector<std::string>& fetch_from) {
+std::optional<MailSessions> PollBinkd(
+    Bbs& bbs, Report& report, const std::vector<std::string>& fetch_from) {
   Context& context = bbs.context();
   const std::string program = context.programs.Find("binkd");
   if (program.empty()) {
@@ -69,7 +69,7 @@ std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
   const std::string added = bbs.Redact(ReadFrom(context, log, start));
   // The BBS's server logs into the same file meanwhile: only this run's
   // calls count.
-  BinkdLog sessions = ReadBinkdLog(added).Calls();
+  MailSessions sessions = ReadBinkdLog(added).Calls();
   for (const std::string& missing : sessions.missing_files)
     report.Fail("binkd could not find a file it was to send: " + missing);
   bbs.Log(report.command(),

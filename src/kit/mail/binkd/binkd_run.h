@@ -30,8 +30,8 @@ std::string RecentBinkdLog(Bbs& bbs);
 // without their stamps, less the closing "aborting".
 std::string BinkdComplaint(const std::string& output);
 
-std::optional<BinkdLog> PollBinkd(Bbs& bbs, Report& report,
-                                  const std::vector<std::string>& fetch_from);
+std::optional<MailSessions> PollBinkd(
+    Bbs& bbs, Report& report, const std::vector<std::string>& fetch_from);
 
 }  // namespace kit
 
