@@ -38,7 +38,7 @@ mkdir -p "$OUT/bin" "$OUT/share/tlm-ibbs"
 for program in tlm-kit TLM-IBBS DIRLIST TLM-SCORES; do
   cp "$BIN/$program" "$OUT/bin/" && strip "$OUT/bin/$program" || { echo "no $BIN/$program" >&2; exit 1; }
 done
-cp "$HERE"/kit/*.in "$OUT/share/tlm-ibbs/"
+cp "$BIN"/../share/tlm-ibbs/*.in "$OUT/share/tlm-ibbs/" || { echo "no templates in $BIN/../share/tlm-ibbs" >&2; exit 1; }
 KIT=$OUT/bin/tlm-kit
 status=0
 for n in ${SIZES//,/ }; do

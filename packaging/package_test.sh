@@ -73,7 +73,7 @@ done
     esac
     echo "./usr/share/man/man${name##*.}/$name.gz"
   done
-  for template in kit/*.in kit/*.service kit/*.timer; do
+  for template in src/kit/mail/*/*.in; do
     [ -e "$template" ] && echo "./usr/share/tlm-ibbs/$(basename "$template")"
   done
   for doc in sysop-guide.md changelog.gz copyright; do echo "./usr/share/doc/tlm-ibbs/$doc"; done

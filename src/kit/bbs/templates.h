@@ -2,7 +2,8 @@
 #define KIT_BBS_TEMPLATES_H_
 
 // The mail programs' settings files (crashmail.prefs, binkd.cfg) filled
-// from their templates (kit/*.in, installed in share/tlm-ibbs/). A marker
+// from their templates (NAME.in in each program's folder of kit/mail/,
+// installed in share/tlm-ibbs/). A marker
 // is @NAME@ (capital letters). The template is read once from left to
 // right and each marker replaced by its value, so a value is never read
 // again and can never be taken for a marker. Comment lines (starting with
