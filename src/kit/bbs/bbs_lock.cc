@@ -1,7 +1,6 @@
 #include "kit/bbs/bbs_lock.h"
 
 #include "kit/bbs/glyphs.h"
-#include "kit/mail/binkd/server_pid.h"
 
 namespace kit {
 
@@ -53,20 +52,10 @@ BbsLock::BbsLock(Bbs& bbs, Access access, std::string_view command) {
 }
 
 std::unique_ptr<platform::FolderLock> LockServer(Bbs& bbs) {
-  const std::string path = bbs.Path(kServeLockFile);
   // A server that is being restarted lets go within moments.
-  auto held = bbs.context().folders.LockFile(
-      path, platform::Folders::LockKind::kExclusive, std::chrono::seconds(3));
-  if (!held) {
-    const long binkd = ServerPid(bbs);
-    throw KitError(
-        "the binkd server of " + Shown(bbs.root()) + " already runs" +
-        (binkd ? " with pid " + std::to_string(binkd) + " (fido/binkd.pid)"
-               : std::string()) +
-        ", started by " + LockHoldersText(bbs, path) +
-        ": this one does not start");
-  }
-  return held;
+  return bbs.context().folders.LockFile(bbs.Path(kServeLockFile),
+                                        platform::Folders::LockKind::kExclusive,
+                                        std::chrono::seconds(3));
 }
 
 }  // namespace kit

@@ -18,8 +18,8 @@
 // the module do not inherit it.
 //
 // serve holds a lock of its own (fido/tlm-kit-serve.lock) all the while
-// its binkd runs: a second serve of the BBS is refused before it starts
-// binkd, and so never touches the running server's pid file.
+// its mailer's server runs: a second serve of the BBS is refused before it
+// starts a server, and so never touches the running server's pid file.
 
 #include <chrono>
 #include <memory>
@@ -51,8 +51,8 @@ class BbsLock {
   std::unique_ptr<platform::FolderLock> held_;
 };
 
-// serve's lock, held while the returned object lives; KitError (exit 1)
-// naming the serve that runs when another holds it.
+// serve's lock, held while the returned object lives; nullptr when another
+// serve holds it.
 std::unique_ptr<platform::FolderLock> LockServer(Bbs& bbs);
 
 // "add-member (pid 1234)" for the processes holding a lock file, as far as

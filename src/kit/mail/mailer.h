@@ -2,9 +2,9 @@
 #define KIT_MAIL_MAILER_H_
 
 // What the kit asks of the program that carries its mail between BBSes:
-// call the peers, and tell which sessions ended how and which files went
-// and came. The sessions are given in the kit's reading of them
-// (kit/mail/sessions.h), whatever mailer had them.
+// call the peers, serve the peers' calls, and tell which sessions ended how
+// and which files went and came. The sessions are given in the kit's reading of
+// them (kit/mail/sessions.h), whatever mailer had them.
 
 #include <optional>
 #include <string>
@@ -41,6 +41,18 @@ class Mailer {
 
   // The pid of this BBS's running server of the mailer, 0 when none runs.
   virtual long ServerPid(Bbs& bbs) const = 0;
+
+  // The file the server keeps its pid in, as the kit's messages name it
+  // (relative to the BBS's folder).
+  virtual std::string_view ServerPidFile() const = 0;
+
+  // Runs the mailer's server for this BBS in the foreground, with the
+  // signals passed on, until it is stopped; serve holds the BBS's server
+  // lock all the while. Refuses (KitError) before it starts a server of
+  // the BBS that runs already or a port another program holds, and fails
+  // when the server could not start or listen. Gives the status serve
+  // ends with: the server's own, or 128 and the signal that ended it.
+  virtual int Serve(Bbs& bbs) const = 0;
 
   // For check: names in the report a mailer that is not installed, does
   // not take the BBS's settings or leaves them open to others; `mend` ends

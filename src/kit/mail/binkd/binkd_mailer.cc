@@ -5,6 +5,7 @@
 #include "kit/bbs/process.h"
 #include "kit/mail/binkd/binkd_refusals.h"
 #include "kit/mail/binkd/binkd_run.h"
+#include "kit/mail/binkd/binkd_server.h"
 #include "kit/mail/binkd/server_pid.h"
 #include "kit/mail/mail_settings.h"
 
@@ -43,6 +44,10 @@ int BinkdMailer::NameRefusals(Bbs& bbs, const std::string& command) const {
 }
 
 long BinkdMailer::ServerPid(Bbs& bbs) const { return ::kit::ServerPid(bbs); }
+
+std::string_view BinkdMailer::ServerPidFile() const { return kServerPidFile; }
+
+int BinkdMailer::Serve(Bbs& bbs) const { return ServeBinkd(bbs); }
 
 void BinkdMailer::CheckSettings(Bbs& bbs, Report& report,
                                 const std::string& mend) const {

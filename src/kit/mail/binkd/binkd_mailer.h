@@ -1,7 +1,8 @@
 #ifndef KIT_MAIL_BINKD_BINKD_MAILER_H_
 #define KIT_MAIL_BINKD_BINKD_MAILER_H_
 
-// binkd as the kit's mailer: binkd -p on the BBS's settings, and its log.
+// binkd as the kit's mailer: binkd -p on the BBS's settings, its log, and
+// binkd -s as the BBS's server.
 
 #include "kit/mail/mailer.h"
 
@@ -16,6 +17,8 @@ class BinkdMailer final : public Mailer {
   MailSessions Recent(Bbs& bbs, bool redacted) const override;
   int NameRefusals(Bbs& bbs, const std::string& command) const override;
   long ServerPid(Bbs& bbs) const override;
+  std::string_view ServerPidFile() const override;
+  int Serve(Bbs& bbs) const override;
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
 };
