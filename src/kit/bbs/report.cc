@@ -62,4 +62,17 @@ int Report::Finish() {
   return code;
 }
 
+std::string AgeText(uint64_t seconds) {
+  if (seconds < 120) return std::to_string(seconds) + " s";
+  if (seconds < 2 * 3600) return std::to_string(seconds / 60) + " min";
+  if (seconds < 2 * 86400) return std::to_string(seconds / 3600) + " h";
+  return std::to_string(seconds / 86400) + " days";
+}
+
+void Note(Bbs& bbs, const std::string& command, const std::string& text) {
+  const std::string line = OneLine(bbs.Redact(text));
+  bbs.context().err << "tlm-kit: " << line << "\n";
+  bbs.Log(command, line);
+}
+
 }  // namespace kit

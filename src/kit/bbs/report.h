@@ -9,6 +9,7 @@
 // problem, else 75 with any wait, else 0. Lines are redacted and shown as
 // glyphs (OneLine) on the way in.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ class Report {
   std::vector<std::string> waits_;
   std::vector<std::pair<std::string, std::string>> unsettled_;  // path, line
 };
+
+// A note that is neither a problem nor a wait: said on standard error and
+// logged.
+void Note(Bbs& bbs, const std::string& command, const std::string& text);
+
+// "45 s", "12 min", "3 h", "4 days".
+std::string AgeText(uint64_t seconds);
 
 }  // namespace kit
 

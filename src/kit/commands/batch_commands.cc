@@ -18,13 +18,13 @@
 #include "kit/league/league.h"
 #include "kit/league/module_run.h"
 #include "kit/league/slot_move.h"
-#include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/foreign_mail.h"
 #include "kit/mail/inbound_filing.h"
 #include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
+#include "kit/mail/outbound.h"
 
 namespace kit {
 
@@ -210,7 +210,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
   NeedMailPrograms(bbs, report);
   if (!report.failures().empty()) return report.Finish();
   const std::string hub = HubOf(bbs);
-  Queue queue = ReadOutbound(bbs);
+  Queue queue = OutboundOf(bbs).Read(bbs);
   ClearBusyFlags(bbs, report, queue);
   // Fetches what waits at the hub, and sends what waits here.
   std::optional<MailSessions> sessions = MailerOf(bbs).Call(
@@ -222,7 +222,7 @@ int RunReceive(Context& context, const Arguments& arguments) {
   if (sessions) {
     // crashmail's TOSS also queues mail that an earlier SCAN kept aside for
     // a busy node: it goes to the hub now, not at the next send.
-    if (!hub.empty() && ReadOutbound(bbs).For(hub) != nullptr) {
+    if (!hub.empty() && OutboundOf(bbs).Read(bbs).For(hub) != nullptr) {
       if (std::optional<MailSessions> again =
               MailerOf(bbs).Call(bbs, report, {})) {
         for (Session& session : again->sessions)

@@ -23,13 +23,13 @@
 #include "kit/league/league.h"
 #include "kit/league/node_ids.h"
 #include "kit/league/slot_move.h"
-#include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/foreign_mail.h"
 #include "kit/mail/inbound_filing.h"
 #include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
+#include "kit/mail/outbound.h"
 #include "kit/mail/sessions.h"
 #include "platform/failure.h"
 #include "upgrade/config_upgrade.h"
@@ -475,7 +475,7 @@ void Check::Partial() {
 }
 
 void Check::AttachCopies() {
-  const ::kit::Queue queue = ReadOutbound(bbs_);
+  const ::kit::Queue queue = OutboundOf(bbs_).Read(bbs_);
   std::vector<std::string> unqueued = UnqueuedCopies(bbs_, queue);
   if (!unqueued.empty()) {
     // One binkd sent before it was stopped: the next run removes it.
@@ -582,7 +582,7 @@ void Check::Insecure() {
 }
 
 void Check::Queue() {
-  ::kit::Queue queue = ReadOutbound(bbs_);
+  ::kit::Queue queue = OutboundOf(bbs_).Read(bbs_);
   ClearBusyFlags(bbs_, report_, queue);
   const MailSessions sessions = MailerOf(bbs_).Recent(bbs_, true);
   const std::string next = bbs_.IsCoordinator() ? "cycle" : "send";

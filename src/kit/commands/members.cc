@@ -19,7 +19,6 @@
 #include "kit/league/league.h"
 #include "kit/league/node_ids.h"
 #include "kit/league/slot_move.h"
-#include "kit/mail/binkd/outbound_queue.h"
 #include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "platform/failure.h"
@@ -128,35 +127,6 @@ void WriteBinkd(Bbs& bbs, const std::string& text) {
   const auto before = bbs.context().folders.Status(bbs.Path(kBinkdFile));
   WriteWhole(bbs.context(), bbs.Path(kBinkdFile), text, 0600);
   ReloadServer(bbs, before ? before->modified : platform::FileTime{});
-}
-
-// The files binkd's queue holds for `address`, each flow file followed by
-// the copies in fido/attach that it names, all as host paths.
-std::vector<std::string> WaitingMail(Bbs& bbs, const Fido& address) {
-  Context& context = bbs.context();
-  const auto own = ParseFido(bbs.Address());
-  const std::string folder = bbs.Path(
-      OutboundFolderName(address.zone, own ? own->zone : address.zone));
-  const std::string attach = bbs.Path("fido/attach");
-  std::vector<std::string> found;
-  if (!context.folders.Status(folder)) return found;
-  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
-    const OutboundName name = ParseOutboundName(entry.name);
-    const bool flow = name.kind == OutboundKind::kFlow;
-    if ((!flow && name.kind != OutboundKind::kPacket) ||
-        name.net != address.net || name.node != address.node)
-      continue;
-    const std::string path = platform::JoinPath(folder, entry.name);
-    found.push_back(path);
-    if (flow) {
-      for (const std::string& target : FlowTargets(ReadWhole(context, path))) {
-        if (target.rfind(attach + "/", 0) == 0 &&
-            context.folders.Status(target))
-          found.push_back(target);
-      }
-    }
-  }
-  return found;
 }
 
 std::string Relative(Bbs& bbs, const std::string& path) {
@@ -350,9 +320,8 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   bool route = false;
   for (const RouteLine& line : ReadRoutes(league.prefs))
     route |= line.pattern == address;
-  const std::optional<Fido> parsed = ParseFido(core::Trim(address));
   const std::vector<std::string> waiting =
-      parsed ? WaitingMail(bbs, *parsed) : std::vector<std::string>{};
+      OutboundOf(bbs).WaitingFor(bbs, address);
   if (!listed && !node_line && !route && waiting.empty())
     throw KitError(Shown(address) + " is not a member of this league");
   const std::vector<setup::NodeListEntry> entries =

@@ -10,11 +10,11 @@
 #include "exchange/packet_name.h"
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
-#include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/foreign_mail.h"
 #include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
+#include "kit/mail/outbound/outbound_queue.h"
 #include "platform/failure.h"
 
 namespace kit {
@@ -85,40 +85,6 @@ std::string BusyText(const BusyFlag& busy) {
          ", " + AgeText(busy.age);
 }
 
-// Removes the flow files that name nothing left to send (every file they
-// list sent already or gone: a binkd stopped after sending left them) for
-// a node no session works on; binkd would only drop them at its next call.
-void TidySpentFlowFiles(Bbs& bbs, const std::string& command) {
-  Context& context = bbs.context();
-  const Queue queue = ReadOutbound(bbs);
-  for (const std::string& folder : OutboundFolderNames(bbs)) {
-    for (const platform::Entry& entry :
-         context.folders.ListAll(bbs.Path(folder))) {
-      if (entry.status.kind != platform::EntryKind::kRegular ||
-          ParseOutboundName(entry.name).kind != OutboundKind::kFlow)
-        continue;
-      const std::string stem = entry.name.substr(0, 8);
-      // A flag whose process has ended holds no session: a session process
-      // stopped after sending leaves both its flag and its flow file.
-      bool busy = false;
-      for (const BusyFlag& flag : queue.busy)
-        busy = busy || (flag.file.find(stem) != std::string::npos &&
-                        (flag.pid <= 0 || HeldByItsProcess(bbs, flag)));
-      if (busy) continue;
-      const std::string path = bbs.Path(folder + "/" + entry.name);
-      const std::optional<std::string> bytes = ReadIfPresent(context, path);
-      if (!bytes) continue;
-      bool spent = true;
-      for (const std::string& target : FlowTargets(*bytes))
-        spent = spent && !context.folders.Status(target);
-      if (!spent) continue;
-      if (RemoveIfThere(context, path))
-        bbs.Log(command, folder + "/" + entry.name +
-                             " removed: it names nothing left to send");
-    }
-  }
-}
-
 // The packets in data/ whose copies binkd sent: the scan that should have
 // removed them did not get so far (crashmail failed or was killed after
 // queueing the copy), and no message names them any more.
@@ -136,31 +102,6 @@ void RemoveSentOriginals(Bbs& bbs, Report& report,
   }
 }
 
-// Removes the netmail packets of the outbound that a stopped crashmail
-// left half written (the receiving crashmail would refuse them); they
-// carry only the empty file-attach messages, the league's packets travel
-// by the flow files. Not while a crashmail of this BBS runs.
-void DropBrokenNetmailPackets(Bbs& bbs, const std::string& command) {
-  Context& context = bbs.context();
-  if (!TosserOf(bbs).Running(bbs).empty()) return;
-  for (const std::string& folder : OutboundFolderNames(bbs)) {
-    for (const platform::Entry& entry :
-         context.folders.ListAll(bbs.Path(folder))) {
-      if (entry.status.kind != platform::EntryKind::kRegular ||
-          !IsNetmailPacket(entry.name) || entry.status.size > (1u << 22))
-        continue;
-      const std::string path = bbs.Path(folder + "/" + entry.name);
-      const std::optional<std::string> bytes = ReadIfPresent(context, path);
-      if (!bytes || WholeNetmailPacket(*bytes)) continue;
-      if (!RemoveIfThere(context, path)) continue;
-      Note(bbs, command,
-           "removed " + folder + "/" + entry.name +
-               ", a netmail packet a stopped crashmail left half written (the "
-               "league's packets travel by the flow files)");
-    }
-  }
-}
-
 // The longest the kit waits for a session of its server to end.
 constexpr auto kSessionWait = std::chrono::seconds(10);
 constexpr auto kSessionPoll = std::chrono::milliseconds(200);
@@ -171,10 +112,11 @@ void WaitForSessionsToEnd(Bbs& bbs) {
   Context& context = bbs.context();
   for (auto waited = std::chrono::milliseconds(0); waited < kSessionWait;
        waited += kSessionPoll) {
-    const Queue queue = ReadOutbound(bbs);
+    const Queue queue = OutboundOf(bbs).Read(bbs);
     const bool busy = std::any_of(
-        queue.busy.begin(), queue.busy.end(),
-        [&](const BusyFlag& flag) { return HeldByItsProcess(bbs, flag); });
+        queue.busy.begin(), queue.busy.end(), [&](const BusyFlag& flag) {
+          return OutboundOf(bbs).HeldByItsProcess(bbs, flag);
+        });
     if (!busy) return;
     context.folders.Pause(kSessionPoll);
   }
@@ -338,7 +280,7 @@ std::vector<std::string> JudgeUnqueuedCopies(
     Bbs& bbs, Report& report, const std::set<std::string>& offered,
     std::optional<std::set<std::string>>& sent) {
   Context& context = bbs.context();
-  const Queue queue = ReadOutbound(bbs);
+  const Queue queue = OutboundOf(bbs).Read(bbs);
   std::vector<std::string> unqueued = UnqueuedCopies(bbs, queue);
   std::erase_if(unqueued, [&](const std::string& copy) {
     // binkd killed after sending a copy and before removing it: delivered.
@@ -541,7 +483,7 @@ void SessionsWithNothingWaiting(Bbs& bbs, Report& report,
 
 void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
                 const std::vector<Peer>& peers) {
-  const Queue queue = ReadOutbound(bbs);
+  const Queue queue = OutboundOf(bbs).Read(bbs);
   for (const KeptAside& kept : KeptAsideCopies(bbs)) {
     const BusyFlag* busy = BusyFlagOf(queue, kept.address);
     report.Wait("mail for " + (kept.address.empty() ? "?" : kept.address) +
@@ -592,8 +534,8 @@ Delivered Deliver(Bbs& bbs, Report& report,
   RouteMessages(bbs, report);
   Scanned scanned = Scan(bbs, report);
   for (int round = 0; round < 2; ++round) {
-    DropBrokenNetmailPackets(bbs, report.command());
-    Queue queue = ReadOutbound(bbs);
+    OutboundOf(bbs).DropTorn(bbs, report.command());
+    Queue queue = OutboundOf(bbs).Read(bbs);
     ClearBusyFlags(bbs, report, queue);
     std::optional<MailSessions> sessions =
         MailerOf(bbs).Call(bbs, report, fetch_from);
@@ -618,7 +560,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
     if (answered_busy) bbs.context().folders.Pause(kBusyAnswerWait);
     if (!scanned.busy.empty()) scanned = Scan(bbs, report);
     if (scanned.busy.empty() && !answered_busy &&
-        ReadOutbound(bbs).waiting.empty())
+        OutboundOf(bbs).Read(bbs).waiting.empty())
       break;
   }
   RemoveSentOriginals(bbs, report, delivered.sessions.sent);
@@ -627,7 +569,8 @@ Delivered Deliver(Bbs& bbs, Report& report,
   // delivered.
   const std::set<std::string> sent(delivered.sessions.sent.begin(),
                                    delivered.sessions.sent.end());
-  for (const std::string& copy : UnqueuedCopies(bbs, ReadOutbound(bbs))) {
+  for (const std::string& copy :
+       UnqueuedCopies(bbs, OutboundOf(bbs).Read(bbs))) {
     if (!sent.count(copy)) continue;
     if (!RemoveIfThere(bbs.context(),
                        bbs.Path(std::string(kAttachFolder) + "/" + copy)))
@@ -636,7 +579,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
          "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
              ": binkd sent it before it was stopped");
   }
-  TidySpentFlowFiles(bbs, report.command());
+  OutboundOf(bbs).TidySpent(bbs, report.command());
   for (const std::string& busy : scanned.busy)
     report.Wait("crashmail: " + busy + " (it retries on the next run)");
   JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));

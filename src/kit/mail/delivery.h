@@ -17,7 +17,7 @@
 #include "kit/bbs/bbs.h"
 #include "kit/bbs/report.h"
 #include "kit/league/league.h"
-#include "kit/mail/binkd/outbound_queue.h"
+#include "kit/mail/outbound.h"
 #include "kit/mail/sessions.h"
 
 namespace kit {

@@ -6,7 +6,7 @@
 #include "exchange/packet_name.h"
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
-#include "kit/mail/binkd/outbound_state.h"
+#include "kit/bbs/report.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/messages.h"
 

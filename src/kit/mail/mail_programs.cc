@@ -45,4 +45,6 @@ const Mailer& MailerOf(const Bbs& /*bbs*/) {
   return *FindMailer(kDefaultMailer);
 }
 
+const Outbound& OutboundOf(const Bbs& bbs) { return MailerOf(bbs).SendsFrom(); }
+
 }  // namespace kit

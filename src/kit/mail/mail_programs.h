@@ -29,6 +29,9 @@ const Mailer* FindMailer(std::string_view name);
 // The mailer of this BBS.
 const Mailer& MailerOf(const Bbs& bbs);
 
+// The outbound this BBS's mailer sends from.
+const Outbound& OutboundOf(const Bbs& bbs);
+
 }  // namespace kit
 
 #endif  // KIT_MAIL_MAIL_PROGRAMS_H_

@@ -13,6 +13,7 @@
 
 #include "kit/bbs/bbs.h"
 #include "kit/bbs/report.h"
+#include "kit/mail/outbound.h"
 #include "kit/mail/sessions.h"
 
 namespace kit {
@@ -38,6 +39,9 @@ class Mailer {
   // Names, once each, the files the mailer refused to receive since the
   // last run that named them, as notes of `command`. Gives how many.
   virtual int NameRefusals(Bbs& bbs, const std::string& command) const = 0;
+
+  // The outbound the mailer sends from, which the tosser writes.
+  virtual const Outbound& SendsFrom() const = 0;
 
   // The pid of this BBS's running server of the mailer, 0 when none runs.
   virtual long ServerPid(Bbs& bbs) const = 0;

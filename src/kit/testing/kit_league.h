@@ -27,9 +27,9 @@
 #include "exchange/mail_program.h"
 #include "exchange/packet_name.h"
 #include "kit/bbs/bbs.h"
-#include "kit/mail/binkd/outbound_queue.h"
 #include "kit/mail/crashmail/crashmail_log.h"
 #include "kit/mail/messages.h"
+#include "kit/mail/outbound/outbound_queue.h"
 #include "kit/testing/kit_fixture.h"
 
 namespace test_support {

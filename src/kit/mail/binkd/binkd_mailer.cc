@@ -8,6 +8,7 @@
 #include "kit/mail/binkd/binkd_server.h"
 #include "kit/mail/binkd/server_pid.h"
 #include "kit/mail/mail_settings.h"
+#include "kit/mail/outbound/flow_outbound.h"
 
 namespace kit {
 
@@ -41,6 +42,11 @@ MailSessions BinkdMailer::Recent(Bbs& bbs, bool redacted) const {
 
 int BinkdMailer::NameRefusals(Bbs& bbs, const std::string& command) const {
   return NameBinkdRefusals(bbs, command);
+}
+
+const Outbound& BinkdMailer::SendsFrom() const {
+  static const FlowOutbound outbound;
+  return outbound;
 }
 
 long BinkdMailer::ServerPid(Bbs& bbs) const { return ::kit::ServerPid(bbs); }

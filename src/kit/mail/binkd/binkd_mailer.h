@@ -16,6 +16,7 @@ class BinkdMailer final : public Mailer {
       const std::vector<std::string>& fetch_from) const override;
   MailSessions Recent(Bbs& bbs, bool redacted) const override;
   int NameRefusals(Bbs& bbs, const std::string& command) const override;
+  const Outbound& SendsFrom() const override;
   long ServerPid(Bbs& bbs) const override;
   std::string_view ServerPidFile() const override;
   int Serve(Bbs& bbs) const override;

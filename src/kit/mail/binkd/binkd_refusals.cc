@@ -2,9 +2,9 @@
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
+#include "kit/bbs/report.h"
 #include "kit/mail/binkd/binkd_log.h"
 #include "kit/mail/binkd/binkd_run.h"
-#include "kit/mail/binkd/outbound_state.h"
 #include "platform/failure.h"
 
 namespace kit {

@@ -2,7 +2,7 @@
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
-#include "kit/mail/binkd/outbound_state.h"
+#include "kit/mail/mail_programs.h"
 
 namespace kit {
 
@@ -116,7 +116,7 @@ std::optional<CrashmailRun> RunCrashmail(Bbs& bbs, Report& report,
   SetAsideUnreadableStats(bbs, report);
   // A busy flag left by a killed binkd would make crashmail keep the mail
   // for that node aside.
-  Queue queue = ReadOutbound(bbs);
+  Queue queue = OutboundOf(bbs).Read(bbs);
   ClearBusyFlags(bbs, report, queue);
   const std::string log = bbs.Path(kCrashmailLog);
   const uint64_t start = LengthOf(context, log);

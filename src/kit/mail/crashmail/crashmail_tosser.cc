@@ -2,9 +2,9 @@
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
-#include "kit/mail/binkd/outbound_state.h"
 #include "kit/mail/crashmail/crashmail_run.h"
 #include "kit/mail/mail_settings.h"
+#include "kit/mail/outbound.h"
 
 namespace kit {
 

@@ -1,7 +1,8 @@
-#ifndef KIT_MAIL_BINKD_OUTBOUND_QUEUE_H_
-#define KIT_MAIL_BINKD_OUTBOUND_QUEUE_H_
+#ifndef KIT_MAIL_OUTBOUND_OUTBOUND_QUEUE_H_
+#define KIT_MAIL_OUTBOUND_OUTBOUND_QUEUE_H_
 
-// binkd's queue as the BBS's outbound folders hold it. Mail for a node of
+// The outbound of flow files and busy flags that crashmail writes and binkd
+// sends from, as the BBS's outbound folders hold it. Mail for a node of
 // the BBS's own zone lies in outbound/, for another zone in
 // outbound.ZZZ (the zone in three hex digits); each entry is named by the
 // node's net and node in four hex digits each and an extension:
@@ -20,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/mail/outbound.h"
 
 namespace kit {
 
@@ -52,29 +55,6 @@ int OutboundZone(std::string_view folder, int own_zone);
 // Whether a file of the outbound needs its contents read (a flow file or a
 // busy flag).
 bool NeedsContents(std::string_view name);
-
-struct Waiting {
-  std::string address;             // ZONE:NET/NODE
-  std::vector<std::string> files;  // "outbound/00ea0006.clo", ...
-  bool hold_only = true;           // every entry is of the hold flavour
-  uint64_t oldest = 0;             // age of its oldest entry, seconds
-};
-
-struct BusyFlag {
-  std::string address;
-  std::string file;  // "outbound/00ea0006.bsy"
-  long pid = 0;      // 0 when the flag names none
-  uint64_t age = 0;
-};
-
-struct Queue {
-  std::vector<Waiting> waiting;  // by address
-  std::vector<BusyFlag> busy;
-  // The host paths the flow files name, without their marks.
-  std::vector<std::string> named;
-
-  const Waiting* For(std::string_view address) const;
-};
 
 Queue ReadQueue(const std::vector<QueueFolder>& folders, int own_zone);
 
@@ -111,4 +91,4 @@ std::string OutboundFolderName(int zone, int own_zone);
 
 }  // namespace kit
 
-#endif  // KIT_MAIL_BINKD_OUTBOUND_QUEUE_H_
+#endif  // KIT_MAIL_OUTBOUND_OUTBOUND_QUEUE_H_

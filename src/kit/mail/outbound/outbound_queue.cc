@@ -1,4 +1,4 @@
-#include "kit/mail/binkd/outbound_queue.h"
+#include "kit/mail/outbound/outbound_queue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,13 +82,6 @@ int OutboundZone(std::string_view folder, int own_zone) {
 bool NeedsContents(std::string_view name) {
   const OutboundKind kind = ParseOutboundName(name).kind;
   return kind == OutboundKind::kFlow || kind == OutboundKind::kBusy;
-}
-
-const Waiting* Queue::For(std::string_view address) const {
-  for (const Waiting& w : waiting) {
-    if (w.address == address) return &w;
-  }
-  return nullptr;
 }
 
 Queue ReadQueue(const std::vector<QueueFolder>& folders, int own_zone) {

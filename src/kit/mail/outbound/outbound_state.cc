@@ -1,4 +1,4 @@
-#include "kit/mail/binkd/outbound_state.h"
+#include "kit/mail/outbound/outbound_state.h"
 
 #include <ostream>
 
@@ -24,19 +24,6 @@ uint64_t AgeOf(Context& context, const platform::FileTime& modified) {
 }
 
 }  // namespace
-
-std::string AgeText(uint64_t seconds) {
-  if (seconds < 120) return std::to_string(seconds) + " s";
-  if (seconds < 2 * 3600) return std::to_string(seconds / 60) + " min";
-  if (seconds < 2 * 86400) return std::to_string(seconds / 3600) + " h";
-  return std::to_string(seconds / 86400) + " days";
-}
-
-void Note(Bbs& bbs, const std::string& command, const std::string& text) {
-  const std::string line = OneLine(bbs.Redact(text));
-  bbs.context().err << "tlm-kit: " << line << "\n";
-  bbs.Log(command, line);
-}
 
 std::vector<std::string> OutboundFolderNames(Bbs& bbs) {
   const std::optional<Fido> own = ParseFido(bbs.Address());
@@ -134,29 +121,6 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
     live.push_back(flag);
   }
   queue.busy = std::move(live);
-}
-
-void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
-  RemoveDeadBusyFlags(bbs, report.command(), queue);
-  for (const BusyFlag& flag : queue.busy) {
-    if (flag.age <= kBusyTooLong) continue;
-    const std::string owner =
-        flag.pid > 0 ? "process " + std::to_string(flag.pid) + " still runs"
-                     : "it names no process";
-    report.FailIfStillThere(
-        bbs.Path(flag.file),
-        "the link with " + flag.address + " has been busy for " +
-            AgeText(flag.age) + " (" + flag.file + ", " + owner +
-            "): no session lasts that long; if no binkd works with " +
-            flag.address + ", end that process or remove the flag");
-  }
-}
-
-const BusyFlag* BusyFlagOf(const Queue& queue, const std::string& address) {
-  for (const BusyFlag& flag : queue.busy) {
-    if (flag.address == address) return &flag;
-  }
-  return nullptr;
 }
 
 }  // namespace kit

@@ -1,4 +1,4 @@
-#include "kit/mail/binkd/outbound_queue.h"
+#include "kit/mail/outbound/outbound_queue.h"
 
 #include <gtest/gtest.h>
 
