@@ -167,8 +167,9 @@ run "$W/upgrade" GAMEUPG >"$W/gameupg.out" 2>&1 || fail "GAMEUPG exited $?"
 run "$W/upgrade" CFGUPG >"$W/cfgupg.out" 2>&1 || fail "CFGUPG exited $?"
 [ "$(stat -c %s "$W/upgrade/TOLM.GBL")-$(stat -c %s "$W/upgrade/TOLM.DAT")" = 92-176 ] ||
   fail "GAMEUPG did not convert both files"
-[ "$(dd if="$W/upgrade/TLM-IBBS.CFG" bs=1 skip=510 count=6 2>/dev/null)" = 821151 ] ||
-  fail "CFGUPG did not derive the Node ID"
+node_id=$(run "$W/upgrade" TLM-SCORES --json . | python3 -c 'import json, sys; print(json.load(sys.stdin)["node_id"])') ||
+  fail "TLM-SCORES could not read the converted module folder"
+[ "$node_id" = 821151 ] || fail "CFGUPG did not derive the Node ID (TLM-SCORES shows ${node_id:-none})"
 
 # ---------------------------------------------------------------- cmake --install
 step "cmake --install into a scratch prefix"

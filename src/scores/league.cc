@@ -337,6 +337,7 @@ League ReadLeagueFrom(platform::Files& files, const FolderBytes& bytes,
     }
     config = core::Configuration::FromBytes(*bytes.configuration);
     league.bbs_name = Shown(config.bbs_name);
+    league.node_id = Shown(config.node_id);
     league.kind = core::DeriveWorkingValues(config).coordinator_mode
                       ? FolderKind::kCoordinator
                       : FolderKind::kNode;

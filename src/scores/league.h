@@ -151,6 +151,8 @@ struct League {
   FolderKind kind = FolderKind::kGame;
   // The BBS's own name from its configuration (module folders).
   std::string bbs_name;
+  // The BBS's own Node ID from its configuration (module folders).
+  std::string node_id;
   // TOP-IBBS.DAT as the game shows it: in a game folder, or in the game
   // folder that a module's configuration names. Absent when unreadable.
   std::optional<Board> shown;

@@ -54,6 +54,7 @@ TEST_F(LeagueTest, CoordinatorFolderGivesTheNextRankingAndEverythingAround) {
   const League league = Read();
   EXPECT_EQ(league.kind, FolderKind::kCoordinator);
   EXPECT_EQ(league.bbs_name, "Hub Board");
+  EXPECT_EQ(league.node_id, "866439");
   EXPECT_TRUE(league.notes.empty()) << league.notes.front();
 
   ASSERT_TRUE(league.next);

@@ -284,6 +284,7 @@ void WriteJson(const League& league, std::ostream& out) {
   json.Moment("updated", league.updated);
   if (league.kind != FolderKind::kGame) {
     json.Member("bbs_name", league.bbs_name);
+    json.Member("node_id", league.node_id);
   }
   const History* history =
       league.kind == FolderKind::kCoordinator && league.history
