@@ -95,7 +95,7 @@ class Bbs {
   // a UsageError (an unset shell variable must not mean "here").
   Bbs(Context& context, const std::string& folder);
 
-  Context& context() { return context_; }
+  Context& context() const { return context_; }
   const std::string& root() const { return root_; }
   // The host path of a path relative to the folder ("" : the folder).
   std::string Path(std::string_view relative) const;

@@ -17,6 +17,9 @@
 
 namespace kit {
 
+class Tosser;
+class Mailer;
+
 struct Context {
   platform::Platform& platform;
   platform::Folders& folders;
@@ -30,6 +33,10 @@ struct Context {
   std::string kit_program;
   // Standard output is a terminal.
   bool terminal = false;
+  // The mail programs, when not those of the table of mail programs: the
+  // kit's own stand-ins, for tests of its logic on their interfaces.
+  const Tosser* tosser = nullptr;
+  const Mailer* mailer = nullptr;
 
   platform::Files& files() { return platform.files; }
   platform::Seam& seam() { return platform.seam; }

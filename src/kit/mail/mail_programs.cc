@@ -35,14 +35,16 @@ const Row<Mailer> kMailers[] = {
 
 const Tosser* FindTosser(std::string_view name) { return Find(kTossers, name); }
 
-const Tosser& TosserOf(const Bbs& /*bbs*/) {
-  return *FindTosser(kDefaultTosser);
+const Tosser& TosserOf(const Bbs& bbs) {
+  const Tosser* chosen = bbs.context().tosser;
+  return chosen != nullptr ? *chosen : *FindTosser(kDefaultTosser);
 }
 
 const Mailer* FindMailer(std::string_view name) { return Find(kMailers, name); }
 
-const Mailer& MailerOf(const Bbs& /*bbs*/) {
-  return *FindMailer(kDefaultMailer);
+const Mailer& MailerOf(const Bbs& bbs) {
+  const Mailer* chosen = bbs.context().mailer;
+  return chosen != nullptr ? *chosen : *FindMailer(kDefaultMailer);
 }
 
 const Outbound& OutboundOf(const Bbs& bbs) { return MailerOf(bbs).SendsFrom(); }

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "kit/bbs/context.h"
+#include "kit/testing/kit_league.h"
+#include "kit/testing/kit_mail_programs.h"
+
+// The kit's judgement of its mail on its own interfaces alone: the stand-ins
+// of kit_mail_programs.h in place of crashmail and binkd, whose stand-ins in
+// the league are never run.
+
+namespace kit {
+namespace {
+
+using test_support::FakeMailPrograms;
+using test_support::KitLeague;
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct MailSeamTest : ::testing::Test {
+  KitLeague league;
+  FakeMailPrograms mail;
+  test_support::FakeOutbound& outbound = mail.mailer.outbound;
+  const std::string hub = league.hub.address;
+
+  MailSeamTest() {
+    mail.Use(league.kit.context);
+    // A run of either real program is a fault of the test.
+    for (const char* program : {"crashmail", "binkd"})
+      league.kit.programs.SetProgram(program, [](const platform::ProgramRun&) {
+        ADD_FAILURE() << "a mail program ran";
+        return platform::ProgramResult{};
+      });
+  }
+};
+
+TEST_F(MailSeamTest, ReceiveJudgesTheFetchAndSendsWhatTheTossQueued) {
+  const struct {
+    std::optional<SessionEnd> end;  // of the session with the hub
+    bool toss_queues;               // the toss queues mail for the hub
+    int exit;
+    std::vector<std::vector<std::string>> calls;  // what each call fetched
+    const char* said;
+  } cases[] = {
+      {std::nullopt,
+       false,
+       kExitOk,
+       {{"1:234/5"}},
+       "receive: fetched 0 files, filed 0 packets, all well"},
+      {std::nullopt, true, kExitOk, {{"1:234/5"}, {}}, "all well"},
+      {SessionEnd::kPasswordRefused,
+       false,
+       kExitFail,
+       {{"1:234/5"}},
+       "fetching from the hub 1:234/5: the session password was refused"},
+      {SessionEnd::kUnreachable,
+       true,
+       kExitWait,
+       {{"1:234/5"}, {}},
+       "mail for 1:234/5 waits in the outbound: its server could not be "
+       "reached; the next run retries"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    outbound.queue = {};
+    mail.mailer.calls.clear();
+    mail.mailer.ends.clear();
+    if (c.end) mail.mailer.ends[hub] = *c.end;
+    mail.tosser.on_toss = [&] {
+      if (c.toss_queues)
+        outbound.queue.waiting = {{hub, {"outbound/00ea0005.clo"}, false, 5}};
+    };
+    EXPECT_EQ(league.Run("receive", league.al), c.exit) << league.err();
+    EXPECT_TRUE(Has(league.out() + league.err(), c.said)) << league.err();
+    EXPECT_EQ(mail.mailer.calls, c.calls);
+    EXPECT_GT(mail.tosser.tossed, 0);
+  }
+}
+
+TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueAndTheSessions) {
+  const std::string stranger = "1:234/99";
+  const std::vector<std::string> files = {"outbound/00ea0005.clo"};
+  const struct {
+    std::vector<Waiting> waiting;
+    std::vector<BusyFlag> busy;
+    std::vector<Session> recent;
+    const char* said;  // the one line of check
+  } cases[] = {
+      {{{stranger, {"outbound/00ea0063.clo"}, false, 60}},
+       {},
+       {},
+       "mail for 1:234/99 waits in the outbound (outbound/00ea0063.clo) and "
+       "is never sent: 1:234/99 is not this BBS's hub 1:234/5: remove its "
+       "files from the outbound"},
+      {{{hub, files, false, 7200}},
+       {{hub, "outbound/00ea0005.bsy", 77, 30}},
+       {},
+       "mail for 1:234/5 has waited 2 h in the outbound "
+       "(outbound/00ea0005.clo): the link is busy (outbound/00ea0005.bsy, "
+       "30 s); the next send retries"},
+      {{{hub, files, false, 600}},
+       {},
+       {{hub, SessionEnd::kPasswordRefused, "", "03 Jan 11:00:00", true}},
+       "mail for 1:234/5 has waited 10 min in the outbound "
+       "(outbound/00ea0005.clo): the last session with it (03 Jan 11:00:00) "
+       "showed: the session password was refused: it must be the same in both "
+       "BBSes' fido/binkd.cfg; the next send retries"},
+      // A refused password shows also when nothing waits.
+      {{},
+       {},
+       {{hub, SessionEnd::kNotKnown, "", "03 Jan 11:00:00", false}},
+       "the last session with 1:234/5 (03 Jan 11:00:00) showed: it took the "
+       "session without a password: it does not know this BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    outbound.queue = {c.waiting, c.busy, {}};
+    mail.mailer.recent.sessions = c.recent;
+    league.Play(league.al);  // the game's export, so check has nothing else
+    EXPECT_EQ(league.Run("check", league.al), kExitFail);
+    EXPECT_EQ(league.out(), std::string(c.said) + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace kit
