@@ -70,6 +70,17 @@ uint64_t LengthOf(Context& context, const std::string& path) {
   return status->size;
 }
 
+std::vector<std::string> RegularFiles(Context& context,
+                                      const std::string& folder) {
+  std::vector<std::string> names;
+  if (!context.folders.Status(folder)) return names;
+  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
+    if (entry.status.kind == platform::EntryKind::kRegular)
+      names.push_back(entry.name);
+  }
+  return names;
+}
+
 bool RemoveIfThere(Context& context, const std::string& path) {
   try {
     context.folders.RemoveEntry(path);

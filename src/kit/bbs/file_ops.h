@@ -38,6 +38,10 @@ std::string ReadFrom(Context& context, const std::string& path,
 // A query: a regular file's length, 0 when there is none.
 uint64_t LengthOf(Context& context, const std::string& path);
 
+// The names of the regular files in a folder; none when it is missing.
+std::vector<std::string> RegularFiles(Context& context,
+                                      const std::string& folder);
+
 // The one way the kit removes a file that may be gone already: another
 // process may remove it at the same moment (the BBS's server and every
 // batch run tidy the same leftovers), or an earlier run did. False when it

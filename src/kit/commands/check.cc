@@ -476,7 +476,8 @@ void Check::Partial() {
 
 void Check::AttachCopies() {
   const ::kit::Queue queue = OutboundOf(bbs_).Read(bbs_);
-  std::vector<std::string> unqueued = UnqueuedCopies(bbs_, queue);
+  std::vector<std::string> unqueued =
+      TosserOf(bbs_).UnqueuedCopies(bbs_, queue);
   if (!unqueued.empty()) {
     // One binkd sent before it was stopped: the next run removes it.
     const std::set<std::string> sent = SentCopies(bbs_);
@@ -616,7 +617,7 @@ void Check::Queue() {
             AgeText(waiting.oldest) + " in the outbound (" + files +
             "): " + cause + "; the next " + next + " retries");
   }
-  for (const KeptAside& kept : KeptAsideCopies(bbs_))
+  for (const KeptAside& kept : TosserOf(bbs_).KeptAsideCopies(bbs_))
     Problem("mail for " + (kept.address.empty() ? "?" : kept.address) +
             " has been kept aside by crashmail for " + AgeText(kept.age) +
             " (" + Shown(kept.copy) + ": the link was busy); the next " + next +

@@ -14,7 +14,6 @@
 #include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
-#include "kit/mail/outbound/outbound_queue.h"
 #include "platform/failure.h"
 
 namespace kit {
@@ -26,17 +25,6 @@ std::string Joined(const std::vector<std::string>& names) {
   for (const std::string& name : names)
     text += (text.empty() ? "" : ", ") + name;
   return text;
-}
-
-std::vector<std::string> RegularFiles(Context& context,
-                                      const std::string& folder) {
-  std::vector<std::string> names;
-  if (!context.folders.Status(folder)) return names;
-  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
-    if (entry.status.kind == platform::EntryKind::kRegular)
-      names.push_back(entry.name);
-  }
-  return names;
 }
 
 std::optional<MessageInfo> MessageAt(Context& context,
@@ -227,29 +215,6 @@ void RouteMessages(Bbs& bbs, Report& report) {
   }
 }
 
-std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue) {
-  const std::string attach = bbs.Path(kAttachFolder);
-  // crashmail names its copies by the folder its settings give: this one
-  // under another spelling when the BBS was reached through a symlink.
-  std::map<std::string, bool> is_attach;
-  std::vector<std::string> named;
-  for (const std::string& path : queue.named) {
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        path.compare(0, slash, attach) != 0) {
-      const std::string folder = path.substr(0, slash);
-      auto [known, fresh] = is_attach.try_emplace(folder, false);
-      if (fresh) known->second = bbs.context().folders.SameFile(folder, attach);
-      if (known->second) {
-        named.push_back(attach + path.substr(slash));
-        continue;
-      }
-    }
-    named.push_back(path);
-  }
-  return UnnamedCopies(RegularFiles(bbs.context(), attach), attach, named);
-}
-
 namespace {
 
 // Whether no TLM-IBBS runs in the BBS's module folder now: its run lock
@@ -281,7 +246,7 @@ std::vector<std::string> JudgeUnqueuedCopies(
     std::optional<std::set<std::string>>& sent) {
   Context& context = bbs.context();
   const Queue queue = OutboundOf(bbs).Read(bbs);
-  std::vector<std::string> unqueued = UnqueuedCopies(bbs, queue);
+  std::vector<std::string> unqueued = TosserOf(bbs).UnqueuedCopies(bbs, queue);
   std::erase_if(unqueued, [&](const std::string& copy) {
     // binkd killed after sending a copy and before removing it: delivered.
     if (!sent) sent = SentCopies(bbs);
@@ -413,25 +378,6 @@ Scanned Scan(Bbs& bbs, Report& report) {
   return scanned;
 }
 
-std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) {
-  Context& context = bbs.context();
-  std::vector<KeptAside> kept;
-  const std::string folder = bbs.Path(kAttachFolder);
-  if (!context.folders.Status(folder)) return kept;
-  const int64_t now = context.folders.Now().seconds;
-  for (const platform::Entry& entry : context.folders.ListAll(folder)) {
-    if (!entry.name.ends_with(".orphan")) continue;
-    const std::string copy = entry.name.substr(0, entry.name.size() - 7);
-    const std::optional<std::string> record =
-        ReadIfPresent(context, platform::JoinPath(folder, entry.name));
-    const int64_t at = entry.status.modified.seconds;
-    kept.push_back({std::string(kAttachFolder) + "/" + copy,
-                    OrphanAddress(record.value_or("")),
-                    now > at ? static_cast<uint64_t>(now - at) : 0});
-  }
-  return kept;
-}
-
 WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
                          const MailSessions& sessions,
                          const std::vector<Peer>& peers) {
@@ -484,7 +430,7 @@ void SessionsWithNothingWaiting(Bbs& bbs, Report& report,
 void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
                 const std::vector<Peer>& peers) {
   const Queue queue = OutboundOf(bbs).Read(bbs);
-  for (const KeptAside& kept : KeptAsideCopies(bbs)) {
+  for (const KeptAside& kept : TosserOf(bbs).KeptAsideCopies(bbs)) {
     const BusyFlag* busy = BusyFlagOf(queue, kept.address);
     report.Wait("mail for " + (kept.address.empty() ? "?" : kept.address) +
                 " is kept aside by crashmail (" + Shown(kept.copy) +
@@ -570,7 +516,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
   const std::set<std::string> sent(delivered.sessions.sent.begin(),
                                    delivered.sessions.sent.end());
   for (const std::string& copy :
-       UnqueuedCopies(bbs, OutboundOf(bbs).Read(bbs))) {
+       TosserOf(bbs).UnqueuedCopies(bbs, OutboundOf(bbs).Read(bbs))) {
     if (!sent.count(copy)) continue;
     if (!RemoveIfThere(bbs.context(),
                        bbs.Path(std::string(kAttachFolder) + "/" + copy)))

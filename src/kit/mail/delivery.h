@@ -56,18 +56,6 @@ Scanned Scan(Bbs& bbs, Report& report);
 // server's sessions too).
 std::set<std::string> SentCopies(Bbs& bbs);
 
-// Copies in fido/attach that no flow file names (nor crashmail's retry).
-std::vector<std::string> UnqueuedCopies(Bbs& bbs, const Queue& queue);
-
-struct KeptAside {
-  std::string copy;  // "fido/attach/TM863541.004"
-  std::string address;
-  uint64_t age = 0;
-};
-// The packet copies crashmail keeps aside for a node that was busy (each
-// with its retry record); crashmail queues them on a later run.
-std::vector<KeptAside> KeptAsideCopies(Bbs& bbs);
-
 // Why mail waits in the outbound for one address: the one judgement that
 // check and the batch commands each put into their own words.
 enum class WaitCause {

@@ -78,16 +78,18 @@ TEST_F(MailSeamTest, ReceiveJudgesTheFetchAndSendsWhatTheTossQueued) {
   }
 }
 
-TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueAndTheSessions) {
+TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueSessionsAndTosser) {
   const std::string stranger = "1:234/99";
   const std::vector<std::string> files = {"outbound/00ea0005.clo"};
   const struct {
     std::vector<Waiting> waiting;
     std::vector<BusyFlag> busy;
     std::vector<Session> recent;
-    const char* said;  // the one line of check
+    std::vector<KeptAside> kept;  // by the tosser
+    const char* said;             // the one line of check
   } cases[] = {
       {{{stranger, {"outbound/00ea0063.clo"}, false, 60}},
+       {},
        {},
        {},
        "mail for 1:234/99 waits in the outbound (outbound/00ea0063.clo) and "
@@ -96,12 +98,14 @@ TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueAndTheSessions) {
       {{{hub, files, false, 7200}},
        {{hub, "outbound/00ea0005.bsy", 77, 30}},
        {},
+       {},
        "mail for 1:234/5 has waited 2 h in the outbound "
        "(outbound/00ea0005.clo): the link is busy (outbound/00ea0005.bsy, "
        "30 s); the next send retries"},
       {{{hub, files, false, 600}},
        {},
        {{hub, SessionEnd::kPasswordRefused, "", "03 Jan 11:00:00", true}},
+       {},
        "mail for 1:234/5 has waited 10 min in the outbound "
        "(outbound/00ea0005.clo): the last session with it (03 Jan 11:00:00) "
        "showed: the session password was refused: it must be the same in both "
@@ -110,13 +114,22 @@ TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueAndTheSessions) {
       {{},
        {},
        {{hub, SessionEnd::kNotKnown, "", "03 Jan 11:00:00", false}},
+       {},
        "the last session with 1:234/5 (03 Jan 11:00:00) showed: it took the "
        "session without a password: it does not know this BBS"},
+      {{},
+       {},
+       {},
+       {{"fido/attach/TM863541.004", hub, 150}},
+       "mail for 1:234/5 has been kept aside by crashmail for 2 min "
+       "(fido/attach/TM863541.004: the link was busy); the next send queues "
+       "it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
     outbound.queue = {c.waiting, c.busy, {}};
     mail.mailer.recent.sessions = c.recent;
+    mail.tosser.kept = c.kept;
     league.Play(league.al);  // the game's export, so check has nothing else
     EXPECT_EQ(league.Run("check", league.al), kExitFail);
     EXPECT_EQ(league.out(), std::string(c.said) + "\n");

@@ -14,6 +14,7 @@
 
 #include "kit/bbs/bbs.h"
 #include "kit/bbs/report.h"
+#include "kit/mail/outbound.h"
 
 namespace kit {
 
@@ -24,6 +25,14 @@ struct Exported {
   std::vector<std::string> busy;
   // Destinations without a route: their message went to the bad area.
   std::vector<std::string> lost;
+};
+
+// A packet copy the tosser keeps aside for a node that was busy, with its
+// retry record; the tosser queues it on a later run.
+struct KeptAside {
+  std::string copy;  // "fido/attach/TM863541.004"
+  std::string address;
+  uint64_t age = 0;
 };
 
 class Tosser {
@@ -40,6 +49,15 @@ class Tosser {
   // Exports the module's netmail to the outbound. Its failures go into the
   // report; nullopt when it did not run to a good end.
   virtual std::optional<Exported> Scan(Bbs& bbs, Report& report) const = 0;
+
+  // The packet copies the tosser keeps aside for busy nodes.
+  virtual std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) const = 0;
+
+  // The packet copies the tosser made that no entry of `queue` names and
+  // that it keeps no retry for: nothing would ever send them. By name, in
+  // the folder of its copies.
+  virtual std::vector<std::string> UnqueuedCopies(Bbs& bbs,
+                                                  const Queue& queue) const = 0;
 
   // The processes of the tosser that work with this BBS's settings now.
   virtual std::vector<long> Running(Bbs& bbs) const = 0;

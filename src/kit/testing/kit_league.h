@@ -27,6 +27,7 @@
 #include "exchange/mail_program.h"
 #include "exchange/packet_name.h"
 #include "kit/bbs/bbs.h"
+#include "kit/mail/crashmail/crashmail_attach.h"
 #include "kit/mail/crashmail/crashmail_log.h"
 #include "kit/mail/messages.h"
 #include "kit/mail/outbound/outbound_queue.h"

@@ -92,9 +92,11 @@ struct FakeMailer final : kit::Mailer {
 };
 
 // Tosses and scans without a word; `on_toss` is what a toss does besides.
+// It keeps aside what `kept` says and makes no copy it does not queue.
 struct FakeTosser final : kit::Tosser {
   std::function<void()> on_toss = [] {};
   mutable int tossed = 0;
+  std::vector<kit::KeptAside> kept;
 
   std::string_view Name() const override { return "tosser"; }
   bool Toss(kit::Bbs& /*bbs*/, kit::Report& /*report*/) const override {
@@ -105,6 +107,14 @@ struct FakeTosser final : kit::Tosser {
   std::optional<kit::Exported> Scan(kit::Bbs& /*bbs*/,
                                     kit::Report& /*report*/) const override {
     return kit::Exported{};
+  }
+  std::vector<kit::KeptAside> KeptAsideCopies(
+      kit::Bbs& /*bbs*/) const override {
+    return kept;
+  }
+  std::vector<std::string> UnqueuedCopies(
+      kit::Bbs& /*bbs*/, const kit::Queue& /*queue*/) const override {
+    return {};
   }
   std::vector<long> Running(kit::Bbs& /*bbs*/) const override { return {}; }
   bool CheckLeftovers(kit::Bbs& /*bbs*/,

@@ -12,6 +12,9 @@ class CrashmailTosser final : public Tosser {
   std::string_view Name() const override { return "crashmail"; }
   bool Toss(Bbs& bbs, Report& report) const override;
   std::optional<Exported> Scan(Bbs& bbs, Report& report) const override;
+  std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) const override;
+  std::vector<std::string> UnqueuedCopies(Bbs& bbs,
+                                          const Queue& queue) const override;
   std::vector<long> Running(Bbs& bbs) const override;
   bool CheckLeftovers(Bbs& bbs, Report& report) const override;
   void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,

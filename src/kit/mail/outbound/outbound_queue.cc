@@ -63,11 +63,6 @@ std::string Address(int zone, const OutboundName& entry) {
   return Fido{zone, entry.net, entry.node, 0}.Text();
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         text.substr(text.size() - suffix.size()) == suffix;
-}
-
 }  // namespace
 
 int OutboundZone(std::string_view folder, int own_zone) {
@@ -161,40 +156,6 @@ long BusyFlagPid(std::string_view contents) {
       contents[i] != ' ')
     return 0;
   return pid;
-}
-
-std::vector<std::string> UnnamedCopies(const std::vector<std::string>& listed,
-                                       std::string_view attach,
-                                       const std::vector<std::string>& named) {
-  std::string folder(attach);
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  std::set<std::string> kept;
-  for (const std::string& path : named) {
-    if (path.compare(0, folder.size(), folder) == 0)
-      kept.insert(path.substr(folder.size()));
-  }
-  const std::set<std::string> present(listed.begin(), listed.end());
-  std::vector<std::string> unnamed;
-  for (const std::string& name : listed) {
-    // crashmail's own files for a retry, and the copies they keep.
-    if (EndsWith(name, ".orphan") || EndsWith(name, ".pkttmp")) continue;
-    if (kept.count(name) || present.count(name + ".orphan")) continue;
-    unnamed.push_back(name);
-  }
-  std::sort(unnamed.begin(), unnamed.end());
-  return unnamed;
-}
-
-std::string OrphanAddress(std::string_view contents) {
-  const size_t blank = contents.find(' ');
-  if (blank == contents.npos) return "";
-  std::string_view address = contents.substr(blank + 1);
-  address = address.substr(0, address.find_first_of(" \r\n"));
-  if (address.size() > 2 && address.substr(address.size() - 2) == ".0")
-    address.remove_suffix(2);
-  if (address.find(':') == address.npos || address.find('/') == address.npos)
-    return "";
-  return std::string(address);
 }
 
 std::string OutboundStem(int net, int node) {

@@ -12,10 +12,8 @@
 //   .cut .dut .out .hut .iut  netmail packet
 //   .bsy .csy                 busy flag: a binkd (or crashmail) works on
 //                             the node; binkd writes its pid into it
-// The flavours are crash, direct, normal, hold and immediate. crashmail
-// copies each attached file into the attach folder; a copy it could not
-// queue for a busy node waits there beside "<copy>.orphan" (and its packet
-// as a .pkttmp file) until crashmail's next run.
+// The flavours are crash, direct, normal, hold and immediate. A flow file
+// names the copies of the attached files, in the tosser's folder of them.
 
 #include <cstdint>
 #include <string>
@@ -72,17 +70,6 @@ bool WholeNetmailPacket(std::string_view bytes);
 
 // The pid a busy flag holds, 0 when it holds none.
 long BusyFlagPid(std::string_view contents);
-
-// The copies among the names listed in the attach folder (host path
-// `attach`) that no flow file names and that crashmail keeps no retry for:
-// nothing would ever send them.
-std::vector<std::string> UnnamedCopies(const std::vector<std::string>& listed,
-                                       std::string_view attach,
-                                       const std::vector<std::string>& named);
-
-// The address a crashmail retry record ("<copy>.orphan", as "Crash
-// 1:234/5.0 Delete") keeps the copy for, "" when it names none.
-std::string OrphanAddress(std::string_view contents);
 
 // The outbound entry stem "00ea0006" of a node, and the folder name its
 // zone's mail lies in.

@@ -67,19 +67,6 @@ TEST(OutboundQueueTest, BusyFlagPids) {
   }
 }
 
-TEST(OutboundQueueTest, CopiesNoFlowFileNames) {
-  const std::vector<std::string> listed = {
-      "TM1.001",  // named by a flow file
-      "TM1.002",  // named by nothing: never sent
-      "TM1.003",
-      "TM1.003.orphan",  // crashmail retries it
-      "x_Crash_1_234_5_0.pkttmp",
-  };
-  EXPECT_EQ(UnnamedCopies(listed, "/b/fido/attach",
-                          {"/b/fido/attach/TM1.001", "/b/data/TM1.002"}),
-            std::vector<std::string>{"TM1.002"});
-}
-
 TEST(OutboundQueueTest, NamesOfEntriesAndFolders) {
   EXPECT_EQ(OutboundStem(234, 6), "00ea0006");
   EXPECT_EQ(OutboundFolderName(1, 1), "outbound");
@@ -93,8 +80,6 @@ TEST(OutboundQueueTest, NamesOfEntriesAndFolders) {
   EXPECT_EQ(OutboundZone(OutboundFolderName(4097, 1), 1), -1);
   EXPECT_TRUE(NeedsContents("00ea0006.CLO"));
   EXPECT_FALSE(NeedsContents("00ea0006.cut"));
-  EXPECT_EQ(OrphanAddress("Crash 1:234/5.0 Delete\n"), "1:234/5");
-  EXPECT_EQ(OrphanAddress("garbage"), "");
   EXPECT_TRUE(IsNetmailPacket("00ea0006.cut"));
   EXPECT_FALSE(IsNetmailPacket("00ea0006.clo"));
   EXPECT_TRUE(WholeNetmailPacket(std::string(58, 'h') + std::string(2, '\0')));
