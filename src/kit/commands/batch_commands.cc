@@ -49,10 +49,11 @@ std::string TonightsResult(Bbs& bbs) {
 // Both mail programs, and the module's settings as the BBS was set up,
 // before anything is done.
 void NeedMailPrograms(Bbs& bbs, Report& report) {
-  for (const char* program : {"crashmail", "binkd"}) {
-    if (bbs.context().programs.Find(program).empty())
-      report.Fail(std::string(program) + " is not installed (apt-get install " +
-                  program + ")");
+  for (const std::string_view program :
+       {TosserOf(bbs).Name(), MailerOf(bbs).Name()}) {
+    const std::string name(program);
+    if (bbs.context().programs.Find(name).empty())
+      report.Fail(name + " is not installed (apt-get install " + name + ")");
   }
   for (const std::string& line : SettingsAtOdds(bbs))
     report.Fail(line + "; nothing was done");

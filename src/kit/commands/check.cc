@@ -635,12 +635,14 @@ void Check::Queue() {
 }
 
 void Check::Server() {
-  if (context_.programs.Find("binkd").empty()) return;
-  if (MailerOf(bbs_).ServerPid(bbs_) == 0)
-    Problem(
-        "this BBS's binkd server is not running, so mail sent to it "
-        "waits: start it with tlm-kit serve " +
-        bbs_.root() + " (or its unit, tlm-kit units)");
+  const Mailer& mailer = MailerOf(bbs_);
+  const std::string name(mailer.Name());
+  if (context_.programs.Find(name).empty()) return;
+  if (mailer.ServerPid(bbs_) == 0)
+    Problem("this BBS's " + name +
+            " server is not running, so mail sent to it waits: start it with "
+            "tlm-kit serve " +
+            bbs_.root() + " (or its unit, tlm-kit units)");
 }
 
 void Check::InstalledCopies() {

@@ -26,8 +26,9 @@ struct MailSeamTest : ::testing::Test {
 
   MailSeamTest() {
     mail.Use(league.kit.context);
-    // A run of either real program is a fault of the test.
-    for (const char* program : {"crashmail", "binkd"})
+    // The stand-ins are installed, under their own names, and never run;
+    // a run of a real program is a fault of the test.
+    for (const char* program : {"tosser", "mailer", "crashmail", "binkd"})
       league.kit.programs.SetProgram(program, [](const platform::ProgramRun&) {
         ADD_FAILURE() << "a mail program ran";
         return platform::ProgramResult{};
