@@ -224,6 +224,7 @@ struct KitLeague {
     disk.Put(path, (disk.Has(path) ? disk.Get(path) : "") + text);
   }
 
+ public:
   // crashmail TOSS drops the netmail packets; SCAN queues each message's
   // packet for its destination.
   platform::ProgramResult Crashmail(const platform::ProgramRun& run) {
@@ -299,6 +300,7 @@ struct KitLeague {
     return {};
   }
 
+ private:
   // One session of `caller` with `peer`: what waits for the other side in
   // `from`'s outbound goes to `to`, as the link's next session allows.
   void Session(Site& caller, Site& peer, Site& from, Site& to) {

@@ -1,21 +1,82 @@
 #include "kit/mail/crashmail/crashmail_tosser.h"
 
+#include <algorithm>
+
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
 #include "kit/mail/crashmail/crashmail_run.h"
+#include "kit/mail/delivery.h"
 #include "kit/mail/mail_settings.h"
+#include "kit/mail/messages.h"
 #include "kit/mail/outbound.h"
 
 namespace kit {
+namespace {
+
+// Moves `names` (files of `from`, in order) into `to` under the next free
+// message numbers there; gives their new names, in the same order.
+std::vector<std::string> MoveMessages(Context& context, const std::string& from,
+                                      const std::vector<std::string>& names,
+                                      const std::string& to) {
+  std::vector<std::string> moved;
+  int number = NextMessageNumber(context, to);
+  for (const std::string& name : names) {
+    moved.push_back(std::to_string(number++) + ".msg");
+    context.files().Rename(platform::JoinPath(from, name),
+                           platform::JoinPath(to, moved.back()));
+  }
+  return moved;
+}
+
+void Add(Exported& all, const Exported& more) {
+  all.busy.insert(all.busy.end(), more.busy.begin(), more.busy.end());
+  all.lost.insert(all.lost.end(), more.lost.begin(), more.lost.end());
+}
+
+}  // namespace
 
 bool CrashmailTosser::Toss(Bbs& bbs, Report& report) const {
   return RunCrashmail(bbs, report, "TOSS").has_value();
 }
 
+// More messages than one run takes are exported in runs of scan_batch_:
+// those after the first batch wait in fido/held and come back to netmail/
+// a batch at a time. A run stopped in between leaves them there as routed
+// messages, which the next send or cycle routes out again.
 std::optional<Exported> CrashmailTosser::Scan(Bbs& bbs, Report& report) const {
-  const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
-  if (!said) return std::nullopt;
-  return Exported{said->busy, said->lost};
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  const std::string held = bbs.Path(kHeldFolder);
+  const std::vector<std::string> messages = MessageFiles(context, netmail);
+  std::vector<std::string> waiting;
+  if (messages.size() > scan_batch_) {
+    context.folders.MakeDirectories(held);
+    waiting = MoveMessages(context, netmail,
+                           std::vector<std::string>(
+                               messages.begin() + scan_batch_, messages.end()),
+                           held);
+  }
+  Exported all;
+  for (size_t next = 0;;) {
+    const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
+    if (!said) {
+      // The messages not offered yet go back to netmail/, as after one
+      // run of them all.
+      MoveMessages(
+          context, held,
+          std::vector<std::string>(waiting.begin() + next, waiting.end()),
+          netmail);
+      return std::nullopt;
+    }
+    Add(all, Exported{said->busy, said->lost});
+    if (next == waiting.size()) return all;
+    const size_t end = std::min(waiting.size(), next + scan_batch_);
+    MoveMessages(
+        context, held,
+        std::vector<std::string>(waiting.begin() + next, waiting.begin() + end),
+        netmail);
+    next = end;
+  }
 }
 
 std::vector<long> CrashmailTosser::Running(Bbs& bbs) const {

@@ -3,12 +3,24 @@
 
 // crashmail as the kit's tosser: TOSS and SCAN on the BBS's settings.
 
+#include <cstddef>
+
 #include "kit/mail/tosser.h"
 
 namespace kit {
 
+// crashmail names each netmail packet it writes by the second and a
+// counter of 256 names, and keeps every packet of a run open until the
+// run ends: past 256 destinations in one run it waits for the next second
+// before each further packet (a 1,000-member co-ordinator's SCAN spent
+// 2 to 3 s in such waits). A run of at most this many messages never
+// waits.
+inline constexpr size_t kScanBatch = 200;
+
 class CrashmailTosser final : public Tosser {
  public:
+  explicit CrashmailTosser(size_t scan_batch = kScanBatch)
+      : scan_batch_(scan_batch) {}
   std::string_view Name() const override { return "crashmail"; }
   bool Toss(Bbs& bbs, Report& report) const override;
   std::optional<Exported> Scan(Bbs& bbs, Report& report) const override;
@@ -19,6 +31,9 @@ class CrashmailTosser final : public Tosser {
   bool CheckLeftovers(Bbs& bbs, Report& report) const override;
   void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
                      bool refuses_start) const override;
+
+ private:
+  size_t scan_batch_;
 };
 
 }  // namespace kit
