@@ -61,11 +61,24 @@ class PosixFile : public FileImpl {
   }
 
   std::string ReadAt(uint64_t offset, size_t count) override {
-    std::string bytes(count, '\0');
+    // The buffer starts at what the file holds (a limit can be far larger
+    // than the file: zeroing a megabyte for a flow file of 50 bytes, a
+    // thousand times over, was most of a large league's outbound read) and
+    // grows should the file have grown meanwhile.
+    struct stat st;
+    size_t room = count;
+    if (fstat(fd_, &st) == 0 && st.st_size >= 0) {
+      const uint64_t size = static_cast<uint64_t>(st.st_size);
+      room = static_cast<size_t>(
+          std::min<uint64_t>(count, (size > offset ? size - offset : 0) + 1));
+    }
+    std::string bytes(room, '\0');
     size_t got = 0;
     while (got < count) {
-      ssize_t n =
-          pread(fd_, bytes.data() + got, count - got, Offset(offset + got));
+      if (got == bytes.size())
+        bytes.resize(std::min(count, std::max<size_t>(2 * got, 4096)));
+      ssize_t n = pread(fd_, bytes.data() + got, bytes.size() - got,
+                        Offset(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
         Fail("read", name_, errno);
