@@ -16,6 +16,7 @@
 #include "kit/bbs/bbs.h"
 #include "kit/bbs/context.h"
 #include "kit/bbs/values.h"
+#include "kit/mail/binkd/binkd_settings.h"
 #include "kit/mail/mail_settings.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
 #include "kit/mail/inbound_filing.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "platform/failure.h"
 
@@ -254,9 +255,9 @@ void Bbs::LoadSecrets() {
   }
   secrets_.emplace();
   if (!text) return;
-  for (const NodeLine& node : ReadNodes(*text)) {
-    if (!node.password.empty() && node.password != "-")
-      secrets_->push_back(node.password);
+  for (const MailPeer& peer : MailerOf(*this).Peers(*text)) {
+    if (!peer.password.empty() && peer.password != "-")
+      secrets_->push_back(peer.password);
   }
 }
 

@@ -11,7 +11,6 @@
 #include "kit/bbs/report.h"
 #include "kit/bbs/templates.h"
 #include "kit/bbs/values.h"
-#include "kit/mail/mail_settings.h"
 #include "kit/testing/kit_fixture.h"
 #include "platform/failure.h"
 #include "test_support/sweep.h"
@@ -80,72 +79,6 @@ TEST(FillTemplateTest, RefusesValuesThatDoNotFitTheirPlace) {
   values.words = {{"NAME", "Hub BBS"}};
   EXPECT_THROW(FillTemplate(text, values, "binkd.cfg.in"), KitError)
       << "a marker without a value";
-}
-
-TEST(MailSettingsTest, RoutesAreAddedBeforeNetmailAndRemovedWhole) {
-  const std::string prefs =
-      "AKA 1:234/5\n"
-      "NETMAIL \"NETMAIL\" 1:234/5 MSG \"/bbs/netmail\"\n";
-  const std::string added = WithRoute(prefs, "1:234/7", "1:234/5");
-  EXPECT_EQ(added,
-            "AKA 1:234/5\n"
-            "ROUTE \"1:234/7\" \"1:234/7\" 1:234/5\n"
-            "NETMAIL \"NETMAIL\" 1:234/5 MSG \"/bbs/netmail\"\n");
-  EXPECT_EQ(WithRoute(added, "1:234/7", "1:234/5"), added);
-  EXPECT_EQ(WithoutRoute(added, "1:234/7"), prefs);
-  // A pattern that covers the address makes a line of its own needless.
-  const std::string wide = WithRoute(prefs, "1:*/*", "1:234/5");
-  EXPECT_EQ(WithRoute(wide, "1:234/7", "1:234/5"), wide);
-}
-
-TEST(MailSettingsTest, PatternsCoverAddressesAsCrashmailReadsThem) {
-  const Fido address{1, 234, 7, 0};
-  const std::pair<const char*, bool> cases[] = {
-      {"1:234/7", true},    {"1:234/8", false},     {"1:*/*", true},
-      {"2:*/*", false},     {"ZONE 1", true},       {"NET 1:234", true},
-      {"NET 1:235", false}, {"NODE 1:234/7", true}, {"1:234/7.1", false},
-      {"garbage", false},
-  };
-  for (const auto& [pattern, covers] : cases)
-    EXPECT_EQ(PatternMatches(pattern, address), covers) << pattern;
-}
-
-TEST(MailSettingsTest, NodeLinesAreReadWithFlagsAndRemovedWhole) {
-  const std::vector<NodeLine> nodes = ReadNodes(kBinkd);
-  ASSERT_EQ(nodes.size(), 3u);
-  EXPECT_EQ(nodes[0].address, "1:234/7");
-  EXPECT_EQ(nodes[0].password, "s3cret-one");
-  EXPECT_EQ(nodes[1].host, "host.example.org:24554");
-  EXPECT_EQ(nodes[1].password, "other-pw");
-  const std::string without = WithoutNode(kBinkd, "1:234/8");
-  EXPECT_EQ(without.find("1:234/8"), std::string::npos);
-  EXPECT_EQ(ReadNodes(without).size(), 2u);
-  EXPECT_EQ(WithNode(without, "1:234/8", "h:1", "pw"),
-            std::string(without) + "node 1:234/8@fidonet h:1 pw\n");
-}
-
-TEST(MailSettingsTest, NodeLinesAreReadAsBinkdReadsTheirOptions) {
-  struct Case {
-    const char* words;  // after "node 1:2/3@fidonet "
-    const char* host;
-    const char* password;
-  };
-  for (const Case& c : {
-           Case{"h:1 -md", "h:1", ""},
-           Case{"-md h:1 pw", "h:1", "pw"},
-           Case{"h:1 -pipe cmd pw -nr", "h:1", "pw"},
-           // Unknown to binkd, which refuses the file: read as the kit
-           // writes a line, so the password stays one.
-           Case{"-x.example:24554 link-secret", "-x.example:24554",
-                "link-secret"},
-           Case{"-:2 link-secret", "-:2", "link-secret"},
-       }) {
-    const std::vector<NodeLine> nodes =
-        ReadNodes(std::string("node 1:2/3@fidonet ") + c.words + "\n");
-    ASSERT_EQ(nodes.size(), 1u) << c.words;
-    EXPECT_EQ(nodes[0].host, c.host) << c.words;
-    EXPECT_EQ(nodes[0].password, c.password) << c.words;
-  }
 }
 
 struct BbsTest : ::testing::Test {

@@ -139,7 +139,7 @@ void NameMembersWithoutNode(Cycle& cycle) {
   const std::string cfg =
       ReadIfPresent(bbs.context(), bbs.Path(kBinkdFile)).value_or("");
   for (const Peer& member : cycle.members) {
-    if (!FindNode(cfg, member.address))
+    if (!MailerOf(bbs).FindPeer(cfg, member.address))
       cycle.report.Fail("member " + member.address + " (" + member.name +
                         ") has no node line in fido/binkd.cfg: add it again "
                         "(tlm-kit remove-member " +

@@ -9,6 +9,7 @@
 #include "kit/bbs/folder_files.h"
 #include "kit/bbs/glyphs.h"
 #include "kit/bbs/process.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "platform/failure.h"
 #include "scores/league.h"
@@ -61,7 +62,7 @@ std::vector<std::string> SettingsAtOdds(Bbs& bbs) {
                     " (or key A in TLM-IBBS -SETUP, C)");
   if (!bbs.IsCoordinator()) {
     // init gives a member one node line: its hub's.
-    const std::vector<NodeLine> nodes = ReadNodes(
+    const std::vector<MailPeer> nodes = MailerOf(bbs).Peers(
         ReadIfPresent(bbs.context(), bbs.Path(kBinkdFile)).value_or(""));
     const std::string route = FieldText(config->route_to_address);
     if (nodes.size() == 1 && nodes.front().address != route)

@@ -332,17 +332,18 @@ void Check::Peers() {
       ReadIfPresent(context_, bbs_.Path(kPrefsFile)).value_or("");
   const std::string cfg =
       ReadIfPresent(context_, bbs_.Path(kBinkdFile)).value_or("");
-  const std::vector<RouteLine> routes = ReadRoutes(prefs);
+  const std::function<bool(const Fido&)> routed =
+      TosserOf(bbs_).RoutedBy(prefs);
   for (const Peer& peer : peers_) {
     const std::string name = peer.address + " (" + Shown(peer.name) + ")";
     const std::optional<Fido> address = ParseFido(peer.address);
     if (!address) continue;  // named with its remedy by the node list's probe
-    if (!Routed(routes, *address))
+    if (!routed(*address))
       Problem(name +
               " has no ROUTE line in fido/crashmail.prefs: its mail "
               "would be lost; " +
               RouteAdvice(bbs_, peer.address));
-    if (!FindNode(cfg, peer.address))
+    if (!MailerOf(bbs_).FindPeer(cfg, peer.address))
       Problem(name +
               " has no node line in fido/binkd.cfg: binkd cannot call it; " +
               AddAgain(peer.address));
@@ -360,27 +361,8 @@ std::string Check::AddAgain(const std::string& address) {
 }
 
 void Check::NodeOptions(const std::string& cfg) {
-  for (const NodeLine& node : ReadNodes(cfg)) {
-    const std::string where = "the node line of " + node.address +
-                              " (fido/binkd.cfg line " +
-                              std::to_string(node.line + 1) + ")";
-    std::string unknown;
-    for (const std::string& option : node.options)
-      if (unknown.empty() && !BinkdNodeOption(option)) unknown = option;
-    if (!unknown.empty()) {
-      Problem(where + " holds \"" + Shown(unknown) +
-              "\", which binkd reads as an option it does not know: it "
-              "refuses the whole file and no link works; " +
-              AddAgain(node.address) +
-              " with a host and a password that start with a letter or digit");
-    } else if (node.password.empty() && !node.options.empty()) {
-      Problem(where + " has no password: binkd reads \"" +
-              Shown(node.options.back()) +
-              "\" as an option of the line, so anyone may call under " +
-              node.address + "; " + AddAgain(node.address) +
-              " with a password that starts with a letter or digit");
-    }
-  }
+  for (const PeerFault& fault : MailerOf(bbs_).PeerFaults(cfg))
+    Problem(fault.fault + "; " + AddAgain(fault.address) + fault.mend);
 }
 
 void Check::Messages() {

@@ -17,6 +17,7 @@
 #include "kit/bbs/templates.h"
 #include "kit/bbs/values.h"
 #include "kit/commands/commands.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "setup/config_editor.h"
 #include "setup/nodelist_compiler.h"
@@ -148,9 +149,9 @@ TemplateValues MailValues(const Bbs& bbs, const InitValues& v) {
                        : listen.host}};
   values.lines = {{"ROUTES", {}}, {"NODES", {}}};
   if (v.role == kMember) {
-    values.lines["ROUTES"] = {RouteLineFor(v.hub, v.address)};
+    values.lines["ROUTES"] = {TosserOf(bbs).RouteFor(v.hub, v.address)};
     values.lines["NODES"] = {
-        NodeLineFor(v.hub, v.hub_host->Text(), *v.password)};
+        MailerOf(bbs).PeerLine(v.hub, v.hub_host->Text(), *v.password)};
   }
   return values;
 }

@@ -283,13 +283,13 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   RefuseClashes(bbs, own, league, entries, address);
   // A ROUTE or node line of an add-member that stopped before its node list
   // was written is replaced by this one's.
-  const std::string prefs = WithRoute(league.prefs, address, own);
-  // The co-ordinator's binkd sized for the league it now has.
+  const std::string prefs = TosserOf(bbs).WithRoute(league.prefs, address, own);
+  // The co-ordinator's mailer sized for the league it now has.
+  const Mailer& mailer = MailerOf(bbs);
   std::vector<std::string> raised;
-  const std::string binkd =
-      WithLimitsAtLeast(WithNode(WithoutNode(league.binkd, address), address,
-                                 host.Text(), *password),
-                        LimitsFor(entries.size()), raised);
+  const std::string binkd = mailer.SizedFor(
+      mailer.WithPeer(league.binkd, address, host.Text(), *password),
+      entries.size(), raised);
 
   WriteWhole(context, bbs.Path(kPrefsFile), prefs, 0644);
   WriteBinkd(bbs, binkd);
@@ -316,10 +316,10 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   const std::string address =
       AddressToRemove(league, *arguments.Get("--address"));
   const bool listed = Listed(league, address);
-  const bool node_line = FindNode(league.binkd, address).has_value();
-  bool route = false;
-  for (const RouteLine& line : ReadRoutes(league.prefs))
-    route |= line.pattern == address;
+  const Mailer& mailer = MailerOf(bbs);
+  const Tosser& tosser = TosserOf(bbs);
+  const bool node_line = mailer.FindPeer(league.binkd, address).has_value();
+  const bool route = tosser.HasRouteOf(league.prefs, address);
   const std::vector<std::string> waiting =
       OutboundOf(bbs).WaitingFor(bbs, address);
   if (!listed && !node_line && !route && waiting.empty())
@@ -334,10 +334,10 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   // Also when a run that stopped after the node list left it behind.
   if (ReadIfPresent(context, bbs.ModulePath(core::kNodeFile)) != nodes)
     WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
-  if (node_line) WriteBinkd(bbs, WithoutNode(league.binkd, address));
+  if (node_line) WriteBinkd(bbs, mailer.WithoutPeer(league.binkd, address));
   if (route)
     WriteWhole(context, bbs.Path(kPrefsFile),
-               WithoutRoute(league.prefs, address), 0644);
+               tosser.WithoutRoute(league.prefs, address), 0644);
   if (listed || node_line || route) {
     bbs.Log("remove-member", address + " removed");
     context.out << "Member " << address << " removed: " << entries.size()

@@ -10,7 +10,7 @@
 #include "exchange/status_table.h"
 #include "exchange/top_ten.h"
 #include "kit/bbs/bbs.h"
-#include "kit/mail/mail_settings.h"
+#include "kit/mail/binkd/binkd_settings.h"
 #include "kit/testing/kit_bbs.h"
 #include "test_support/test_records.h"
 

@@ -14,6 +14,7 @@
 #include "kit/bbs/glyphs.h"
 #include "kit/commands/commands.h"
 #include "kit/league/league.h"
+#include "kit/mail/mail_programs.h"
 #include "kit/mail/mail_settings.h"
 #include "platform/failure.h"
 #include "scores/league.h"
@@ -131,7 +132,7 @@ int RunStatus(Context& context, const Arguments& arguments) {
     } catch (const platform::Failure&) {
       // An address the compiler cannot read has no Node ID: shown as "?".
     }
-    const auto node = FindNode(binkd, address);
+    const auto node = MailerOf(bbs).FindPeer(binkd, address);
     const auto [last, mark] = LastPacket(connected, node_id, now);
     late += mark.rfind("  LATE", 0) == 0;
     never += mark == "  NEVER";

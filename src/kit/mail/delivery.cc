@@ -142,8 +142,9 @@ std::string RouteAdvice(Bbs& bbs, const std::string& address) {
     return address +
            " is this BBS itself, and the module never writes to it: look at "
            "the message, then remove it";
-  const std::string line =
-      "'" + RouteLineFor(address, bbs.Address()) + "' before the NETMAIL line";
+  const std::string line = "'" +
+                           TosserOf(bbs).RouteFor(address, bbs.Address()) +
+                           "' before the NETMAIL line";
   if (bbs.IsCoordinator())
     return "put back its line " + line +
            " in fido/crashmail.prefs, or add the member again (tlm-kit "
@@ -178,13 +179,14 @@ void RouteMessages(Bbs& bbs, Report& report) {
     report.Fail("no crashmail settings " + bbs.Path(kPrefsFile));
     return;
   }
-  const std::vector<RouteLine> routes = ReadRoutes(*prefs);
+  const std::function<bool(const Fido&)> covered =
+      TosserOf(bbs).RoutedBy(*prefs);
   const std::string held = bbs.Path(kHeldFolder);
   const std::string netmail = bbs.Path("netmail");
   context.folders.MakeDirectories(held);
   auto routed = [&](const MessageInfo& message) {
     const std::optional<Fido> to = ParseFido(message.Destination());
-    return to && Routed(routes, *to);
+    return to && covered(*to);
   };
   for (const std::string& name : MessageFiles(context, held)) {
     const std::string path = platform::JoinPath(held, name);

@@ -26,6 +26,7 @@ struct MailSeamTest : ::testing::Test {
 
   MailSeamTest() {
     mail.Use(league.kit.context);
+    mail.mailer.peers = {{hub, "", ""}};
     // The stand-ins are installed, under their own names, and never run;
     // a run of a real program is a fault of the test.
     for (const char* program : {"tosser", "mailer", "crashmail", "binkd"})

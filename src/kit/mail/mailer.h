@@ -18,6 +18,22 @@
 
 namespace kit {
 
+// A peer as the mailer's settings hold it.
+struct MailPeer {
+  std::string address;   // Z:N/F
+  std::string host;      // HOST:PORT; "" or "-": none
+  std::string password;  // "" or "-": none
+};
+
+// A peer's line of the mailer's settings that does not work as the kit
+// wrote it: `fault` says where and how, `mend` what the line written again
+// needs (it ends the kit's remedy of adding the peer again).
+struct PeerFault {
+  std::string address;
+  std::string fault;
+  std::string mend;
+};
+
 class Mailer {
  public:
   virtual ~Mailer() = default;
@@ -63,6 +79,38 @@ class Mailer {
   // a line on changed settings.
   virtual void CheckSettings(Bbs& bbs, Report& report,
                              const std::string& mend) const = 0;
+
+  // The mailer's settings (kBinkdFile) hold the BBS's peers, with their
+  // hosts and session passwords, and how many sessions it takes at once.
+  // These read and change them as text, every other line staying as it
+  // stands; a text given back is the whole new file.
+
+  // The peers of the settings, in the file's order.
+  virtual std::vector<MailPeer> Peers(std::string_view settings) const = 0;
+  // The first peer of the settings with that address.
+  std::optional<MailPeer> FindPeer(std::string_view settings,
+                                   const std::string& address) const;
+  // The peers' lines the mailer would not take as the kit wrote them.
+  virtual std::vector<PeerFault> PeerFaults(
+      std::string_view settings) const = 0;
+  // The settings line of a peer: a new BBS's settings take it.
+  virtual std::string PeerLine(const std::string& address,
+                               const std::string& host,
+                               const std::string& password) const = 0;
+  // The settings with that peer, in place of any line it had.
+  virtual std::string WithPeer(std::string_view settings,
+                               const std::string& address,
+                               const std::string& host,
+                               const std::string& password) const = 0;
+  // The settings without the lines of the peer `address`.
+  virtual std::string WithoutPeer(std::string_view settings,
+                                  const std::string& address) const = 0;
+  // The settings of a co-ordinator with `members`: the sessions it takes
+  // at once raised where they are fewer than such a league needs (never
+  // lowered), each setting raised named in `raised` ("maxservers 64 ->
+  // 250").
+  virtual std::string SizedFor(std::string_view settings, size_t members,
+                               std::vector<std::string>& raised) const = 0;
 };
 
 }  // namespace kit

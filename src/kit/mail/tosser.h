@@ -7,6 +7,7 @@
 // kit's logic around these (which packets were filed, which stay for the
 // next run) knows the tosser only through this interface.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "kit/bbs/bbs.h"
 #include "kit/bbs/report.h"
+#include "kit/mail/mail_settings.h"
 #include "kit/mail/outbound.h"
 
 namespace kit {
@@ -73,6 +75,31 @@ class Tosser {
   // remedy already.
   virtual void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
                              bool refuses_start) const = 0;
+
+  // The tosser's settings (kPrefsFile) hold the routes of the BBS's
+  // peers. These read and change them as text, every other line staying
+  // as it stands; a text given back is the whole new file.
+
+  // Whether the settings send mail for an address on to a peer (a route
+  // covers it), asked for as many addresses as the caller likes.
+  virtual std::function<bool(const Fido&)> RoutedBy(
+      std::string_view settings) const = 0;
+  // Whether the settings hold the route of exactly this peer, as
+  // WithRoute writes it.
+  virtual bool HasRouteOf(std::string_view settings,
+                          const std::string& address) const = 0;
+  // The settings line that sends mail for `address` straight to it from
+  // `own`: a new BBS's settings take it, and the kit's advice names it.
+  virtual std::string RouteFor(const std::string& address,
+                               const std::string& own) const = 0;
+  // The settings with that line added, unless a route covers the address
+  // already.
+  virtual std::string WithRoute(std::string_view settings,
+                                const std::string& address,
+                                const std::string& own) const = 0;
+  // The settings without the route of exactly this peer.
+  virtual std::string WithoutRoute(std::string_view settings,
+                                   const std::string& address) const = 0;
 };
 
 }  // namespace kit

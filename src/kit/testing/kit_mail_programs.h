@@ -44,9 +44,12 @@ struct FakeOutbound final : kit::Outbound {
 // Each call makes one session with every address that mail waits for and
 // every one it is to fetch from, ending as `ends` says (delivered when it
 // says nothing); a delivered session takes that address's mail out of the
-// outbound. Recent gives the sessions of every call so far.
+// outbound. Recent gives the sessions of every call so far. Its settings
+// know the peers of `peers`, whatever the file holds, and are never
+// changed.
 struct FakeMailer final : kit::Mailer {
   mutable FakeOutbound outbound;
+  std::vector<kit::MailPeer> peers;
   std::map<std::string, kit::SessionEnd> ends;          // by address
   mutable std::vector<std::vector<std::string>> calls;  // each one's fetch
   mutable kit::MailSessions recent;
@@ -89,10 +92,39 @@ struct FakeMailer final : kit::Mailer {
   int Serve(kit::Bbs& /*bbs*/) const override { return 0; }
   void CheckSettings(kit::Bbs& /*bbs*/, kit::Report& /*report*/,
                      const std::string& /*mend*/) const override {}
+  std::vector<kit::MailPeer> Peers(
+      std::string_view /*settings*/) const override {
+    return peers;
+  }
+  std::vector<kit::PeerFault> PeerFaults(
+      std::string_view /*settings*/) const override {
+    return {};
+  }
+  std::string PeerLine(const std::string& /*address*/,
+                       const std::string& /*host*/,
+                       const std::string& /*password*/) const override {
+    return "";
+  }
+  std::string WithPeer(std::string_view settings,
+                       const std::string& /*address*/,
+                       const std::string& /*host*/,
+                       const std::string& /*password*/) const override {
+    return std::string(settings);
+  }
+  std::string WithoutPeer(std::string_view settings,
+                          const std::string& /*address*/) const override {
+    return std::string(settings);
+  }
+  std::string SizedFor(std::string_view settings, size_t /*members*/,
+                       std::vector<std::string>& /*raised*/) const override {
+    return std::string(settings);
+  }
 };
 
 // Tosses and scans without a word; `on_toss` is what a toss does besides.
-// It keeps aside what `kept` says and makes no copy it does not queue.
+// It keeps aside what `kept` says and makes no copy it does not queue. Its
+// settings route every address, whatever the file holds, and are never
+// changed.
 struct FakeTosser final : kit::Tosser {
   std::function<void()> on_toss = [] {};
   mutable int tossed = 0;
@@ -124,6 +156,27 @@ struct FakeTosser final : kit::Tosser {
   void CheckSettings(kit::Bbs& /*bbs*/, kit::Report& /*report*/,
                      const std::string& /*mend*/,
                      bool /*refuses_start*/) const override {}
+  std::function<bool(const kit::Fido&)> RoutedBy(
+      std::string_view /*settings*/) const override {
+    return [](const kit::Fido&) { return true; };
+  }
+  bool HasRouteOf(std::string_view /*settings*/,
+                  const std::string& /*address*/) const override {
+    return true;
+  }
+  std::string RouteFor(const std::string& /*address*/,
+                       const std::string& /*own*/) const override {
+    return "";
+  }
+  std::string WithRoute(std::string_view settings,
+                        const std::string& /*address*/,
+                        const std::string& /*own*/) const override {
+    return std::string(settings);
+  }
+  std::string WithoutRoute(std::string_view settings,
+                           const std::string& /*address*/) const override {
+    return std::string(settings);
+  }
 };
 
 struct FakeMailPrograms {

@@ -1,11 +1,13 @@
 #include "kit/mail/binkd/binkd_mailer.h"
 
 #include "kit/bbs/file_ops.h"
+#include "kit/bbs/glyphs.h"
 #include "kit/bbs/installation.h"
 #include "kit/bbs/process.h"
 #include "kit/mail/binkd/binkd_refusals.h"
 #include "kit/mail/binkd/binkd_run.h"
 #include "kit/mail/binkd/binkd_server.h"
+#include "kit/mail/binkd/binkd_settings.h"
 #include "kit/mail/binkd/server_pid.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/outbound/flow_outbound.h"
@@ -82,6 +84,66 @@ void BinkdMailer::CheckSettings(Bbs& bbs, Report& report,
         "others: chmod 600 " +
         cfg);
   CheckReceiveLimits(bbs, report, ReadIfPresent(context, cfg).value_or(""));
+}
+
+std::vector<MailPeer> BinkdMailer::Peers(std::string_view settings) const {
+  std::vector<MailPeer> peers;
+  for (const NodeLine& node : ReadNodes(settings))
+    peers.push_back({node.address, node.host, node.password});
+  return peers;
+}
+
+std::vector<PeerFault> BinkdMailer::PeerFaults(
+    std::string_view settings) const {
+  std::vector<PeerFault> faults;
+  for (const NodeLine& node : ReadNodes(settings)) {
+    const std::string where = "the node line of " + node.address +
+                              " (fido/binkd.cfg line " +
+                              std::to_string(node.line + 1) + ")";
+    std::string unknown;
+    for (const std::string& option : node.options)
+      if (unknown.empty() && !BinkdNodeOption(option)) unknown = option;
+    if (!unknown.empty()) {
+      faults.push_back(
+          {node.address,
+           where + " holds \"" + Shown(unknown) +
+               "\", which binkd reads as an option it does not know: it "
+               "refuses the whole file and no link works",
+           " with a host and a password that start with a letter or digit"});
+    } else if (node.password.empty() && !node.options.empty()) {
+      faults.push_back(
+          {node.address,
+           where + " has no password: binkd reads \"" +
+               Shown(node.options.back()) +
+               "\" as an option of the line, so anyone may call under " +
+               node.address,
+           " with a password that starts with a letter or digit"});
+    }
+  }
+  return faults;
+}
+
+std::string BinkdMailer::PeerLine(const std::string& address,
+                                  const std::string& host,
+                                  const std::string& password) const {
+  return NodeLineFor(address, host, password);
+}
+
+std::string BinkdMailer::WithPeer(std::string_view settings,
+                                  const std::string& address,
+                                  const std::string& host,
+                                  const std::string& password) const {
+  return WithNode(WithoutNode(settings, address), address, host, password);
+}
+
+std::string BinkdMailer::WithoutPeer(std::string_view settings,
+                                     const std::string& address) const {
+  return WithoutNode(settings, address);
+}
+
+std::string BinkdMailer::SizedFor(std::string_view settings, size_t members,
+                                  std::vector<std::string>& raised) const {
+  return WithLimitsAtLeast(settings, LimitsFor(members), raised);
 }
 
 }  // namespace kit

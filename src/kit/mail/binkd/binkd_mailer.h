@@ -2,7 +2,8 @@
 #define KIT_MAIL_BINKD_BINKD_MAILER_H_
 
 // binkd as the kit's mailer: binkd -p on the BBS's settings, its log, and
-// binkd -s as the BBS's server.
+// binkd -s as the BBS's server, and the node lines and session limits of
+// its settings.
 
 #include "kit/mail/mailer.h"
 
@@ -22,6 +23,17 @@ class BinkdMailer final : public Mailer {
   int Serve(Bbs& bbs) const override;
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
+  std::vector<MailPeer> Peers(std::string_view settings) const override;
+  std::vector<PeerFault> PeerFaults(std::string_view settings) const override;
+  std::string PeerLine(const std::string& address, const std::string& host,
+                       const std::string& password) const override;
+  std::string WithPeer(std::string_view settings, const std::string& address,
+                       const std::string& host,
+                       const std::string& password) const override;
+  std::string WithoutPeer(std::string_view settings,
+                          const std::string& address) const override;
+  std::string SizedFor(std::string_view settings, size_t members,
+                       std::vector<std::string>& raised) const override;
 };
 
 }  // namespace kit

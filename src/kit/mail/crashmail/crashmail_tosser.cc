@@ -5,6 +5,7 @@
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
 #include "kit/mail/crashmail/crashmail_run.h"
+#include "kit/mail/crashmail/crashmail_settings.h"
 #include "kit/mail/delivery.h"
 #include "kit/mail/mail_settings.h"
 #include "kit/mail/messages.h"
@@ -139,6 +140,37 @@ void CrashmailTosser::CheckSettings(Bbs& bbs, Report& report,
       report.Fail("crashmail refuses fido/crashmail.prefs: " + ran.LastWords() +
                   mend);
   }
+}
+
+std::function<bool(const Fido&)> CrashmailTosser::RoutedBy(
+    std::string_view settings) const {
+  return [routes = ReadRoutes(settings)](const Fido& address) {
+    return Routed(routes, address);
+  };
+}
+
+bool CrashmailTosser::HasRouteOf(std::string_view settings,
+                                 const std::string& address) const {
+  const std::vector<RouteLine> routes = ReadRoutes(settings);
+  return std::any_of(routes.begin(), routes.end(), [&](const RouteLine& line) {
+    return line.pattern == address;
+  });
+}
+
+std::string CrashmailTosser::RouteFor(const std::string& address,
+                                      const std::string& own) const {
+  return RouteLineFor(address, own);
+}
+
+std::string CrashmailTosser::WithRoute(std::string_view settings,
+                                       const std::string& address,
+                                       const std::string& own) const {
+  return ::kit::WithRoute(settings, address, own);
+}
+
+std::string CrashmailTosser::WithoutRoute(std::string_view settings,
+                                          const std::string& address) const {
+  return ::kit::WithoutRoute(settings, address);
 }
 
 }  // namespace kit

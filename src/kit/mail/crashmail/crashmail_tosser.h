@@ -1,7 +1,8 @@
 #ifndef KIT_MAIL_CRASHMAIL_CRASHMAIL_TOSSER_H_
 #define KIT_MAIL_CRASHMAIL_CRASHMAIL_TOSSER_H_
 
-// crashmail as the kit's tosser: TOSS and SCAN on the BBS's settings.
+// crashmail as the kit's tosser: TOSS and SCAN on the BBS's settings, and
+// the ROUTE lines of those settings.
 
 #include <cstddef>
 
@@ -31,6 +32,16 @@ class CrashmailTosser final : public Tosser {
   bool CheckLeftovers(Bbs& bbs, Report& report) const override;
   void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
                      bool refuses_start) const override;
+  std::function<bool(const Fido&)> RoutedBy(
+      std::string_view settings) const override;
+  bool HasRouteOf(std::string_view settings,
+                  const std::string& address) const override;
+  std::string RouteFor(const std::string& address,
+                       const std::string& own) const override;
+  std::string WithRoute(std::string_view settings, const std::string& address,
+                        const std::string& own) const override;
+  std::string WithoutRoute(std::string_view settings,
+                           const std::string& address) const override;
 
  private:
   size_t scan_batch_;
