@@ -4,7 +4,6 @@
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
-#include "kit/mail/mail_settings.h"
 
 namespace kit {
 
@@ -25,18 +24,24 @@ bool IsProgram(Context& context, const std::string& path) {
 
 }  // namespace
 
-std::string FindTemplates(Context& context) {
+std::string FindTemplates(Context& context,
+                          const std::vector<std::string_view>& names) {
   const std::string beside = context.kit_directory;
   const std::string shared =
       context.folders.Absolute(platform::JoinPath(beside, "../share/tlm-ibbs"));
   for (const std::string& folder : {beside, shared}) {
-    if (IsFile(context, platform::JoinPath(folder, kPrefsTemplate)) &&
-        IsFile(context, platform::JoinPath(folder, kBinkdTemplate)))
+    if (std::all_of(names.begin(), names.end(), [&](std::string_view name) {
+          return IsFile(context, platform::JoinPath(folder, std::string(name)));
+        }))
       return folder;
   }
-  throw KitError(std::string("the templates ") + kPrefsTemplate + " and " +
-                 kBinkdTemplate + " are neither beside " + Shown(beside) +
-                 " nor in " + Shown(shared));
+  std::string named;
+  for (std::string_view name : names)
+    named += (named.empty() ? "" : " and ") + std::string(name);
+  throw KitError("the template" + std::string(names.size() > 1 ? "s " : " ") +
+                 named + (names.size() > 1 ? " are" : " is") +
+                 " neither beside " + Shown(beside) + " nor in " +
+                 Shown(shared));
 }
 
 std::string FindPrograms(Context& context,
@@ -72,37 +77,6 @@ std::vector<std::string> DifferingCopies(Bbs& bbs,
       differing.push_back(program);
   }
   return differing;
-}
-
-std::vector<std::string> MissingReceiveLimits(Context& context,
-                                              const std::string& cfg) {
-  std::string templates;
-  try {
-    templates = FindTemplates(context);
-  } catch (const KitError&) {
-    return {};
-  }
-  const std::vector<std::string> have = SplitLines(cfg);
-  std::vector<std::string> missing;
-  for (const std::string& line : SplitLines(
-           ReadWhole(context, platform::JoinPath(templates, kBinkdTemplate)))) {
-    if ((line.rfind("skip ", 0) == 0 || line.rfind("minfree", 0) == 0) &&
-        std::find(have.begin(), have.end(), line) == have.end())
-      missing.push_back(line);
-  }
-  return missing;
-}
-
-std::string WithReceiveLimits(const std::string& cfg,
-                              const std::vector<std::string>& lines) {
-  std::vector<std::string> all = SplitLines(cfg);
-  auto at = std::find_if(all.begin(), all.end(), [](const std::string& line) {
-    return line.rfind("node ", 0) == 0;
-  });
-  all.insert(at, lines.begin(), lines.end());
-  std::string text;
-  for (const std::string& line : all) text += line + "\n";
-  return text;
 }
 
 }  // namespace kit

@@ -218,10 +218,10 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
   // and a binkd that takes any file from its peers.
   bbs.KeepLogsPrivate();
   const std::string cfg = ReadWhole(context, bbs.Path(kBinkdFile));
-  const std::vector<std::string> limits = MissingReceiveLimits(context, cfg);
+  std::vector<std::string> limits;
+  const std::string upgraded = MailerOf(bbs).Upgraded(context, cfg, limits);
   if (!limits.empty()) {
-    WriteWhole(context, bbs.Path(kBinkdFile), WithReceiveLimits(cfg, limits),
-               0600);
+    WriteWhole(context, bbs.Path(kBinkdFile), upgraded, 0600);
     bbs.Log("upgrade", "fido/binkd.cfg: the limits on what binkd takes added");
     context.out << "fido/binkd.cfg: binkd now takes only the league's files "
                    "(added: "

@@ -156,31 +156,21 @@ TemplateValues MailValues(const Bbs& bbs, const InitValues& v) {
   return values;
 }
 
-// binkd's settings from its template; a server listening on every
-// interface calls out from any address.
-std::string BinkdSettings(const std::string& filled, const HostPort& listen) {
-  if (!AnyHost(listen.host)) return filled;
-  std::vector<std::string> lines;
-  for (const std::string& line : SplitLines(filled)) {
-    if (line.rfind("bindaddr ", 0) != 0) lines.push_back(line);
-  }
-  return JoinLines(lines);
-}
-
 // The files an init writes, the kit's state file aside.
 std::vector<Planned> PlanFiles(Context& context, const Bbs& bbs,
                                const InitValues& v,
                                const core::Configuration& config,
                                const std::string& templates) {
   const TemplateValues values = MailValues(bbs, v);
-  const std::string prefs = FillTemplate(
-      ReadWhole(context, platform::JoinPath(templates, kPrefsTemplate)), values,
-      kPrefsTemplate);
-  const std::string binkd = BinkdSettings(
-      FillTemplate(
-          ReadWhole(context, platform::JoinPath(templates, kBinkdTemplate)),
-          values, kBinkdTemplate),
-      v.listen);
+  const auto filled = [&](std::string_view name) {
+    return FillTemplate(
+        ReadWhole(context, platform::JoinPath(templates, std::string(name))),
+        values, name);
+  };
+  const std::string prefs = filled(TosserOf(bbs).Template());
+  const Mailer& mailer = MailerOf(bbs);
+  const std::string binkd =
+      mailer.ForServer(filled(mailer.Template()), AnyHost(v.listen.host));
   std::vector<Planned> planned = {
       {bbs.ModulePath(core::kConfigurationFile), config.ToBytes(), 0644},
       {bbs.Path(kPrefsFile), prefs, 0644},
@@ -276,7 +266,8 @@ int RunInit(Context& context, const Arguments& arguments) {
   Bbs bbs(context, arguments.bbs);
   CheckRoot(bbs.root());
   if (v.password) bbs.AddSecret(*v.password);
-  const std::string templates = FindTemplates(context);
+  const std::string templates = FindTemplates(
+      context, {TosserOf(bbs).Template(), MailerOf(bbs).Template()});
   const std::string programs =
       FindPrograms(context, arguments.Get("--programs"));
   const core::Configuration config = ModuleConfiguration(bbs, v);

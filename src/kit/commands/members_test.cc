@@ -82,6 +82,27 @@ TEST_F(AdminTest, AMemberGetsItsHubsRouteAndNodeLine) {
   EXPECT_FALSE(Has("/srv/member/module/TLM-NODE.LST"));
 }
 
+// init fills each mail program's own template: a server on every interface
+// has no bindaddr line; without a template nothing is written.
+TEST_F(AdminTest, InitFillsTheMailProgramsTemplatesOrNamesTheMissingOne) {
+  std::vector<std::string> any = HubInit();
+  any.back() = "0.0.0.0:24601";
+  ASSERT_EQ(Kit(any), kExitOk) << err.str();
+  EXPECT_EQ(Get("/srv/hub/fido/binkd.cfg").find("\nbindaddr"),
+            std::string::npos);
+  EXPECT_NE(Get("/srv/hub/fido/binkd.cfg").find("\nsysname \"Hub BBS\"\n"),
+            std::string::npos);
+
+  host.files.Remove("/opt/tlm/share/tlm-ibbs/binkd.cfg.in");
+  EXPECT_EQ(Kit(MemberInit()), kExitFail);
+  EXPECT_NE(err.str().find("the templates crashmail.prefs.in and binkd.cfg.in "
+                           "are neither beside /opt/tlm/bin nor in "
+                           "/opt/tlm/share/tlm-ibbs"),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(Has("/srv/member"));
+}
+
 // binkd takes from a peer only the league's files, none larger than the
 // league ever sends; check names what came in anyway, and a binkd.cfg of
 // an earlier kit without those limits.

@@ -80,6 +80,19 @@ class Mailer {
   virtual void CheckSettings(Bbs& bbs, Report& report,
                              const std::string& mend) const = 0;
 
+  // The file name of the template of its settings, among the kit's
+  // templates (init fills it in).
+  virtual std::string_view Template() const = 0;
+  // The settings init writes from the filled template, for a server that
+  // listens on every interface (`every_interface`) or on one address.
+  virtual std::string ForServer(std::string_view filled,
+                                bool every_interface) const = 0;
+  // For upgrade: the settings with what the kit's template holds now and
+  // the settings of an earlier kit lack, each line added named in `added`
+  // (none when the template cannot be found).
+  virtual std::string Upgraded(Context& context, std::string_view settings,
+                               std::vector<std::string>& added) const = 0;
+
   // The mailer's settings (kBinkdFile) hold the BBS's peers, with their
   // hosts and session passwords, and how many sessions it takes at once.
   // These read and change them as text, every other line staying as it

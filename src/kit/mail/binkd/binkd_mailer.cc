@@ -16,10 +16,23 @@ namespace kit {
 
 namespace {
 
+// The lines of the template that limit what binkd takes from a peer and
+// `cfg` lacks; none when the template cannot be found.
+std::vector<std::string> MissingLimits(Context& context, std::string_view cfg) {
+  std::string templates;
+  try {
+    templates = FindTemplates(context, {kBinkdTemplate});
+  } catch (const KitError&) {
+    return {};
+  }
+  return MissingReceiveLimits(
+      cfg, ReadWhole(context, platform::JoinPath(templates, kBinkdTemplate)));
+}
+
 // The lines that keep binkd from taking files the league has no use for.
 void CheckReceiveLimits(Bbs& bbs, Report& report, const std::string& cfg) {
   std::string missing;
-  for (const std::string& line : MissingReceiveLimits(bbs.context(), cfg))
+  for (const std::string& line : MissingLimits(bbs.context(), cfg))
     missing += (missing.empty() ? "" : "; ") + line;
   if (!missing.empty())
     report.Fail(
@@ -84,6 +97,20 @@ void BinkdMailer::CheckSettings(Bbs& bbs, Report& report,
         "others: chmod 600 " +
         cfg);
   CheckReceiveLimits(bbs, report, ReadIfPresent(context, cfg).value_or(""));
+}
+
+std::string_view BinkdMailer::Template() const { return kBinkdTemplate; }
+
+std::string BinkdMailer::ForServer(std::string_view filled,
+                                   bool every_interface) const {
+  return every_interface ? WithoutBindAddress(filled) : std::string(filled);
+}
+
+std::string BinkdMailer::Upgraded(Context& context, std::string_view settings,
+                                  std::vector<std::string>& added) const {
+  added = MissingLimits(context, settings);
+  return added.empty() ? std::string(settings)
+                       : WithReceiveLimits(settings, added);
 }
 
 std::vector<MailPeer> BinkdMailer::Peers(std::string_view settings) const {

@@ -23,6 +23,11 @@ class BinkdMailer final : public Mailer {
   int Serve(Bbs& bbs) const override;
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
+  std::string_view Template() const override;
+  std::string ForServer(std::string_view filled,
+                        bool every_interface) const override;
+  std::string Upgraded(Context& context, std::string_view settings,
+                       std::vector<std::string>& added) const override;
   std::vector<MailPeer> Peers(std::string_view settings) const override;
   std::vector<PeerFault> PeerFaults(std::string_view settings) const override;
   std::string PeerLine(const std::string& address, const std::string& host,

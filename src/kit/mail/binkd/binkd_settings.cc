@@ -125,4 +125,34 @@ std::string WithLimitsAtLeast(std::string_view binkd_cfg, SessionLimits limits,
   return JoinLines(lines);
 }
 
+std::vector<std::string> MissingReceiveLimits(std::string_view cfg,
+                                              std::string_view template_text) {
+  const std::vector<std::string> have = SplitLines(cfg);
+  std::vector<std::string> missing;
+  for (const std::string& line : SplitLines(template_text)) {
+    if ((line.rfind("skip ", 0) == 0 || line.rfind("minfree", 0) == 0) &&
+        std::find(have.begin(), have.end(), line) == have.end())
+      missing.push_back(line);
+  }
+  return missing;
+}
+
+std::string WithReceiveLimits(std::string_view cfg,
+                              const std::vector<std::string>& lines) {
+  std::vector<std::string> all = SplitLines(cfg);
+  auto at = std::find_if(all.begin(), all.end(), [](const std::string& line) {
+    return line.rfind("node ", 0) == 0;
+  });
+  all.insert(at, lines.begin(), lines.end());
+  return JoinLines(all);
+}
+
+std::string WithoutBindAddress(std::string_view cfg) {
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitLines(cfg)) {
+    if (line.rfind("bindaddr ", 0) != 0) lines.push_back(line);
+  }
+  return JoinLines(lines);
+}
+
 }  // namespace kit

@@ -13,6 +13,9 @@
 
 namespace kit {
 
+// The template of binkd's settings, among the kit's templates.
+inline constexpr char kBinkdTemplate[] = "binkd.cfg.in";
+
 struct NodeLine {
   std::string address;   // without "@domain"
   std::string host;      // HOST:PORT, or "" / "-"
@@ -53,6 +56,19 @@ SessionLimits LimitsFor(size_t members);
 // line raised is named in `raised` ("maxservers 64 -> 250").
 std::string WithLimitsAtLeast(std::string_view binkd_cfg, SessionLimits limits,
                               std::vector<std::string>& raised);
+
+// The lines of the template that limit what binkd takes from a peer (skip,
+// minfree) and the settings `cfg` lack, as the template has them.
+std::vector<std::string> MissingReceiveLimits(std::string_view cfg,
+                                              std::string_view template_text);
+// `cfg` with `lines` put in before its first node line (binkd takes the
+// first skip rule that matches, and these go behind any of the sysop's).
+std::string WithReceiveLimits(std::string_view cfg,
+                              const std::vector<std::string>& lines);
+
+// The settings without their bindaddr line: a server listening on every
+// interface calls out from any address.
+std::string WithoutBindAddress(std::string_view cfg);
 
 }  // namespace kit
 

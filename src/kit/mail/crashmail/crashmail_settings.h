@@ -14,6 +14,9 @@
 
 namespace kit {
 
+// The template of crashmail's settings, among the kit's templates.
+inline constexpr char kPrefsTemplate[] = "crashmail.prefs.in";
+
 struct RouteLine {
   std::string pattern;  // the first word after ROUTE
   size_t line = 0;      // its index among the file's lines

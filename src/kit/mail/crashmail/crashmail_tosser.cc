@@ -142,6 +142,8 @@ void CrashmailTosser::CheckSettings(Bbs& bbs, Report& report,
   }
 }
 
+std::string_view CrashmailTosser::Template() const { return kPrefsTemplate; }
+
 std::function<bool(const Fido&)> CrashmailTosser::RoutedBy(
     std::string_view settings) const {
   return [routes = ReadRoutes(settings)](const Fido& address) {

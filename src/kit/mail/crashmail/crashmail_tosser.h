@@ -32,6 +32,7 @@ class CrashmailTosser final : public Tosser {
   bool CheckLeftovers(Bbs& bbs, Report& report) const override;
   void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
                      bool refuses_start) const override;
+  std::string_view Template() const override;
   std::function<bool(const Fido&)> RoutedBy(
       std::string_view settings) const override;
   bool HasRouteOf(std::string_view settings,
