@@ -244,12 +244,12 @@ void Bbs::LoadSecrets() {
   if (secrets_) return;
   std::optional<std::string> text;
   try {
-    text = ReadIfPresent(context_, Path(kBinkdFile));
+    text = ReadIfPresent(context_, MailerSettings(*this));
   } catch (const platform::Failure& failure) {
     // Without the passwords nothing the run shows or logs can be redacted:
     // it stops here, and the next run reads them again.
-    throw KitError(std::string(kBinkdFile) + " cannot be read (" +
-                   OneLine(failure.what()) +
+    throw KitError(std::string(MailerOf(*this).SettingsFile()) +
+                   " cannot be read (" + OneLine(failure.what()) +
                    "), so the session passwords it holds could not be kept "
                    "out of what this run shows: nothing was done");
   }

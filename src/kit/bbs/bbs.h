@@ -59,8 +59,6 @@ inline constexpr char kStateFile[] = "fido/tlm-kit.conf";
 inline constexpr char kKitLog[] = "log/tlm-kit.log";
 // The logs KeepLogsPrivate keeps at mode 600.
 extern const char* const kPrivateLogs[3];
-inline constexpr char kPrefsFile[] = "fido/crashmail.prefs";
-inline constexpr char kBinkdFile[] = "fido/binkd.cfg";
 inline constexpr char kCoordinator[] = "coordinator";
 inline constexpr char kMember[] = "member";
 // The longest BBS folder path: every path setting's folder fits the bytes

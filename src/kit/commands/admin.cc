@@ -217,11 +217,11 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
   // A BBS of an earlier kit has its mail programs' logs readable by all,
   // and a binkd that takes any file from its peers.
   bbs.KeepLogsPrivate();
-  const std::string cfg = ReadWhole(context, bbs.Path(kBinkdFile));
+  const std::string cfg = ReadWhole(context, MailerSettings(bbs));
   std::vector<std::string> limits;
   const std::string upgraded = MailerOf(bbs).Upgraded(context, cfg, limits);
   if (!limits.empty()) {
-    WriteWhole(context, bbs.Path(kBinkdFile), upgraded, 0600);
+    WriteWhole(context, MailerSettings(bbs), upgraded, 0600);
     bbs.Log("upgrade", "fido/binkd.cfg: the limits on what binkd takes added");
     context.out << "fido/binkd.cfg: binkd now takes only the league's files "
                    "(added: "

@@ -137,7 +137,7 @@ struct Cycle {
 void NameMembersWithoutNode(Cycle& cycle) {
   Bbs& bbs = cycle.bbs;
   const std::string cfg =
-      ReadIfPresent(bbs.context(), bbs.Path(kBinkdFile)).value_or("");
+      ReadIfPresent(bbs.context(), MailerSettings(bbs)).value_or("");
   for (const Peer& member : cycle.members) {
     if (!MailerOf(bbs).FindPeer(cfg, member.address))
       cycle.report.Fail("member " + member.address + " (" + member.name +

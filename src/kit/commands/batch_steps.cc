@@ -63,7 +63,7 @@ std::vector<std::string> SettingsAtOdds(Bbs& bbs) {
   if (!bbs.IsCoordinator()) {
     // init gives a member one node line: its hub's.
     const std::vector<MailPeer> nodes = MailerOf(bbs).Peers(
-        ReadIfPresent(bbs.context(), bbs.Path(kBinkdFile)).value_or(""));
+        ReadIfPresent(bbs.context(), MailerSettings(bbs)).value_or(""));
     const std::string route = FieldText(config->route_to_address);
     if (nodes.size() == 1 && nodes.front().address != route)
       lines.push_back("TLM-IBBS.CFG routes to " + Shown(route) +

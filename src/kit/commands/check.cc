@@ -329,9 +329,9 @@ void Check::MailSettings() {
 
 void Check::Peers() {
   const std::string prefs =
-      ReadIfPresent(context_, bbs_.Path(kPrefsFile)).value_or("");
+      ReadIfPresent(context_, TosserSettings(bbs_)).value_or("");
   const std::string cfg =
-      ReadIfPresent(context_, bbs_.Path(kBinkdFile)).value_or("");
+      ReadIfPresent(context_, MailerSettings(bbs_)).value_or("");
   const std::function<bool(const Fido&)> routed =
       TosserOf(bbs_).RoutedBy(prefs);
   for (const Peer& peer : peers_) {

@@ -173,8 +173,8 @@ std::vector<Planned> PlanFiles(Context& context, const Bbs& bbs,
       mailer.ForServer(filled(mailer.Template()), AnyHost(v.listen.host));
   std::vector<Planned> planned = {
       {bbs.ModulePath(core::kConfigurationFile), config.ToBytes(), 0644},
-      {bbs.Path(kPrefsFile), prefs, 0644},
-      {bbs.Path(kBinkdFile), binkd, 0600},
+      {TosserSettings(bbs), prefs, 0644},
+      {MailerSettings(bbs), binkd, 0600},
   };
   if (v.role == kCoordinator) {
     // An empty node list: add-member fills it.
@@ -227,8 +227,8 @@ void PrintSetUp(Context& context, const Bbs& bbs, const InitValues& v,
   out << "  module:    " << bbs.Path("module") << " (TLM-IBBS.CFG written)\n";
   out << "  game:      " << bbs.Path("game")
       << " (TOLM.IBT and TOLM.PLK from the game, TOP-IBBS.DAT for it)\n";
-  out << "  mail:      " << bbs.Path(kPrefsFile) << " and "
-      << bbs.Path(kBinkdFile) << " (mode 600)\n";
+  out << "  mail:      " << TosserSettings(bbs) << " and "
+      << MailerSettings(bbs) << " (mode 600)\n";
   out << "  logs:      " << bbs.Path("log") << "\n";
   for (const char* mailer : {"crashmail", "binkd"}) {
     if (context.programs.Find(mailer).empty())

@@ -50,8 +50,8 @@ League ReadLeague(Bbs& bbs) {
     throw KitError(NodeListFaults(list, bbs.root()).front() +
                    "; nothing was changed");
   league.entries = std::move(list.entries);
-  league.prefs = ReadWhole(context, bbs.Path(kPrefsFile));
-  league.binkd = ReadWhole(context, bbs.Path(kBinkdFile));
+  league.prefs = ReadWhole(context, TosserSettings(bbs));
+  league.binkd = ReadWhole(context, MailerSettings(bbs));
   return league;
 }
 
@@ -100,7 +100,7 @@ std::string CompileAll(const std::vector<setup::NodeListEntry>& entries) {
 // the next one.
 void ReloadServer(Bbs& bbs, const platform::FileTime& before) {
   Context& context = bbs.context();
-  const std::string cfg = bbs.Path(kBinkdFile);
+  const std::string cfg = MailerSettings(bbs);
   const auto now = context.folders.Status(cfg);
   if (now && now->modified.seconds == before.seconds)
     context.folders.SetModified(cfg, {before.seconds + 1, 0});
@@ -124,8 +124,8 @@ void ReloadServer(Bbs& bbs, const platform::FileTime& before) {
 }
 
 void WriteBinkd(Bbs& bbs, const std::string& text) {
-  const auto before = bbs.context().folders.Status(bbs.Path(kBinkdFile));
-  WriteWhole(bbs.context(), bbs.Path(kBinkdFile), text, 0600);
+  const auto before = bbs.context().folders.Status(MailerSettings(bbs));
+  WriteWhole(bbs.context(), MailerSettings(bbs), text, 0600);
   ReloadServer(bbs, before ? before->modified : platform::FileTime{});
 }
 
@@ -291,7 +291,7 @@ int RunAddMember(Context& context, const Arguments& arguments) {
       mailer.WithPeer(league.binkd, address, host.Text(), *password),
       entries.size(), raised);
 
-  WriteWhole(context, bbs.Path(kPrefsFile), prefs, 0644);
+  WriteWhole(context, TosserSettings(bbs), prefs, 0644);
   WriteBinkd(bbs, binkd);
   WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
   WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
@@ -336,7 +336,7 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
     WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
   if (node_line) WriteBinkd(bbs, mailer.WithoutPeer(league.binkd, address));
   if (route)
-    WriteWhole(context, bbs.Path(kPrefsFile),
+    WriteWhole(context, TosserSettings(bbs),
                tosser.WithoutRoute(league.prefs, address), 0644);
   if (listed || node_line || route) {
     bbs.Log("remove-member", address + " removed");

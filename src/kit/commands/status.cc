@@ -112,7 +112,7 @@ int RunStatus(Context& context, const Arguments& arguments) {
     throw KitError("the node list cannot be read: " + list.unreadable);
   const std::vector<setup::NodeListEntry>& entries = list.entries;
   const std::string binkd =
-      ReadIfPresent(context, bbs.Path(kBinkdFile)).value_or("");
+      ReadIfPresent(context, MailerSettings(bbs)).value_or("");
   std::vector<scores::ConnectedGame> connected;
   FolderFiles module(context.files(), bbs.Path("module"));
   try {

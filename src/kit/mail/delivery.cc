@@ -174,9 +174,9 @@ void RouteMessages(Bbs& bbs, Report& report) {
   Context& context = bbs.context();
   SetAsideForeignMail(bbs, report.command());
   const std::optional<std::string> prefs =
-      ReadIfPresent(context, bbs.Path(kPrefsFile));
+      ReadIfPresent(context, TosserSettings(bbs));
   if (!prefs) {
-    report.Fail("no crashmail settings " + bbs.Path(kPrefsFile));
+    report.Fail("no crashmail settings " + TosserSettings(bbs));
     return;
   }
   const std::function<bool(const Fido&)> covered =

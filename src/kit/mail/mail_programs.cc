@@ -49,4 +49,12 @@ const Mailer& MailerOf(const Bbs& bbs) {
 
 const Outbound& OutboundOf(const Bbs& bbs) { return MailerOf(bbs).SendsFrom(); }
 
+std::string TosserSettings(const Bbs& bbs) {
+  return bbs.Path(TosserOf(bbs).SettingsFile());
+}
+
+std::string MailerSettings(const Bbs& bbs) {
+  return bbs.Path(MailerOf(bbs).SettingsFile());
+}
+
 }  // namespace kit

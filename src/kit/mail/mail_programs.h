@@ -29,6 +29,10 @@ const Mailer* FindMailer(std::string_view name);
 // The mailer of this BBS.
 const Mailer& MailerOf(const Bbs& bbs);
 
+// The paths of the settings files of this BBS's tosser and mailer.
+std::string TosserSettings(const Bbs& bbs);
+std::string MailerSettings(const Bbs& bbs);
+
 // The outbound this BBS's mailer sends from.
 const Outbound& OutboundOf(const Bbs& bbs);
 

@@ -80,6 +80,9 @@ class Mailer {
   virtual void CheckSettings(Bbs& bbs, Report& report,
                              const std::string& mend) const = 0;
 
+  // Its settings file, relative to the BBS's folder; it holds the session
+  // passwords, so only its owner reads it (mode 0600).
+  virtual std::string_view SettingsFile() const = 0;
   // The file name of the template of its settings, among the kit's
   // templates (init fills it in).
   virtual std::string_view Template() const = 0;
@@ -93,7 +96,7 @@ class Mailer {
   virtual std::string Upgraded(Context& context, std::string_view settings,
                                std::vector<std::string>& added) const = 0;
 
-  // The mailer's settings (kBinkdFile) hold the BBS's peers, with their
+  // The mailer's settings hold the BBS's peers, with their
   // hosts and session passwords, and how many sessions it takes at once.
   // These read and change them as text, every other line staying as it
   // stands; a text given back is the whole new file.

@@ -76,11 +76,13 @@ class Tosser {
   virtual void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
                              bool refuses_start) const = 0;
 
+  // Its settings file, relative to the BBS's folder.
+  virtual std::string_view SettingsFile() const = 0;
   // The file name of the template of its settings, among the kit's
   // templates (init fills it in).
   virtual std::string_view Template() const = 0;
 
-  // The tosser's settings (kPrefsFile) hold the routes of the BBS's
+  // The tosser's settings hold the routes of the BBS's
   // peers. These read and change them as text, every other line staying
   // as it stands; a text given back is the whole new file.
 

@@ -92,6 +92,7 @@ struct FakeMailer final : kit::Mailer {
   int Serve(kit::Bbs& /*bbs*/) const override { return 0; }
   void CheckSettings(kit::Bbs& /*bbs*/, kit::Report& /*report*/,
                      const std::string& /*mend*/) const override {}
+  std::string_view SettingsFile() const override { return "fido/mailer.cfg"; }
   std::string_view Template() const override { return "mailer.cfg.in"; }
   std::string ForServer(std::string_view filled,
                         bool /*every_interface*/) const override {
@@ -165,6 +166,7 @@ struct FakeTosser final : kit::Tosser {
   void CheckSettings(kit::Bbs& /*bbs*/, kit::Report& /*report*/,
                      const std::string& /*mend*/,
                      bool /*refuses_start*/) const override {}
+  std::string_view SettingsFile() const override { return "fido/tosser.cfg"; }
   std::string_view Template() const override { return "tosser.cfg.in"; }
   std::function<bool(const kit::Fido&)> RoutedBy(
       std::string_view /*settings*/) const override {

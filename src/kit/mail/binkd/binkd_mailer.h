@@ -5,6 +5,7 @@
 // binkd -s as the BBS's server, and the node lines and session limits of
 // its settings.
 
+#include "kit/mail/binkd/binkd_settings.h"
 #include "kit/mail/mailer.h"
 
 namespace kit {
@@ -23,6 +24,7 @@ class BinkdMailer final : public Mailer {
   int Serve(Bbs& bbs) const override;
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
+  std::string_view SettingsFile() const override { return kBinkdFile; }
   std::string_view Template() const override;
   std::string ForServer(std::string_view filled,
                         bool every_interface) const override;

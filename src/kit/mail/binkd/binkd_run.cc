@@ -2,6 +2,7 @@
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
+#include "kit/mail/binkd/binkd_settings.h"
 
 namespace kit {
 

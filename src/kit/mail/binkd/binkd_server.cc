@@ -6,6 +6,7 @@
 #include "kit/bbs/glyphs.h"
 #include "kit/bbs/values.h"
 #include "kit/mail/binkd/binkd_run.h"
+#include "kit/mail/binkd/binkd_settings.h"
 #include "kit/mail/binkd/server_pid.h"
 #include "kit/mail/outbound/outbound_state.h"
 #include "platform/failure.h"

@@ -13,6 +13,8 @@
 
 namespace kit {
 
+// binkd's settings in a BBS's folder.
+inline constexpr char kBinkdFile[] = "fido/binkd.cfg";
 // The template of binkd's settings, among the kit's templates.
 inline constexpr char kBinkdTemplate[] = "binkd.cfg.in";
 

@@ -2,6 +2,7 @@
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
+#include "kit/mail/crashmail/crashmail_settings.h"
 #include "kit/mail/mail_programs.h"
 
 namespace kit {

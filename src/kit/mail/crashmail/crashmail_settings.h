@@ -14,6 +14,8 @@
 
 namespace kit {
 
+// crashmail's settings in a BBS's folder.
+inline constexpr char kPrefsFile[] = "fido/crashmail.prefs";
 // The template of crashmail's settings, among the kit's templates.
 inline constexpr char kPrefsTemplate[] = "crashmail.prefs.in";
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "kit/mail/crashmail/crashmail_settings.h"
 #include "kit/mail/tosser.h"
 
 namespace kit {
@@ -32,6 +33,7 @@ class CrashmailTosser final : public Tosser {
   bool CheckLeftovers(Bbs& bbs, Report& report) const override;
   void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
                      bool refuses_start) const override;
+  std::string_view SettingsFile() const override { return kPrefsFile; }
   std::string_view Template() const override;
   std::function<bool(const Fido&)> RoutedBy(
       std::string_view settings) const override;
