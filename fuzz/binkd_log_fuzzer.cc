@@ -19,7 +19,7 @@ void ExpectPrintable(std::string_view text, const char* what) {
                  std::string(what) + " shows a control byte");
 }
 
-bool SameLog(const kit::BinkdLog& a, const kit::BinkdLog& b) {
+bool SameLog(const kit::MailSessions& a, const kit::MailSessions& b) {
   if (a.sessions.size() != b.sessions.size() ||
       a.received.size() != b.received.size() || a.sent != b.sent ||
       a.missing_files != b.missing_files)
@@ -45,7 +45,7 @@ bool SameLog(const kit::BinkdLog& a, const kit::BinkdLog& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzz::Input(data, size);
-  const kit::BinkdLog log = kit::ReadBinkdLog(text);
+  const kit::MailSessions log = kit::ReadBinkdLog(text);
 
   // CR LF line ends read as LF: the same log once every LF has a CR.
   std::string crlf;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const std::string& missing : log.missing_files)
     ExpectPrintable(missing, "a missing file's line");
-  const kit::BinkdLog calls = log.Calls();
+  const kit::MailSessions calls = log.Calls();
   for (const kit::Session& session : calls.sessions)
     fuzz::Expect(session.outgoing, "a server's session among the calls");
   return 0;

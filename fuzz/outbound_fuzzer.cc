@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz_site.h"
-#include "kit/mail/binkd/outbound_queue.h"
 #include "kit/mail/mail_settings.h"
+#include "kit/mail/outbound/outbound_queue.h"
 
 namespace {
 
