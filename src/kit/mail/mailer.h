@@ -96,10 +96,10 @@ class Mailer {
   virtual std::string Upgraded(Context& context, std::string_view settings,
                                std::vector<std::string>& added) const = 0;
 
-  // The mailer's settings hold the BBS's peers, with their
-  // hosts and session passwords, and how many sessions it takes at once.
-  // These read and change them as text, every other line staying as it
-  // stands; a text given back is the whole new file.
+  // The mailer's settings hold the BBS's peers, with their hosts and
+  // session passwords, and how many sessions it takes at once. These read
+  // and change them as text, every other line staying as it stands; a
+  // text given back is the whole new file.
 
   // The peers of the settings, in the file's order.
   virtual std::vector<MailPeer> Peers(std::string_view settings) const = 0;

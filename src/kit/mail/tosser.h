@@ -82,9 +82,9 @@ class Tosser {
   // templates (init fills it in).
   virtual std::string_view Template() const = 0;
 
-  // The tosser's settings hold the routes of the BBS's
-  // peers. These read and change them as text, every other line staying
-  // as it stands; a text given back is the whole new file.
+  // The tosser's settings hold the routes to the BBS's peers. These read
+  // and change them as text, every other line staying as it stands; a
+  // text given back is the whole new file.
 
   // Whether the settings send mail for an address on to a peer (a route
   // covers it), asked for as many addresses as the caller likes.
