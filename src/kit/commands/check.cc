@@ -467,11 +467,13 @@ void Check::AttachCopies() {
       return sent.count(copy) != 0;
     });
   }
+  const std::string tosser(TosserOf(bbs_).Name());
   for (const std::string& copy : unqueued)
-    Problem(std::string(kAttachFolder) + "/" + Shown(copy) +
-            " is a packet copy that no flow file names, so binkd never sends "
-            "it (crashmail writes none when the disk is full): remove it; "
-            "the next send or cycle sends anew");
+    Problem(std::string(TosserOf(bbs_).CopiesFolder()) + "/" + Shown(copy) +
+            " is a packet copy that no flow file names, so " +
+            std::string(MailerOf(bbs_).Name()) + " never sends it (" + tosser +
+            " writes none when the disk is full): remove it; the next send "
+            "or cycle sends anew");
 }
 
 void Check::Refused() {

@@ -27,14 +27,8 @@ std::string Joined(const std::vector<std::string>& names) {
   return text;
 }
 
-std::optional<MessageInfo> MessageAt(Context& context,
-                                     const std::string& path) {
-  const std::optional<std::string> bytes = ReadIfPresent(context, path);
-  return bytes ? ReadMessage(*bytes) : std::nullopt;
-}
-
 // The packet names the messages of a folder carry, upper-cased; those
-// crashmail has exported already (marked Sent) are left out.
+// the tosser has exported already (marked Sent) are left out.
 std::set<std::string> PacketsNamed(Context& context,
                                    const std::string& folder) {
   std::set<std::string> named;
@@ -43,22 +37,6 @@ std::set<std::string> PacketsNamed(Context& context,
     if (message && !message->sent) named.insert(core::Upper(message->packet));
   }
   return named;
-}
-
-// Removes the messages crashmail exported and kept, marked Sent: a message
-// without kill/sent (the Direct Flag NO) stays in netmail/ after its
-// export, and crashmail never looks at it again. Its packet went out with
-// the export.
-void RemoveExportedMessages(Bbs& bbs, const std::string& command) {
-  Context& context = bbs.context();
-  const std::string netmail = bbs.Path("netmail");
-  for (const std::string& name : MessageFiles(context, netmail)) {
-    const std::string path = platform::JoinPath(netmail, name);
-    const auto message = MessageAt(context, path);
-    if (!message || !message->sent || !RemoveIfThere(context, path)) continue;
-    bbs.Log(command, "netmail/" + name + " for " + message->Destination() +
-                         " removed: crashmail exported it and marked it Sent");
-  }
 }
 
 bool IsPacketName(const std::string& name) {
@@ -73,9 +51,9 @@ std::string BusyText(const BusyFlag& busy) {
          ", " + AgeText(busy.age);
 }
 
-// The packets in data/ whose copies binkd sent: the scan that should have
-// removed them did not get so far (crashmail failed or was killed after
-// queueing the copy), and no message names them any more.
+// The packets in data/ whose copies the mailer sent: the scan that should
+// have removed them did not get so far (the tosser failed or was killed
+// after queueing the copy), and no message names them any more.
 void RemoveSentOriginals(Bbs& bbs, Report& report,
                          const std::vector<std::string>& sent) {
   Context& context = bbs.context();
@@ -86,7 +64,9 @@ void RemoveSentOriginals(Bbs& bbs, Report& report,
     if (!IsPacketName(name) || named.count(core::Upper(name)) ||
         !RemoveIfThere(context, source))
       continue;
-    bbs.Log(report.command(), "data/" + name + " removed: binkd sent its copy");
+    bbs.Log(report.command(),
+            "data/" + name + " removed: " + std::string(MailerOf(bbs).Name()) +
+                " sent its copy");
   }
 }
 
@@ -142,18 +122,18 @@ std::string RouteAdvice(Bbs& bbs, const std::string& address) {
     return address +
            " is this BBS itself, and the module never writes to it: look at "
            "the message, then remove it";
-  const std::string line = "'" +
-                           TosserOf(bbs).RouteFor(address, bbs.Address()) +
-                           "' before the NETMAIL line";
+  const Tosser& tosser = TosserOf(bbs);
+  const std::string line = "'" + tosser.RouteFor(address, bbs.Address()) +
+                           "' " + std::string(tosser.RoutePlace()) + " in " +
+                           std::string(tosser.SettingsFile());
   if (bbs.IsCoordinator())
     return "put back its line " + line +
-           " in fido/crashmail.prefs, or add the member again (tlm-kit "
-           "remove-member, tlm-kit add-member)";
+           ", or add the member again (tlm-kit remove-member, tlm-kit "
+           "add-member)";
   const std::string hub = HubOf(bbs);
   if (address == hub)
     return "put back the hub's line " + line +
-           " in fido/crashmail.prefs, or set this BBS up again with tlm-kit "
-           "init in an empty folder";
+           ", or set this BBS up again with tlm-kit init in an empty folder";
   return address + " is not this BBS's hub " + hub +
          ": a member sends only to its hub (TLM-IBBS -SETUP, C, B: Route To "
          "Address)";
@@ -176,7 +156,8 @@ void RouteMessages(Bbs& bbs, Report& report) {
   const std::optional<std::string> prefs =
       ReadIfPresent(context, TosserSettings(bbs));
   if (!prefs) {
-    report.Fail("no crashmail settings " + TosserSettings(bbs));
+    report.Fail("no " + std::string(TosserOf(bbs).Name()) + " settings " +
+                TosserSettings(bbs));
     return;
   }
   const std::function<bool(const Fido&)> covered =
@@ -207,9 +188,9 @@ void RouteMessages(Bbs& bbs, Report& report) {
         std::to_string(NextMessageNumber(context, held)) + ".msg";
     context.files().Rename(path, platform::JoinPath(held, target));
     const std::string address = message->Destination();
-    report.Fail("no route for " + address +
-                " in fido/crashmail.prefs: its message is kept in fido/held, "
-                "its packet " +
+    report.Fail("no route for " + address + " in " +
+                std::string(TosserOf(bbs).SettingsFile()) +
+                ": its message is kept in fido/held, its packet " +
                 Shown(message->packet) + " in data/; " +
                 RouteAdvice(bbs, address) + ", then rerun");
     bbs.Log(report.command(), "no route for " + address + ": netmail/" + name +
@@ -226,77 +207,82 @@ bool ModuleAtRest(Bbs& bbs) {
              bbs.Path("module"), std::chrono::milliseconds(0)) != nullptr;
 }
 
-// The messages crashmail put in its bad area during this run (not among
-// `before`), one problem for them all.
-void JudgeBadArea(Bbs& bbs, Report& report,
-                  const std::set<std::string>& before) {
-  Context& context = bbs.context();
-  size_t new_bad = 0;
-  for (const std::string& name : MessageFiles(context, bbs.Path("fido/bad")))
-    new_bad += before.count(name) ? 0 : 1;
-  if (new_bad > 0 && !report.FailedWith("fido/bad"))
-    report.Fail("crashmail put " + std::to_string(new_bad) +
-                " message(s) in its bad area fido/bad (log/crashmail.log)");
+// The name under which the tosser keeps the copy `copy` ("fido/attach/X").
+std::string CopyPath(Bbs& bbs, const std::string& copy) {
+  return std::string(TosserOf(bbs).CopiesFolder()) + "/" + copy;
 }
 
-// The packet copies in the attach folder that no flow file names: those
-// binkd sent before it was stopped are removed, the rest a problem of the
-// run (or a wait while another crashmail of the BBS may be writing their
-// flow files). Gives the ones left; `sent` is read once, when needed.
+// Removes a copy the mailer sent but was stopped before it removed it
+// (the copy was delivered), and notes it; gives whether it was there.
+bool RemoveSentCopy(Bbs& bbs, const std::string& command,
+                    const std::string& copy) {
+  if (!RemoveIfThere(bbs.context(), bbs.Path(CopyPath(bbs, copy))))
+    return false;
+  Note(bbs, command,
+       "removed " + CopyPath(bbs, Shown(copy)) + ": " +
+           std::string(MailerOf(bbs).Name()) +
+           " sent it before it was stopped");
+  return true;
+}
+
+// The packet copies of the tosser that no outbound entry names: those the
+// mailer sent before it was stopped are removed, the rest a problem of the
+// run (or a wait while another run of the tosser on the BBS may be
+// queueing them). Gives the ones left; `sent` is read once, when needed.
 std::vector<std::string> JudgeUnqueuedCopies(
     Bbs& bbs, Report& report, const std::set<std::string>& offered,
     std::optional<std::set<std::string>>& sent) {
-  Context& context = bbs.context();
+  const Tosser& tosser = TosserOf(bbs);
+  const std::string tosser_name(tosser.Name());
   const Queue queue = OutboundOf(bbs).Read(bbs);
-  std::vector<std::string> unqueued = TosserOf(bbs).UnqueuedCopies(bbs, queue);
+  std::vector<std::string> unqueued = tosser.UnqueuedCopies(bbs, queue);
   std::erase_if(unqueued, [&](const std::string& copy) {
-    // binkd killed after sending a copy and before removing it: delivered.
     if (!sent) sent = SentCopies(bbs);
     if (!sent->count(copy)) return false;
-    if (RemoveIfThere(context,
-                      bbs.Path(std::string(kAttachFolder) + "/" + copy)))
-      Note(bbs, report.command(),
-           "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
-               ": binkd sent it before it was stopped");
+    RemoveSentCopy(bbs, report.command(), copy);
     return true;
   });
   // A copy of no message this run offered may be another command's
-  // crashmail's (a receive's toss beside this send) between writing it and
-  // its flow file: while one runs, the next run judges it.
+  // tosser's (a receive's toss beside this send) between writing it and
+  // its outbound entry: while one runs, the next run judges it.
   auto offered_here = [&](const std::string& copy) {
     return offered.count(core::Upper(copy)) != 0;
   };
   const std::vector<long> running =
       std::all_of(unqueued.begin(), unqueued.end(), offered_here)
           ? std::vector<long>{}
-          : TosserOf(bbs).Running(bbs);
+          : tosser.Running(bbs);
   for (const std::string& copy : unqueued) {
     if (!offered_here(copy) && !running.empty()) {
-      report.Wait(std::string(kAttachFolder) + "/" + Shown(copy) +
-                  " is a packet copy that no flow file names yet while a "
-                  "crashmail of this BBS runs (pid " +
+      report.Wait(CopyPath(bbs, Shown(copy)) +
+                  " is a packet copy that no flow file names yet while a " +
+                  tosser_name + " of this BBS runs (pid " +
                   std::to_string(running.front()) +
                   "); the next run looks again");
       continue;
     }
-    report.Fail(std::string(kAttachFolder) + "/" + Shown(copy) +
-                " is a packet copy that no flow file names, so binkd never "
-                "sends it (crashmail writes none when the disk is full): "
-                "free space, remove the copy, and the next run sends anew");
+    report.Fail(CopyPath(bbs, Shown(copy)) +
+                " is a packet copy that no flow file names, so " +
+                std::string(MailerOf(bbs).Name()) + " never sends it (" +
+                tosser_name +
+                " writes none when the disk is full): free space, remove the "
+                "copy, and the next run sends anew");
   }
   return unqueued;
 }
 
-// The packets of data/ after the scan: removed once crashmail holds their
-// copies (or binkd sent one), else a wait or a problem that says why.
+// The packets of data/ after the scan: removed once the tosser holds a
+// whole queued copy (or the mailer sent one), else a wait or a problem
+// that says why.
 void SettleDataPackets(Bbs& bbs, Report& report,
                        const std::set<std::string>& offered, bool met_busy,
                        const std::vector<std::string>& unqueued,
                        std::optional<std::set<std::string>>& sent) {
   Context& context = bbs.context();
+  const std::string tosser(TosserOf(bbs).Name());
   const std::set<std::string> kept = PacketsNamed(context, bbs.Path("netmail"));
-  const std::vector<std::string> copies =
-      RegularFiles(context, bbs.Path(kAttachFolder));
+  const std::string folder = bbs.Path(TosserOf(bbs).CopiesFolder());
+  const std::vector<std::string> copies = RegularFiles(context, folder);
   auto present = [&](const std::string& name) {
     return std::find(copies.begin(), copies.end(), name) != copies.end();
   };
@@ -307,31 +293,33 @@ void SettleDataPackets(Bbs& bbs, Report& report,
   for (const std::string& name : RegularFiles(context, bbs.Path("data"))) {
     if (!IsPacketName(name) || kept.count(core::Upper(name))) continue;
     const std::string source = bbs.Path("data/" + name);
-    const std::string copy = platform::JoinPath(bbs.Path(kAttachFolder), name);
     const bool queued =
         present(name) &&
         std::find(unqueued.begin(), unqueued.end(), name) == unqueued.end() &&
-        LengthOf(context, copy) == LengthOf(context, source);
+        LengthOf(context, platform::JoinPath(folder, name)) ==
+            LengthOf(context, source);
+    const bool offered_here = offered.count(core::Upper(name)) != 0;
     if (queued) {
       context.folders.RemoveEntry(source);
       bbs.Log(report.command(),
-              "data/" + name + " removed: crashmail holds its copy");
-    } else if (offered.count(core::Upper(name)) && met_busy) {
-      // crashmail met a node busy and keeps that node's mail for its next
+              "data/" + name + " removed: " + tosser + " holds its copy");
+    } else if (offered_here && met_busy) {
+      // The tosser met a node busy and keeps that node's mail for its next
       // run, under names of its own: a wait, and the packet stays.
-      report.Wait("crashmail holds the message for data/" + Shown(name) +
+      report.Wait(tosser + " holds the message for data/" + Shown(name) +
                   " until the link is free (it met a node busy); the packet "
                   "stays in data/ and the next run sends it");
-    } else if (offered.count(core::Upper(name))) {
-      report.Fail("crashmail took the message for data/" + Shown(name) +
+    } else if (offered_here) {
+      report.Fail(tosser + " took the message for data/" + Shown(name) +
                   " but queued no copy of it (is the disk full?): the packet "
                   "stays in data/ and is not sent");
     } else if (!present(name) && sent_copy(name)) {
       // A run stopped before it removed the packet, and the server sent
       // the copy since (to a member that called).
       context.folders.RemoveEntry(source);
-      bbs.Log(report.command(),
-              "data/" + name + " removed: binkd sent its copy");
+      bbs.Log(report.command(), "data/" + name + " removed: " +
+                                    std::string(MailerOf(bbs).Name()) +
+                                    " sent its copy");
     } else if (!present(name) && LengthOf(context, source) == 0 &&
                ModuleAtRest(bbs)) {
       // A TLM-IBBS stopped just after it made the packet, before a byte or
@@ -352,31 +340,21 @@ Scanned Scan(Bbs& bbs, Report& report) {
   Scanned scanned;
   Context& context = bbs.context();
   const std::string netmail = bbs.Path("netmail");
-  const std::set<std::string> bad_before = [&] {
-    const std::vector<std::string> names =
-        MessageFiles(context, bbs.Path("fido/bad"));
-    return std::set<std::string>(names.begin(), names.end());
-  }();
-  // The packets whose messages crashmail is about to take.
+  // The packets whose messages the tosser is about to take.
   const std::set<std::string> offered = PacketsNamed(context, netmail);
   const std::optional<Exported> said = TosserOf(bbs).Scan(bbs, report);
   if (!said) return scanned;
   scanned.ran = true;
   scanned.busy = said->busy;
-  RemoveExportedMessages(bbs, report.command());
-  for (const std::string& address : said->lost)
-    report.Fail("crashmail: no routing configured for " + address +
-                ", message lost (it is in fido/bad; its packet stays in "
-                "data/)");
-  JudgeBadArea(bbs, report, bad_before);
 
   std::optional<std::set<std::string>> sent;
   const std::vector<std::string> unqueued =
       JudgeUnqueuedCopies(bbs, report, offered, sent);
   SettleDataPackets(bbs, report, offered, !said->busy.empty(), unqueued, sent);
+  const Tosser& tosser = TosserOf(bbs);
   for (const std::string& name : MessageFiles(context, netmail))
-    report.Fail("crashmail did not export netmail/" + name +
-                " (log/crashmail.log)");
+    report.Fail(std::string(tosser.Name()) + " did not export netmail/" + name +
+                " (" + std::string(tosser.LogFile()) + ")");
   return scanned;
 }
 
@@ -411,13 +389,14 @@ void SessionsWithNothingWaiting(Bbs& bbs, Report& report,
   for (const Session& session : sessions.sessions) {
     const bool waits = queue.For(session.address) != nullptr;
     if (session.end == SessionEnd::kPasswordRefused && !waits)
-      report.Fail("binkd session with " + session.address + ": " +
-                  SessionCause(session));
+      report.Fail(std::string(MailerOf(bbs).Name()) + " session with " +
+                  session.address + ": " + SessionCause(session));
     if (session.end == SessionEnd::kNotKnown && !waits) {
       if (bbs.IsCoordinator()) {
         report.Fail("member " + session.address +
-                    " took the mail without a session password: its "
-                    "fido/binkd.cfg has no node line for this co-ordinator");
+                    " took the mail without a session password: its " +
+                    std::string(MailerOf(bbs).SettingsFile()) +
+                    " has no node line for this co-ordinator");
       } else {
         report.Fail("the co-ordinator " + session.address +
                     " took this BBS's mail without a session password: it "
@@ -435,8 +414,8 @@ void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
   for (const KeptAside& kept : TosserOf(bbs).KeptAsideCopies(bbs)) {
     const BusyFlag* busy = BusyFlagOf(queue, kept.address);
     report.Wait("mail for " + (kept.address.empty() ? "?" : kept.address) +
-                " is kept aside by crashmail (" + Shown(kept.copy) +
-                ": the link was busy" +
+                " is kept aside by " + std::string(TosserOf(bbs).Name()) +
+                " (" + Shown(kept.copy) + ": the link was busy" +
                 (busy ? ", " + BusyText(*busy) : std::string()) +
                 "); the next run queues it");
   }
@@ -463,9 +442,11 @@ void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
         break;
       case WaitCause::kHold:
         // The module's messages go crash or direct; hold mail is someone
-        // else's, and binkd hands it over only in a session with that node.
+        // else's, and the mailer hands it over only in a session with that
+        // node.
         report.Wait("mail for " + address + " is on hold in the outbound (" +
-                    files + "): binkd sends it when " + address + " calls");
+                    files + "): " + std::string(MailerOf(bbs).Name()) +
+                    " sends it when " + address + " calls");
         break;
       case WaitCause::kRetry:
         report.Wait("mail for " + address + " waits in the outbound (" + files +
@@ -518,18 +499,12 @@ Delivered Deliver(Bbs& bbs, Report& report,
   const std::set<std::string> sent(delivered.sessions.sent.begin(),
                                    delivered.sessions.sent.end());
   for (const std::string& copy :
-       TosserOf(bbs).UnqueuedCopies(bbs, OutboundOf(bbs).Read(bbs))) {
-    if (!sent.count(copy)) continue;
-    if (!RemoveIfThere(bbs.context(),
-                       bbs.Path(std::string(kAttachFolder) + "/" + copy)))
-      continue;
-    Note(bbs, report.command(),
-         "removed " + std::string(kAttachFolder) + "/" + Shown(copy) +
-             ": binkd sent it before it was stopped");
-  }
+       TosserOf(bbs).UnqueuedCopies(bbs, OutboundOf(bbs).Read(bbs)))
+    if (sent.count(copy)) RemoveSentCopy(bbs, report.command(), copy);
   OutboundOf(bbs).TidySpent(bbs, report.command());
   for (const std::string& busy : scanned.busy)
-    report.Wait("crashmail: " + busy + " (it retries on the next run)");
+    report.Wait(std::string(TosserOf(bbs).Name()) + ": " + busy +
+                " (it retries on the next run)");
   JudgeQueue(bbs, report, delivered.sessions, LeaguePeers(bbs));
   return delivered;
 }

@@ -3,12 +3,13 @@
 
 // Handing the module's messages to the mail programs and judging what
 // became of them: messages without a route are held back with their
-// packets (crashmail would call them lost), crashmail SCAN queues the
-// rest, binkd calls the peers, and every peer with mail still waiting is
-// either one that could not be reached (exit 75) or one that needs the
-// sysop (exit 1). After every SCAN each packet copy in fido/attach must be
-// named by a flow file: a copy no flow file names is never sent (crashmail
-// leaves one so when the disk is full), so the run says so and exits 1.
+// packets (the tosser would lose them), the tosser's export queues the
+// rest, the mailer calls the peers, and every peer with mail still waiting
+// is either one that could not be reached (exit 75) or one that needs the
+// sysop (exit 1). After every export each packet copy of the tosser must
+// be named by an outbound entry: a copy none names is never sent (a
+// tosser may leave one so when the disk is full), so the run says so and
+// exits 1.
 
 #include <set>
 #include <string>
@@ -23,7 +24,6 @@
 namespace kit {
 
 inline constexpr char kHeldFolder[] = "fido/held";
-inline constexpr char kAttachFolder[] = "fido/attach";
 
 // What puts a missing route for `address` back, as this BBS's role can.
 std::string RouteAdvice(Bbs& bbs, const std::string& address);
@@ -37,8 +37,8 @@ std::string StrangerAdvice(Bbs& bbs, const std::string& address);
 void RouteMessages(Bbs& bbs, Report& report);
 
 struct Scanned {
-  bool ran = false;  // crashmail ran to a good end
-  // What crashmail could not add to the outbound because binkd held the
+  bool ran = false;  // the tosser ran to a good end
+  // What the tosser could not add to the outbound because the mailer held the
   // node busy: it keeps that mail aside and retries on its next run.
   std::vector<std::string> busy;
 };
@@ -49,10 +49,10 @@ void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
                            const std::vector<std::string>& before,
                            const std::set<std::string>& keep);
 
-// crashmail SCAN and the checks after it.
+// The tosser's export and the checks after it.
 Scanned Scan(Bbs& bbs, Report& report);
 
-// The names of the files binkd sent, by the recent part of its log (its
+// The names of the files the mailer sent, by the recent part of its log (its
 // server's sessions too).
 std::set<std::string> SentCopies(Bbs& bbs);
 
@@ -63,7 +63,7 @@ enum class WaitCause {
   kRefused,        // the last session refused the password or knew no BBS
   kSessionFailed,  // the last session with it ended otherwise than delivered
   kBusy,           // a live busy flag holds the link
-  kHold,           // only hold mail, which binkd hands over when it calls
+  kHold,           // only hold mail, which the mailer hands over when called
   kRetry,          // nothing known against it: the next run retries
 };
 struct WaitVerdict {
@@ -75,19 +75,19 @@ WaitVerdict JudgeWaiting(const Waiting& waiting, const Queue& queue,
                          const MailSessions& sessions,
                          const std::vector<Peer>& peers);
 
-// After binkd's calls: the mail still waiting for each peer judged by the
-// session binkd had with it.
+// After the mailer's calls: the mail still waiting for each peer judged by
+// the session the mailer had with it.
 void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
                 const std::vector<Peer>& peers);
 
 struct Delivered {
-  bool called = false;    // binkd ran to its end
+  bool called = false;    // the mailer ran to its end
   MailSessions sessions;  // what it did
   int packets_sent = 0;   // league packets among the files it sent
 };
 
-// RouteMessages, Scan, the busy flags, one binkd run (fetching from
-// `fetch_from` too) and JudgeQueue. When crashmail met a node busy (a
+// RouteMessages, Scan, the busy flags, one mailer run (fetching from
+// `fetch_from` too) and JudgeQueue. When the tosser met a node busy (a
 // session of this BBS's server with it was under way), the kit waits a
 // little for the session to end, scans and calls once more, and only
 // then says the mail waits.

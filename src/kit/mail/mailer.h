@@ -83,6 +83,8 @@ class Mailer {
   // Its settings file, relative to the BBS's folder; it holds the session
   // passwords, so only its owner reads it (mode 0600).
   virtual std::string_view SettingsFile() const = 0;
+  // The file it logs its sessions to, relative to the BBS's folder.
+  virtual std::string_view LogFile() const = 0;
   // The file name of the template of its settings, among the kit's
   // templates (init fills it in).
   virtual std::string_view Template() const = 0;

@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "exchange/mail_program.h"
+#include "kit/bbs/file_ops.h"
 #include "kit/mail/mail_settings.h"
 
 namespace kit {
@@ -67,6 +68,12 @@ std::optional<MessageInfo> ReadMessage(std::string_view bytes) {
     }
   }
   return info;
+}
+
+std::optional<MessageInfo> MessageAt(Context& context,
+                                     const std::string& path) {
+  const std::optional<std::string> bytes = ReadIfPresent(context, path);
+  return bytes ? ReadMessage(*bytes) : std::nullopt;
 }
 
 std::vector<std::string> MessageFiles(Context& context,

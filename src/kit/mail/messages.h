@@ -30,6 +30,10 @@ struct MessageInfo {
 // nullopt for a file shorter than a header.
 std::optional<MessageInfo> ReadMessage(std::string_view bytes);
 
+// The message stored at `path`, nullopt when there is none or it is
+// shorter than a header.
+std::optional<MessageInfo> MessageAt(Context& context, const std::string& path);
+
 // The messages of a folder ("N.msg" in any letter case, regular files),
 // by number; a missing folder has none.
 std::vector<std::string> MessageFiles(Context& context,

@@ -23,10 +23,9 @@ namespace kit {
 // What one export of netmail did, as far as the kit's logic needs it.
 struct Exported {
   // Outbound entries the tosser could not add to because the mailer holds
-  // the node busy: it keeps that mail aside and retries on its next run.
+  // the node busy, in its own words: it keeps that mail aside and retries
+  // on its next run.
   std::vector<std::string> busy;
-  // Destinations without a route: their message went to the bad area.
-  std::vector<std::string> lost;
 };
 
 // A packet copy the tosser keeps aside for a node that was busy, with its
@@ -48,9 +47,17 @@ class Tosser {
   // into the report; gives whether it ran to a good end.
   virtual bool Toss(Bbs& bbs, Report& report) const = 0;
 
-  // Exports the module's netmail to the outbound. Its failures go into the
-  // report; nullopt when it did not run to a good end.
+  // Exports the module's netmail to the outbound, each attached packet as
+  // a copy of it in CopiesFolder, and takes the messages it exported out
+  // of netmail/: one left there is one it did not export. Its failures,
+  // a message it could not route among them, go into the report; nullopt
+  // when it did not run to a good end.
   virtual std::optional<Exported> Scan(Bbs& bbs, Report& report) const = 0;
+
+  // The folder of the copies of the packets it exports, each under its
+  // packet's name (relative to the BBS's folder): the kit removes a packet
+  // of data/ once a whole copy of it is queued there.
+  virtual std::string_view CopiesFolder() const = 0;
 
   // The packet copies the tosser keeps aside for busy nodes.
   virtual std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) const = 0;
@@ -78,6 +85,8 @@ class Tosser {
 
   // Its settings file, relative to the BBS's folder.
   virtual std::string_view SettingsFile() const = 0;
+  // The file it logs its runs to, relative to the BBS's folder.
+  virtual std::string_view LogFile() const = 0;
   // The file name of the template of its settings, among the kit's
   // templates (init fills it in).
   virtual std::string_view Template() const = 0;
@@ -98,6 +107,9 @@ class Tosser {
   // `own`: a new BBS's settings take it, and the kit's advice names it.
   virtual std::string RouteFor(const std::string& address,
                                const std::string& own) const = 0;
+  // Where in the settings that line goes, as the kit's advice says it
+  // ("before the NETMAIL line").
+  virtual std::string_view RoutePlace() const = 0;
   // The settings with that line added, unless a route covers the address
   // already.
   virtual std::string WithRoute(std::string_view settings,

@@ -93,6 +93,7 @@ struct FakeMailer final : kit::Mailer {
   void CheckSettings(kit::Bbs& /*bbs*/, kit::Report& /*report*/,
                      const std::string& /*mend*/) const override {}
   std::string_view SettingsFile() const override { return "fido/mailer.cfg"; }
+  std::string_view LogFile() const override { return "log/mailer.log"; }
   std::string_view Template() const override { return "mailer.cfg.in"; }
   std::string ForServer(std::string_view filled,
                         bool /*every_interface*/) const override {
@@ -166,7 +167,9 @@ struct FakeTosser final : kit::Tosser {
   void CheckSettings(kit::Bbs& /*bbs*/, kit::Report& /*report*/,
                      const std::string& /*mend*/,
                      bool /*refuses_start*/) const override {}
+  std::string_view CopiesFolder() const override { return "fido/copies"; }
   std::string_view SettingsFile() const override { return "fido/tosser.cfg"; }
+  std::string_view LogFile() const override { return "log/tosser.log"; }
   std::string_view Template() const override { return "tosser.cfg.in"; }
   std::function<bool(const kit::Fido&)> RoutedBy(
       std::string_view /*settings*/) const override {
@@ -180,6 +183,7 @@ struct FakeTosser final : kit::Tosser {
                        const std::string& /*own*/) const override {
     return "";
   }
+  std::string_view RoutePlace() const override { return "anywhere"; }
   std::string WithRoute(std::string_view settings,
                         const std::string& /*address*/,
                         const std::string& /*own*/) const override {

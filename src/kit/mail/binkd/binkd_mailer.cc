@@ -101,6 +101,8 @@ void BinkdMailer::CheckSettings(Bbs& bbs, Report& report,
 
 std::string_view BinkdMailer::Template() const { return kBinkdTemplate; }
 
+std::string_view BinkdMailer::LogFile() const { return kBinkdLog; }
+
 std::string BinkdMailer::ForServer(std::string_view filled,
                                    bool every_interface) const {
   return every_interface ? WithoutBindAddress(filled) : std::string(filled);

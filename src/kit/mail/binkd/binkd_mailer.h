@@ -25,6 +25,7 @@ class BinkdMailer final : public Mailer {
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
   std::string_view SettingsFile() const override { return kBinkdFile; }
+  std::string_view LogFile() const override;
   std::string_view Template() const override;
   std::string ForServer(std::string_view filled,
                         bool every_interface) const override;

@@ -12,6 +12,8 @@
 
 namespace kit {
 
+inline constexpr char kAttachFolder[] = "fido/attach";
+
 // The copies among the names listed in the attach folder (host path
 // `attach`) that no flow file names and that crashmail keeps no retry for:
 // nothing would ever send them.

@@ -10,7 +10,6 @@ namespace kit {
 namespace {
 
 constexpr std::chrono::seconds kCrashmailLimit{120};
-constexpr char kCrashmailLog[] = "log/crashmail.log";
 
 std::string LockName() {
   return std::string(kPrefsFile) + kCrashmailLockSuffix;

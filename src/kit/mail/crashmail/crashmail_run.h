@@ -17,6 +17,7 @@
 
 namespace kit {
 
+inline constexpr char kCrashmailLog[] = "log/crashmail.log";
 inline constexpr char kCrashmailStats[] = "fido/crashmail.stats";
 inline constexpr char kCrashmailStatsAside[] = "fido/crashmail.stats.bad";
 

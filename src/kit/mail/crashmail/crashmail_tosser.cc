@@ -1,9 +1,11 @@
 #include "kit/mail/crashmail/crashmail_tosser.h"
 
 #include <algorithm>
+#include <set>
 
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
+#include "kit/mail/crashmail/crashmail_attach.h"
 #include "kit/mail/crashmail/crashmail_run.h"
 #include "kit/mail/crashmail/crashmail_settings.h"
 #include "kit/mail/delivery.h"
@@ -13,6 +15,8 @@
 
 namespace kit {
 namespace {
+
+constexpr char kBadFolder[] = "fido/bad";
 
 // Moves `names` (files of `from`, in order) into `to` under the next free
 // message numbers there; gives their new names, in the same order.
@@ -29,35 +33,75 @@ std::vector<std::string> MoveMessages(Context& context, const std::string& from,
   return moved;
 }
 
-void Add(Exported& all, const Exported& more) {
+// What the runs of one export said: the entries of nodes it met busy and
+// the destinations it had no route for.
+struct Said {
+  std::vector<std::string> busy;
+  std::vector<std::string> lost;
+};
+
+void Add(Said& all, const CrashmailRun& more) {
   all.busy.insert(all.busy.end(), more.busy.begin(), more.busy.end());
   all.lost.insert(all.lost.end(), more.lost.begin(), more.lost.end());
 }
 
-}  // namespace
-
-bool CrashmailTosser::Toss(Bbs& bbs, Report& report) const {
-  return RunCrashmail(bbs, report, "TOSS").has_value();
+std::set<std::string> BadArea(Bbs& bbs) {
+  const std::vector<std::string> names =
+      MessageFiles(bbs.context(), bbs.Path(kBadFolder));
+  return std::set<std::string>(names.begin(), names.end());
 }
 
-// More messages than one run takes are exported in runs of scan_batch_:
+// Removes the messages crashmail exported and kept, marked Sent: a message
+// without kill/sent (the Direct Flag NO) stays in netmail/ after its
+// export, and crashmail never looks at it again. Its packet went out with
+// the export.
+void RemoveExportedMessages(Bbs& bbs, const std::string& command) {
+  Context& context = bbs.context();
+  const std::string netmail = bbs.Path("netmail");
+  for (const std::string& name : MessageFiles(context, netmail)) {
+    const std::string path = platform::JoinPath(netmail, name);
+    const auto message = MessageAt(context, path);
+    if (!message || !message->sent || !RemoveIfThere(context, path)) continue;
+    bbs.Log(command, "netmail/" + name + " for " + message->Destination() +
+                         " removed: crashmail exported it and marked it Sent");
+  }
+}
+
+// The messages without a route, and all crashmail put in its bad area
+// during this export (not among `before`), one problem for those.
+void JudgeLost(Bbs& bbs, Report& report, const std::vector<std::string>& lost,
+               const std::set<std::string>& before) {
+  for (const std::string& address : lost)
+    report.Fail("crashmail: no routing configured for " + address +
+                ", message lost (it is in fido/bad; its packet stays in "
+                "data/)");
+  size_t new_bad = 0;
+  for (const std::string& name : BadArea(bbs))
+    new_bad += before.count(name) ? 0 : 1;
+  if (new_bad > 0 && !report.FailedWith(kBadFolder))
+    report.Fail("crashmail put " + std::to_string(new_bad) +
+                " message(s) in its bad area fido/bad (" +
+                std::string(kCrashmailLog) + ")");
+}
+
+// More messages than one run takes are exported in runs of scan_batch:
 // those after the first batch wait in fido/held and come back to netmail/
 // a batch at a time. A run stopped in between leaves them there as routed
 // messages, which the next send or cycle routes out again.
-std::optional<Exported> CrashmailTosser::Scan(Bbs& bbs, Report& report) const {
+std::optional<Said> ScanInBatches(Bbs& bbs, Report& report, size_t scan_batch) {
   Context& context = bbs.context();
   const std::string netmail = bbs.Path("netmail");
   const std::string held = bbs.Path(kHeldFolder);
   const std::vector<std::string> messages = MessageFiles(context, netmail);
   std::vector<std::string> waiting;
-  if (messages.size() > scan_batch_) {
+  if (messages.size() > scan_batch) {
     context.folders.MakeDirectories(held);
-    waiting = MoveMessages(context, netmail,
-                           std::vector<std::string>(
-                               messages.begin() + scan_batch_, messages.end()),
-                           held);
+    waiting = MoveMessages(
+        context, netmail,
+        std::vector<std::string>(messages.begin() + scan_batch, messages.end()),
+        held);
   }
-  Exported all;
+  Said all;
   for (size_t next = 0;;) {
     const std::optional<CrashmailRun> said = RunCrashmail(bbs, report, "SCAN");
     if (!said) {
@@ -69,15 +113,30 @@ std::optional<Exported> CrashmailTosser::Scan(Bbs& bbs, Report& report) const {
           netmail);
       return std::nullopt;
     }
-    Add(all, Exported{said->busy, said->lost});
+    Add(all, *said);
     if (next == waiting.size()) return all;
-    const size_t end = std::min(waiting.size(), next + scan_batch_);
+    const size_t end = std::min(waiting.size(), next + scan_batch);
     MoveMessages(
         context, held,
         std::vector<std::string>(waiting.begin() + next, waiting.begin() + end),
         netmail);
     next = end;
   }
+}
+
+}  // namespace
+
+bool CrashmailTosser::Toss(Bbs& bbs, Report& report) const {
+  return RunCrashmail(bbs, report, "TOSS").has_value();
+}
+
+std::optional<Exported> CrashmailTosser::Scan(Bbs& bbs, Report& report) const {
+  const std::set<std::string> bad_before = BadArea(bbs);
+  const std::optional<Said> said = ScanInBatches(bbs, report, scan_batch_);
+  if (!said) return std::nullopt;
+  RemoveExportedMessages(bbs, report.command());
+  JudgeLost(bbs, report, said->lost, bad_before);
+  return Exported{said->busy};
 }
 
 std::vector<long> CrashmailTosser::Running(Bbs& bbs) const {
@@ -143,6 +202,10 @@ void CrashmailTosser::CheckSettings(Bbs& bbs, Report& report,
 }
 
 std::string_view CrashmailTosser::Template() const { return kPrefsTemplate; }
+
+std::string_view CrashmailTosser::CopiesFolder() const { return kAttachFolder; }
+
+std::string_view CrashmailTosser::LogFile() const { return kCrashmailLog; }
 
 std::function<bool(const Fido&)> CrashmailTosser::RoutedBy(
     std::string_view settings) const {

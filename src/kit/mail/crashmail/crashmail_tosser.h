@@ -33,7 +33,9 @@ class CrashmailTosser final : public Tosser {
   bool CheckLeftovers(Bbs& bbs, Report& report) const override;
   void CheckSettings(Bbs& bbs, Report& report, const std::string& mend,
                      bool refuses_start) const override;
+  std::string_view CopiesFolder() const override;
   std::string_view SettingsFile() const override { return kPrefsFile; }
+  std::string_view LogFile() const override;
   std::string_view Template() const override;
   std::function<bool(const Fido&)> RoutedBy(
       std::string_view settings) const override;
@@ -41,6 +43,9 @@ class CrashmailTosser final : public Tosser {
                   const std::string& address) const override;
   std::string RouteFor(const std::string& address,
                        const std::string& own) const override;
+  std::string_view RoutePlace() const override {
+    return "before the NETMAIL line";
+  }
   std::string WithRoute(std::string_view settings, const std::string& address,
                         const std::string& own) const override;
   std::string WithoutRoute(std::string_view settings,
