@@ -55,7 +55,7 @@ for n in ${SIZES//,/ }; do
   done
 done
 python3 - "$OUT" <<'PY'
-import glob, json, os, sys
+import glob, json, os, re, sys
 rows = []
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     f = json.load(open(path))
@@ -66,7 +66,11 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     steps, regular = f.get("cycle_steps_ms", {}), max(1, len(f.get("cycle_s", [])) - 1)
     scan, calls = steps.get("crashmail SCAN", [0, 0]), steps.get("binkd calls", [0, 0])
     busy = f.get("refused_busy", {})
-    rows.append((f["bbses"], f.get("maxclients") or "kit's", f.get("rtt_measured_ms", ""),
+    # The round trip before the league starts, and a second into each cycle.
+    medians = [m.group(1) for m in (re.match(r"median ([\d.]+)", t or "")
+                                    for t in [f.get("rtt_measured_ms")] + f.get("rtt_in_cycle_ms", [])) if m]
+    rtt = "%s / %s ms" % (medians[0], ", ".join(medians[1:]) or "-") if medians else ""
+    rows.append((f["bbses"], f.get("maxclients") or "kit's", rtt,
                  "%.1f s" % f.get("setup_s", 0),
                  "%.1f / %.1f s" % (c.get("median", 0), c.get("max", 0)), f.get("calls_at_once_max", ""),
                  "%.2f s" % (scan[1] / 1000.0 / regular), "%.1f s" % (calls[1] / 1000.0 / regular),
@@ -77,7 +81,7 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
                  "%.2f / %.2f s" % (r.get("median", 0), r.get("p90", 0)),
                  f.get("bytes_per_member_day", ""),
                  "PASS" if not f.get("problems") else "FAIL: " + f["problems"][0][:60]))
-print("| BBSes | maxclients | round trip measured | set-up | cycle, median / longest | calls at once, most "
+print("| BBSes | maxclients | round trip measured, before / in each cycle (median) | set-up | cycle, median / longest | calls at once, most "
       "| SCAN a cycle | binkd's calls a cycle | receives refused as busy | sessions refused "
       "| send, median / p90 | receive, median / p90 | bytes per member and day | verdict |")
 print("|" + "---|" * 14)

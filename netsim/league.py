@@ -137,6 +137,7 @@ class League:
         self.sampling = threading.Event()
         self.problems = []
         self.cycle_times = []
+        self.cycle_rtts = []     # round trips measured during the cycles
         self.ranked_best = None     # (score, player, BBS) the best any cycle ranked
         # The standings as the programs read them: the real viewer, beside
         # the real kit also when a stand-in runs.
@@ -448,6 +449,10 @@ class League:
         self.sampling.set()
         sampler = threading.Thread(target=self.sample)
         sampler.start()
+        # The round trip while the cycle's calls load the network and the
+        # hub, a second in.
+        prober = threading.Timer(1.0, lambda: self.cycle_rtts.append(self.net.round_trip()))
+        prober.start()
         try:
             started = self.now()
             self.kit_run(self.hub, "cycle")
@@ -460,6 +465,8 @@ class League:
             if best and (not self.ranked_best or best > self.ranked_best):
                 self.ranked_best = best
         finally:
+            prober.cancel()          # a cycle shorter than a second has none
+            prober.join()
             self.sampling.clear()
             sampler.join()
 
@@ -668,6 +675,7 @@ class League:
     def figures(self):
         fig = {}
         fig["cycle_s"] = [round(t, 3) for t in self.cycle_times]
+        fig["rtt_in_cycle_ms"] = self.cycle_rtts
         regular = self.cycle_times[:-1]
         fig["cycle_last_s"] = round(self.cycle_times[-1], 3) if self.cycle_times else None
         sends = [r.end - r.start for r in self.runs if r.command == "send" and r.code == 0]

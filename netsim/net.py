@@ -17,6 +17,7 @@ import ipaddress
 import json
 import os
 import subprocess
+import sys
 import time
 
 NETWORK = ipaddress.ip_network("198.18.0.0/16")  # set aside for benchmarks: never routed
@@ -85,6 +86,12 @@ class Net:
                      "link set tb%d master br0" % i]
             core += ["link set %s%d up" % (d, i) for d in ("v", "b", "ta", "tb")]
         self._batch(self.core, core)
+        # Every host's address in the bridge's table from the start: a frame
+        # to a host it has not heard from yet would go out of all its ports,
+        # through every link's wirefilter and switch, and with a thousand
+        # hosts that flood costs more than the round trip it is part of.
+        self._bridge_batch(self.core, ["fdb add %s dev tb%d master static" % (self.mac(i), i)
+                                       for i in range(self.hosts)])
         for i in range(self.hosts):
             lines = ["link set lo up", "link set eth0 address " + self.mac(i),
                      "addr add %s/%d dev eth0" % (self.address(i), NETWORK.prefixlen),
@@ -115,11 +122,14 @@ class Net:
             " chain forward { type filter hook forward priority 0; policy accept;\n"
             "  iifname @cut drop\n  oifname @cut drop\n }\n}\n" % NFT_TABLE))
 
-    def _batch(self, ns, lines):
-        argv = ["ip"] + (["-n", ns] if ns else []) + ["-batch", "-"]
+    def _batch(self, ns, lines, tool="ip"):
+        argv = [tool] + (["-n", ns] if ns else []) + ["-batch", "-"]
         done = subprocess.run(argv, input="\n".join(lines) + "\n", capture_output=True, text=True)
         if done.returncode != 0:
-            raise RuntimeError("ip -batch in %s: %s" % (ns or "the host", done.stderr.strip()[:400]))
+            raise RuntimeError("%s -batch in %s: %s" % (tool, ns or "the host", done.stderr.strip()[:400]))
+
+    def _bridge_batch(self, ns, lines):
+        self._batch(ns, lines, tool="bridge")
 
     def _sock(self, i):
         return os.path.join(self.world, "vde", str(i))
@@ -212,6 +222,25 @@ class Net:
                         continue
                     found.append("%s: %s" % (n, route))
         return found
+
+    def round_trip(self, members=20):
+        """The round trip from the hub to up to `members` members, spread
+        over the network, at once: the time a connection to a closed port
+        takes to be refused (one round trip, no server). "median M, p90 P"
+        in ms."""
+        code = ("import socket,sys,threading,time\nts=[]\n"
+                "def one(h):\n s=socket.socket();s.settimeout(5);t=time.monotonic()\n"
+                " try: s.connect((h,9))\n except ConnectionRefusedError: ts.append(time.monotonic()-t)\n"
+                " except OSError: pass\n s.close()\n"
+                "th=[threading.Thread(target=one,args=(h,)) for h in sys.argv[1:]]\n"
+                "[t.start() for t in th];[t.join() for t in th];ts.sort()\n"
+                "print('median %.1f, p90 %.1f' % (ts[len(ts)//2]*1000, ts[int(0.9*(len(ts)-1))]*1000)"
+                " if ts else 'none')\n")
+        step = max(1, (self.hosts - 1) // members)
+        sample = [self.address(i) for i in range(1, self.hosts, step)][:members]
+        done = subprocess.run(self.enter(self.ns(0)) + [sys.executable, "-c", code] + sample,
+                              capture_output=True, text=True, timeout=120)
+        return done.stdout.strip()
 
     def counters(self):
         """Bytes each host sent and received on its link: {host: (sent, received)}."""
