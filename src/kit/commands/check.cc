@@ -374,8 +374,9 @@ void Check::Messages() {
        "not exported by crashmail (run send or cycle; see "
        "log/crashmail.log)"},
       {kHeldFolder,
-       "held for want of a route (add the route, rerun send or "
-       "cycle)"},
+       "held for want of a route, or left by a run stopped between two "
+       "of crashmail's batches (add the route if it is missing, rerun send "
+       "or cycle)"},
       {"fido/bad",
        "in crashmail's bad area (lost: look at it, then remove it)"},
   };
