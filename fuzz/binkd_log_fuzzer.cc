@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "a log with CR LF line ends reads otherwise than with LF");
 
   for (const kit::Session& session : log.sessions) {
-    ExpectPrintable(kit::SessionCause(session), "a session's cause");
+    ExpectPrintable(kit::SessionCause(session, "fido/binkd.cfg"),
+                    "a session's cause");
     ExpectPrintable(session.address, "a session's address");
     fuzz::Expect(session.address.find('@') == std::string::npos,
                  "an address with its domain");

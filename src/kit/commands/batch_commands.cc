@@ -83,10 +83,12 @@ int TakeInbound(Bbs& bbs, Report& report, const std::vector<Peer>& peers,
 // it ended well.
 void JudgeFetch(Report& report, const std::string& hub,
                 const MailSessions& sessions, const Queue& queue) {
+  const Mailer& mailer = MailerOf(report.bbs());
   const Session* session = sessions.LastWith(hub);
   if (session == nullptr) {
     const BusyFlag* busy = BusyFlagOf(queue, hub);
-    report.Wait("binkd made no session with the hub " + hub +
+    report.Wait(std::string(mailer.Name()) + " made no session with the hub " +
+                hub +
                 (busy != nullptr ? " (the link is busy: " + busy->file + ", " +
                                        AgeText(busy->age) + ")"
                                  : std::string()) +
@@ -94,9 +96,11 @@ void JudgeFetch(Report& report, const std::string& hub,
                 "fetches it");
   } else if (session->end == SessionEnd::kPasswordRefused ||
              session->end == SessionEnd::kNotKnown) {
-    report.Fail("fetching from the hub " + hub + ": " + SessionCause(*session));
+    report.Fail("fetching from the hub " + hub + ": " +
+                SessionCause(*session, mailer.SettingsFile()));
   } else if (session->end != SessionEnd::kDelivered) {
-    report.Wait("the hub " + hub + ": " + SessionCause(*session) +
+    report.Wait("the hub " + hub + ": " +
+                SessionCause(*session, mailer.SettingsFile()) +
                 "; what came in before is filed, the next receive fetches the "
                 "rest");
   }
@@ -141,9 +145,10 @@ void NameMembersWithoutNode(Cycle& cycle) {
   for (const Peer& member : cycle.members) {
     if (!MailerOf(bbs).FindPeer(cfg, member.address))
       cycle.report.Fail("member " + member.address + " (" + member.name +
-                        ") has no node line in fido/binkd.cfg: add it again "
-                        "(tlm-kit remove-member " +
-                        bbs.root() + " --address " + member.address +
+                        ") has no node line in " +
+                        std::string(MailerOf(bbs).SettingsFile()) +
+                        ": add it again (tlm-kit remove-member " + bbs.root() +
+                        " --address " + member.address +
                         " removes it"
                         ", then add-member)");
   }

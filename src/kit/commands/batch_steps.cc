@@ -67,7 +67,8 @@ std::vector<std::string> SettingsAtOdds(Bbs& bbs) {
     const std::string route = FieldText(config->route_to_address);
     if (nodes.size() == 1 && nodes.front().address != route)
       lines.push_back("TLM-IBBS.CFG routes to " + Shown(route) +
-                      ", but the hub fido/binkd.cfg knows is " +
+                      ", but the hub " +
+                      std::string(MailerOf(bbs).SettingsFile()) + " knows is " +
                       nodes.front().address + config_line +
                       "route-to-address=" + nodes.front().address +
                       " (or key B in TLM-IBBS -SETUP, C)");

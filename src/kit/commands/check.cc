@@ -339,13 +339,13 @@ void Check::Peers() {
     const std::optional<Fido> address = ParseFido(peer.address);
     if (!address) continue;  // named with its remedy by the node list's probe
     if (!routed(*address))
-      Problem(name +
-              " has no ROUTE line in fido/crashmail.prefs: its mail "
-              "would be lost; " +
-              RouteAdvice(bbs_, peer.address));
+      Problem(name + " has no ROUTE line in " +
+              std::string(TosserOf(bbs_).SettingsFile()) +
+              ": its mail would be lost; " + RouteAdvice(bbs_, peer.address));
     if (!MailerOf(bbs_).FindPeer(cfg, peer.address))
-      Problem(name +
-              " has no node line in fido/binkd.cfg: binkd cannot call it; " +
+      Problem(name + " has no node line in " +
+              std::string(MailerOf(bbs_).SettingsFile()) + ": " +
+              std::string(MailerOf(bbs_).Name()) + " cannot call it; " +
               AddAgain(peer.address));
   }
   NodeOptions(cfg);
@@ -366,19 +366,21 @@ void Check::NodeOptions(const std::string& cfg) {
 }
 
 void Check::Messages() {
+  const std::string tosser(TosserOf(bbs_).Name());
   const struct {
     const char* folder;
-    const char* what;
+    std::string what;
   } folders[] = {
-      {"netmail",
-       "not exported by crashmail (run send or cycle; see "
-       "log/crashmail.log)"},
+      {"netmail", "not exported by " + tosser + " (run send or cycle; see " +
+                      std::string(TosserOf(bbs_).LogFile()) + ")"},
       {kHeldFolder,
        "held for want of a route, or left by a run stopped between two "
-       "of crashmail's batches (add the route if it is missing, rerun send "
-       "or cycle)"},
+       "of " +
+           tosser +
+           "'s batches (add the route if it is missing, rerun send or "
+           "cycle)"},
       {"fido/bad",
-       "in crashmail's bad area (lost: look at it, then remove it)"},
+       "in " + tosser + "'s bad area (lost: look at it, then remove it)"},
   };
   for (const auto& f : folders) {
     const std::string folder = bbs_.Path(f.folder);
@@ -413,9 +415,10 @@ void Check::InboundFile(
   const bool netmail =
       upper.size() > 4 && (upper.ends_with(".PKT") || upper.ends_with(".BAD"));
   if (netmail && upper.ends_with(".BAD")) {
-    Problem(shown +
-            " is a netmail packet crashmail could not toss (not a "
-            "mail packet it reads): look at it, then remove it");
+    Problem(shown + " is a netmail packet " +
+            std::string(TosserOf(bbs_).Name()) +
+            " could not toss (not a mail packet it reads): look at it, then "
+            "remove it");
   } else if (entry.status.kind != platform::EntryKind::kRegular) {
     Problem(shown +
             " is not a file the league can use: look at it, then "
@@ -450,8 +453,8 @@ void Check::InboundFile(
 void Check::Partial() {
   for (const platform::Entry& entry : Entries("fido/partial")) {
     if (Age(entry.status.modified) > kPartialAge)
-      Problem("fido/partial/" + Shown(entry.name) +
-              " is a file binkd began to receive " +
+      Problem("fido/partial/" + Shown(entry.name) + " is a file " +
+              std::string(MailerOf(bbs_).Name()) + " began to receive " +
               AgeText(Age(entry.status.modified)) +
               " ago and never finished: the sender sends it anew; remove it");
   }
@@ -559,9 +562,10 @@ void Check::Insecure() {
               bbs_.root() + " --remove-orphans removes it");
     } else {
       Problem(shown + " came in without a session password" +
-              (sender.empty()
-                   ? std::string(" from a BBS fido/binkd.cfg does not know")
-                   : " from " + sender) +
+              (sender.empty() ? " from a BBS " +
+                                    std::string(MailerOf(bbs_).SettingsFile()) +
+                                    " does not know"
+                              : " from " + sender) +
               ": " + InsecureRemedy(entry.name));
     }
   }
@@ -585,7 +589,8 @@ void Check::Queue() {
       case WaitCause::kRefused:
       case WaitCause::kSessionFailed:
         cause = "the last session with it (" + verdict.session->stamp +
-                ") showed: " + SessionCause(*verdict.session);
+                ") showed: " +
+                SessionCause(*verdict.session, MailerOf(bbs_).SettingsFile());
         break;
       case WaitCause::kBusy:
         cause = "the link is busy (" + verdict.busy->file + ", " +
@@ -593,9 +598,8 @@ void Check::Queue() {
         break;
       case WaitCause::kHold:
       case WaitCause::kRetry:
-        cause =
-            "log/binkd.log shows no failed session with it: is its "
-            "server up?";
+        cause = std::string(MailerOf(bbs_).LogFile()) +
+                " shows no failed session with it: is its server up?";
         break;
     }
     Problem("mail for " + waiting.address + " has waited " +
@@ -604,9 +608,9 @@ void Check::Queue() {
   }
   for (const KeptAside& kept : TosserOf(bbs_).KeptAsideCopies(bbs_))
     Problem("mail for " + (kept.address.empty() ? "?" : kept.address) +
-            " has been kept aside by crashmail for " + AgeText(kept.age) +
-            " (" + Shown(kept.copy) + ": the link was busy); the next " + next +
-            " queues it");
+            " has been kept aside by " + std::string(TosserOf(bbs_).Name()) +
+            " for " + AgeText(kept.age) + " (" + Shown(kept.copy) +
+            ": the link was busy); the next " + next + " queues it");
   // A refused password shows on both sides, also when nothing waits here.
   for (const Peer& peer : peers_) {
     if (queue.For(peer.address)) continue;
@@ -614,8 +618,9 @@ void Check::Queue() {
     if (session && (session->end == SessionEnd::kPasswordRefused ||
                     session->end == SessionEnd::kNotKnown ||
                     session->end == SessionEnd::kStranger))
-      Problem("the last session with " + peer.address + " (" + session->stamp +
-              ") showed: " + SessionCause(*session));
+      Problem(
+          "the last session with " + peer.address + " (" + session->stamp +
+          ") showed: " + SessionCause(*session, MailerOf(bbs_).SettingsFile()));
   }
 }
 

@@ -230,10 +230,11 @@ void PrintSetUp(Context& context, const Bbs& bbs, const InitValues& v,
   out << "  mail:      " << TosserSettings(bbs) << " and "
       << MailerSettings(bbs) << " (mode 600)\n";
   out << "  logs:      " << bbs.Path("log") << "\n";
-  for (const char* mailer : {"crashmail", "binkd"}) {
-    if (context.programs.Find(mailer).empty())
-      out << "  note: " << mailer << " is not installed yet (apt-get install "
-          << mailer << ")\n";
+  for (const std::string_view program :
+       {TosserOf(bbs).Name(), MailerOf(bbs).Name()}) {
+    if (context.programs.Find(std::string(program)).empty())
+      out << "  note: " << program << " is not installed yet (apt-get install "
+          << program << ")\n";
   }
 }
 
@@ -241,8 +242,8 @@ void PrintNext(Context& context, const Bbs& bbs, const InitValues& v) {
   std::ostream& out = context.out;
   const std::string& me = context.kit_program;
   out << "Next:\n";
-  out << "  " << me << " serve " << bbs.root()
-      << "        (its binkd server on " << v.listen.Text()
+  out << "  " << me << " serve " << bbs.root() << "        (its "
+      << MailerOf(bbs).Name() << " server on " << v.listen.Text()
       << "; or tlm-kit units)\n";
   if (v.role == kCoordinator) {
     out << "  " << me << " add-member " << bbs.root()

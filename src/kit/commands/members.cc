@@ -106,19 +106,22 @@ void ReloadServer(Bbs& bbs, const platform::FileTime& before) {
     context.folders.SetModified(cfg, {before.seconds + 1, 0});
   const long pid = MailerOf(bbs).ServerPid(bbs);
   if (pid == 0) return;
-  const std::string log = bbs.Path("log/binkd.log");
+  const Mailer& mailer = MailerOf(bbs);
+  const std::string log = bbs.Path(mailer.LogFile());
   const uint64_t start = LengthOf(context, log);
   context.folders.Signal(pid, SIGHUP);
   for (int round = 0; round < 100; ++round) {
     if (ReadFrom(context, log, start).find("Reloading configuration") !=
         std::string::npos) {
-      bbs.Log("binkd", "the running server (pid " + std::to_string(pid) +
-                           ") read its settings again");
+      bbs.Log(std::string(mailer.Name()), "the running server (pid " +
+                                              std::to_string(pid) +
+                                              ") read its settings again");
       return;
     }
     context.folders.Pause(std::chrono::milliseconds(50));
   }
-  context.err << "tlm-kit: the running binkd server (pid " << pid
+  context.err << "tlm-kit: the running " << mailer.Name() << " server (pid "
+              << pid
               << ") did not read its changed settings: restart it (tlm-kit "
                  "serve runs it so that it does)\n";
 }
@@ -157,7 +160,7 @@ void RefuseClashes(Bbs& bbs, const std::string& own, const League& league,
   }
 }
 
-// The member added, and the limits of binkd raised for the league's size.
+// The member added, and the limits of the mailer raised for the league's size.
 void ReportAdded(Bbs& bbs, const std::string& address, const std::string& name,
                  const std::string& node_id, size_t members,
                  const std::vector<std::string>& raised) {
@@ -165,9 +168,10 @@ void ReportAdded(Bbs& bbs, const std::string& address, const std::string& name,
   out << "Member " << address << " (" << name << ") added: Node ID " << node_id
       << ", " << members << " member(s) in the node list.\n";
   for (const std::string& line : raised) {
-    bbs.Log("add-member", "fido/binkd.cfg: " + line + ", sized for " +
+    const std::string settings(MailerOf(bbs).SettingsFile());
+    bbs.Log("add-member", settings + ": " + line + ", sized for " +
                               std::to_string(members) + " member(s)");
-    out << "fido/binkd.cfg: " << line << ", sized for " << members
+    out << settings << ": " << line << ", sized for " << members
         << " member(s).\n";
   }
 }

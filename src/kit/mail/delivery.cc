@@ -390,7 +390,8 @@ void SessionsWithNothingWaiting(Bbs& bbs, Report& report,
     const bool waits = queue.For(session.address) != nullptr;
     if (session.end == SessionEnd::kPasswordRefused && !waits)
       report.Fail(std::string(MailerOf(bbs).Name()) + " session with " +
-                  session.address + ": " + SessionCause(session));
+                  session.address + ": " +
+                  SessionCause(session, MailerOf(bbs).SettingsFile()));
     if (session.end == SessionEnd::kNotKnown && !waits) {
       if (bbs.IsCoordinator()) {
         report.Fail("member " + session.address +
@@ -429,12 +430,15 @@ void JudgeQueue(Bbs& bbs, Report& report, const MailSessions& sessions,
                     ") and is never sent: " + StrangerAdvice(bbs, address));
         break;
       case WaitCause::kRefused:
-        report.Fail("mail for " + address +
-                    " was not delivered: " + SessionCause(*verdict.session));
+        report.Fail(
+            "mail for " + address + " was not delivered: " +
+            SessionCause(*verdict.session, MailerOf(bbs).SettingsFile()));
         break;
       case WaitCause::kSessionFailed:
-        report.Wait("mail for " + address + " waits in the outbound: " +
-                    SessionCause(*verdict.session) + "; the next run retries");
+        report.Wait(
+            "mail for " + address + " waits in the outbound: " +
+            SessionCause(*verdict.session, MailerOf(bbs).SettingsFile()) +
+            "; the next run retries");
         break;
       case WaitCause::kBusy:
         report.Wait("mail for " + address + " waits: the link is busy (" +

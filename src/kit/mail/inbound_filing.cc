@@ -174,10 +174,11 @@ std::string RefusalReason(Bbs& bbs, const Peer& sender,
           : "the hub " + sender.address;
   std::string why;
   if (arrival == nullptr) {
-    why =
-        "binkd's log (log/binkd.log) names no session that brought it, "
-        "so nothing shows that " +
-        claimed + " sent it";
+    const Mailer& mailer = MailerOf(bbs);
+    why = std::string(mailer.Name()) + "'s log (" +
+          std::string(mailer.LogFile()) +
+          ") names no session that brought it, so nothing shows that " +
+          claimed + " sent it";
   } else if (arrival->from != sender.address) {
     why = "it is named as a packet of " + claimed +
           ", but came in the session of " + from;
@@ -289,9 +290,9 @@ void Toss(Bbs& bbs, Report& report) {
         !EndsWithNoCase(entry.name, ".bad"))
       continue;
     if (!was_there(entry)) continue;
-    const std::string why =
-        "crashmail could not toss it: not a mail packet it reads "
-        "(log/crashmail.log)";
+    const std::string why = std::string(TosserOf(bbs).Name()) +
+                            " could not toss it: not a mail packet it reads (" +
+                            std::string(TosserOf(bbs).LogFile()) + ")";
     MoveRefused(bbs, report, entry.name, why,
                 "inbound/" + Shown(entry.name) + " was refused: " + why);
   }
@@ -329,10 +330,9 @@ void NameInsecureFiles(Bbs& bbs, Report& report,
                   "read?): " +
                   InsecureRemedy(entry.name));
     } else {
-      report.Fail(shown +
-                  " came in without a session password (from a BBS "
-                  "fido/binkd.cfg does not know): " +
-                  InsecureRemedy(entry.name));
+      report.Fail(shown + " came in without a session password (from a BBS " +
+                  std::string(MailerOf(bbs).SettingsFile()) +
+                  " does not know): " + InsecureRemedy(entry.name));
     }
   }
 }

@@ -6,7 +6,8 @@
 
 // The kit's judgement of its mail on its own interfaces alone: the stand-ins
 // of kit_mail_programs.h in place of crashmail and binkd, whose stand-ins in
-// the league are never run.
+// the league are never run. The kit's lines name the stand-ins and their
+// files, as they would a second mail program.
 
 namespace kit {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueSessionsAndTosser) {
        "mail for 1:234/5 has waited 10 min in the outbound "
        "(outbound/00ea0005.clo): the last session with it (03 Jan 11:00:00) "
        "showed: the session password was refused: it must be the same in both "
-       "BBSes' fido/binkd.cfg; the next send retries"},
+       "BBSes' fido/mailer.cfg; the next send retries"},
       // A refused password shows also when nothing waits.
       {{},
        {},
@@ -123,7 +124,7 @@ TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueSessionsAndTosser) {
        {},
        {},
        {{"fido/attach/TM863541.004", hub, 150}},
-       "mail for 1:234/5 has been kept aside by crashmail for 2 min "
+       "mail for 1:234/5 has been kept aside by tosser for 2 min "
        "(fido/attach/TM863541.004: the link was busy); the next send queues "
        "it"},
   };

@@ -29,8 +29,9 @@ void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
         bbs.Path(flag.file),
         "the link with " + flag.address + " has been busy for " +
             AgeText(flag.age) + " (" + flag.file + ", " + owner +
-            "): no session lasts that long; if no binkd works with " +
-            flag.address + ", end that process or remove the flag");
+            "): no session lasts that long; if no " +
+            std::string(MailerOf(bbs).Name()) + " works with " + flag.address +
+            ", end that process or remove the flag");
   }
 }
 

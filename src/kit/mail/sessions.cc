@@ -17,7 +17,7 @@ MailSessions MailSessions::Calls() const {
   return calls;
 }
 
-std::string SessionCause(const Session& session) {
+std::string SessionCause(const Session& session, std::string_view settings) {
   const std::string reason =
       session.reason.empty() ? "" : " (" + session.reason + ")";
   switch (session.end) {
@@ -25,7 +25,8 @@ std::string SessionCause(const Session& session) {
       return "delivered";
     case SessionEnd::kPasswordRefused:
       return "the session password was refused: it must be the same in both "
-             "BBSes' fido/binkd.cfg";
+             "BBSes' " +
+             std::string(settings);
     case SessionEnd::kUnreachable:
       return "its server could not be reached" + reason;
     case SessionEnd::kBusy:

@@ -75,8 +75,9 @@ struct MailSessions {
 
 // What a session's end means to the sysop, for a problem line: "the
 // session password was refused (...)", "its server could not be reached
-// (Connection refused)" and so on.
-std::string SessionCause(const Session& session);
+// (Connection refused)" and so on; `settings` is the mailer's settings
+// file, which holds the session passwords.
+std::string SessionCause(const Session& session, std::string_view settings);
 
 }  // namespace kit
 

@@ -113,8 +113,9 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
         if (!RemoveIfThere(context, bbs.Path(flag.file))) continue;
         Note(bbs, command,
              "removed " + flag.file + ", the busy flag of " + flag.address +
-                 " that a crashmail left " + AgeText(flag.age) +
-                 " ago: no crashmail runs on these settings");
+                 " that a " + std::string(TosserOf(bbs).Name()) + " left " +
+                 AgeText(flag.age) + " ago: no " +
+                 std::string(TosserOf(bbs).Name()) + " runs on these settings");
         continue;
       }
     }
