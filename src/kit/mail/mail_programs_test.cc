@@ -139,5 +139,25 @@ TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueSessionsAndTosser) {
   }
 }
 
+// serve runs the mailer's server under the BBS's server lock and ends as
+// it ended; a second serve is refused before the mailer is asked, naming
+// the server that runs.
+TEST_F(MailSeamTest, ServeRunsTheMailersServerUnderTheServerLock) {
+  mail.mailer.serve_status = 130;
+  EXPECT_EQ(league.Run("serve", league.hub), 130) << league.err();
+  EXPECT_EQ(mail.mailer.served, 1);
+
+  league.kit.folders.AddProcess(77, {"tlm-kit", "serve", league.hub.root});
+  league.kit.folders.HoldLock(league.hub.root + "/fido/tlm-kit-serve.lock", 77,
+                              platform::Folders::LockKind::kExclusive);
+  EXPECT_EQ(league.Run("serve", league.hub), kExitFail);
+  EXPECT_EQ(mail.mailer.served, 1);
+  EXPECT_TRUE(Has(league.err(), "the mailer server of " + league.hub.root +
+                                    " already runs with pid 4242 "
+                                    "(mailer.pid), started by tlm-kit serve "
+                                    "(pid 77): this one does not start"))
+      << league.err();
+}
+
 }  // namespace
 }  // namespace kit

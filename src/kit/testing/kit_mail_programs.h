@@ -50,6 +50,8 @@ struct FakeOutbound final : kit::Outbound {
 struct FakeMailer final : kit::Mailer {
   mutable FakeOutbound outbound;
   std::vector<kit::MailPeer> peers;
+  int serve_status = 0;  // what its server ends with
+  mutable int served = 0;
   std::map<std::string, kit::SessionEnd> ends;          // by address
   mutable std::vector<std::vector<std::string>> calls;  // each one's fetch
   mutable kit::MailSessions recent;
@@ -89,7 +91,10 @@ struct FakeMailer final : kit::Mailer {
   const kit::Outbound& SendsFrom() const override { return outbound; }
   long ServerPid(kit::Bbs& /*bbs*/) const override { return 4242; }
   std::string_view ServerPidFile() const override { return "mailer.pid"; }
-  int Serve(kit::Bbs& /*bbs*/) const override { return 0; }
+  int Serve(kit::Bbs& /*bbs*/) const override {
+    ++served;
+    return serve_status;
+  }
   void CheckSettings(kit::Bbs& /*bbs*/, kit::Report& /*report*/,
                      const std::string& /*mend*/) const override {}
   std::string_view SettingsFile() const override { return "fido/mailer.cfg"; }
