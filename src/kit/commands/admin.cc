@@ -222,9 +222,12 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
   const std::string upgraded = MailerOf(bbs).Upgraded(context, cfg, limits);
   if (!limits.empty()) {
     WriteWhole(context, MailerSettings(bbs), upgraded, 0600);
-    bbs.Log("upgrade", "fido/binkd.cfg: the limits on what binkd takes added");
-    context.out << "fido/binkd.cfg: binkd now takes only the league's files "
-                   "(added: "
+    const Mailer& mailer = MailerOf(bbs);
+    const std::string settings(mailer.SettingsFile());
+    bbs.Log("upgrade", settings + ": the limits on what " +
+                           std::string(mailer.Name()) + " takes added");
+    context.out << settings << ": " << mailer.Name()
+                << " now takes only the league's files (added: "
                 << limits.size() << " line(s) of the kit's template)\n";
   }
   const std::vector<std::string> differing = DifferingCopies(bbs, programs);
@@ -242,7 +245,9 @@ int RunUpgrade(Context& context, const Arguments& arguments) {
   // The batch commands start anew each time; the server goes on running the
   // tlm-kit that started it, also after a new package replaced that one.
   if (const long pid = MailerOf(bbs).ServerPid(bbs))
-    context.out << "The binkd server of this BBS runs (binkd pid " << pid
+    context.out << "The " << MailerOf(bbs).Name()
+                << " server of this BBS runs (" << MailerOf(bbs).Name()
+                << " pid " << pid
                 << ") under the tlm-kit serve that started it: restart it so "
                    "it runs the installed one: systemctl restart '"
                 << ServerUnit(bbs.root())

@@ -4,7 +4,6 @@
 // renamed over the old one). The node list is the record of who is a
 // member: add-member writes it last and remove-member first, so a run
 // stopped between its writes is finished by the same command again.
-#include <csignal>
 #include <ostream>
 
 #include "core/node_record.h"
@@ -93,43 +92,27 @@ std::string CompileAll(const std::vector<setup::NodeListEntry>& entries) {
   return bytes;
 }
 
-// A running server of this BBS reads changed settings on SIGHUP; without
-// that, its next session would still run under the old ones (a new
-// member's mail would land in fido/insecure). binkd knows a change by the
-// file's time in whole seconds, so a rewrite within the same second gets
-// the next one.
-void ReloadServer(Bbs& bbs, const platform::FileTime& before) {
+// The mailer's settings written anew, and a running server of this BBS
+// made to read them: without that, its next session would still run under
+// the old ones (a new member's mail would land in fido/insecure).
+void WriteMailerSettings(Bbs& bbs, const std::string& text) {
   Context& context = bbs.context();
-  const std::string cfg = MailerSettings(bbs);
-  const auto now = context.folders.Status(cfg);
-  if (now && now->modified.seconds == before.seconds)
-    context.folders.SetModified(cfg, {before.seconds + 1, 0});
-  const long pid = MailerOf(bbs).ServerPid(bbs);
-  if (pid == 0) return;
   const Mailer& mailer = MailerOf(bbs);
-  const std::string log = bbs.Path(mailer.LogFile());
-  const uint64_t start = LengthOf(context, log);
-  context.folders.Signal(pid, SIGHUP);
-  for (int round = 0; round < 100; ++round) {
-    if (ReadFrom(context, log, start).find("Reloading configuration") !=
-        std::string::npos) {
-      bbs.Log(std::string(mailer.Name()), "the running server (pid " +
-                                              std::to_string(pid) +
-                                              ") read its settings again");
-      return;
-    }
-    context.folders.Pause(std::chrono::milliseconds(50));
+  const auto before = context.folders.Status(MailerSettings(bbs));
+  WriteWhole(context, MailerSettings(bbs), text, 0600);
+  const Reread reread = mailer.ReadSettingsAgain(
+      bbs, before ? before->modified : platform::FileTime{});
+  if (reread.pid == 0) return;
+  if (reread.read) {
+    bbs.Log(std::string(mailer.Name()), "the running server (pid " +
+                                            std::to_string(reread.pid) +
+                                            ") read its settings again");
+    return;
   }
   context.err << "tlm-kit: the running " << mailer.Name() << " server (pid "
-              << pid
+              << reread.pid
               << ") did not read its changed settings: restart it (tlm-kit "
                  "serve runs it so that it does)\n";
-}
-
-void WriteBinkd(Bbs& bbs, const std::string& text) {
-  const auto before = bbs.context().folders.Status(MailerSettings(bbs));
-  WriteWhole(bbs.context(), MailerSettings(bbs), text, 0600);
-  ReloadServer(bbs, before ? before->modified : platform::FileTime{});
 }
 
 std::string Relative(Bbs& bbs, const std::string& path) {
@@ -296,7 +279,7 @@ int RunAddMember(Context& context, const Arguments& arguments) {
       entries.size(), raised);
 
   WriteWhole(context, TosserSettings(bbs), prefs, 0644);
-  WriteBinkd(bbs, binkd);
+  WriteMailerSettings(bbs, binkd);
   WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
   WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
              setup::NodeListText(entries), 0644);
@@ -338,7 +321,8 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   // Also when a run that stopped after the node list left it behind.
   if (ReadIfPresent(context, bbs.ModulePath(core::kNodeFile)) != nodes)
     WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
-  if (node_line) WriteBinkd(bbs, mailer.WithoutPeer(league.binkd, address));
+  if (node_line)
+    WriteMailerSettings(bbs, mailer.WithoutPeer(league.binkd, address));
   if (route)
     WriteWhole(context, TosserSettings(bbs),
                tosser.WithoutRoute(league.prefs, address), 0644);

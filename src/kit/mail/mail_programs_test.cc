@@ -81,6 +81,54 @@ TEST_F(MailSeamTest, ReceiveJudgesTheFetchAndSendsWhatTheTossQueued) {
   }
 }
 
+// The module's packet leaves data/ once the tosser holds a whole copy of
+// it in its folder of copies; a message it left, or took without a copy,
+// is named with the tosser's name and log.
+TEST_F(MailSeamTest, SendSettlesThePacketByWhatTheTossersExportDid) {
+  enum class Export { kQueued, kTakenOnly, kNothing };
+  const struct {
+    Export does;
+    int exit;
+    std::vector<std::string> said;  // in the run's output
+  } cases[] = {
+      {Export::kQueued, kExitOk, {}},
+      {Export::kTakenOnly,
+       kExitFail,
+       {"tosser took the message for data/TM", "queued no copy of it"}},
+      {Export::kNothing,
+       kExitFail,
+       {"tosser did not export netmail/", ".msg (log/tosser.log)"}},
+  };
+  league.disk.AddDirectory("/al/fido/copies");
+  league.disk.Put("/al/fido/tosser.cfg", "");
+  auto clear = [&](const std::string& folder) {
+    for (const std::string& name : league.Names(folder))
+      league.disk.Remove(folder + "/" + name);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.does));
+    for (const char* folder : {"/al/data", "/al/netmail", "/al/fido/copies"})
+      clear(folder);
+    mail.tosser.on_scan = [&] {
+      if (c.does == Export::kNothing) return;
+      for (const std::string& name : league.Names("/al/data"))
+        if (c.does == Export::kQueued)
+          league.disk.Put("/al/fido/copies/" + name,
+                          league.disk.Get("/al/data/" + name));
+      clear("/al/netmail");
+    };
+    league.Play(league.al);
+    const size_t logged = league.Log(league.al, "tlm-kit.log").size();
+    EXPECT_EQ(league.Run("send", league.al), c.exit) << league.err();
+    const std::string said = league.out() + league.err();
+    for (const std::string& part : c.said) EXPECT_TRUE(Has(said, part)) << said;
+    EXPECT_EQ(league.Names("/al/data").empty(), c.does == Export::kQueued);
+    EXPECT_EQ(Has(league.Log(league.al, "tlm-kit.log").substr(logged),
+                  "removed: tosser holds its copy"),
+              c.does == Export::kQueued);
+  }
+}
+
 TEST_F(MailSeamTest, CheckSaysWhyMailWaitsFromTheQueueSessionsAndTosser) {
   const std::string stranger = "1:234/99";
   const std::vector<std::string> files = {"outbound/00ea0005.clo"};

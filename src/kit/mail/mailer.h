@@ -15,6 +15,7 @@
 #include "kit/bbs/report.h"
 #include "kit/mail/outbound.h"
 #include "kit/mail/sessions.h"
+#include "platform/files.h"
 
 namespace kit {
 
@@ -32,6 +33,12 @@ struct PeerFault {
   std::string address;
   std::string fault;
   std::string mend;
+};
+
+// What became of a running server told to read its changed settings.
+struct Reread {
+  long pid = 0;       // the server's; 0 when none runs
+  bool read = false;  // it showed, within a bounded wait, that it read them
 };
 
 class Mailer {
@@ -61,6 +68,12 @@ class Mailer {
 
   // The pid of this BBS's running server of the mailer, 0 when none runs.
   virtual long ServerPid(Bbs& bbs) const = 0;
+
+  // After the kit wrote the settings anew (the file's time was `before`):
+  // makes this BBS's running server read them again, and waits a bounded
+  // time for it to show it did.
+  virtual Reread ReadSettingsAgain(Bbs& bbs,
+                                   const platform::FileTime& before) const = 0;
 
   // The file the server keeps its pid in, as the kit's messages name it
   // (relative to the BBS's folder).

@@ -91,6 +91,10 @@ struct FakeMailer final : kit::Mailer {
   const kit::Outbound& SendsFrom() const override { return outbound; }
   long ServerPid(kit::Bbs& /*bbs*/) const override { return 4242; }
   std::string_view ServerPidFile() const override { return "mailer.pid"; }
+  kit::Reread ReadSettingsAgain(
+      kit::Bbs& /*bbs*/, const platform::FileTime& /*before*/) const override {
+    return {4242, true};
+  }
   int Serve(kit::Bbs& /*bbs*/) const override {
     ++served;
     return serve_status;
@@ -137,12 +141,15 @@ struct FakeMailer final : kit::Mailer {
   }
 };
 
-// Tosses and scans without a word; `on_toss` is what a toss does besides.
-// It keeps aside what `kept` says and makes no copy it does not queue. Its
+// Tosses and scans without a word; `on_toss` is what a toss does besides,
+// `on_scan` what an export does (it takes nothing out of netmail/ but what
+// that takes). It keeps aside what `kept` says and makes no copy it does
+// not queue. Its
 // settings route every address, whatever the file holds, and are never
 // changed.
 struct FakeTosser final : kit::Tosser {
   std::function<void()> on_toss = [] {};
+  std::function<void()> on_scan = [] {};
   mutable int tossed = 0;
   std::vector<kit::KeptAside> kept;
 
@@ -154,6 +161,7 @@ struct FakeTosser final : kit::Tosser {
   }
   std::optional<kit::Exported> Scan(kit::Bbs& /*bbs*/,
                                     kit::Report& /*report*/) const override {
+    on_scan();
     return kit::Exported{};
   }
   std::vector<kit::KeptAside> KeptAsideCopies(

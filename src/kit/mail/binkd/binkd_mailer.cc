@@ -1,5 +1,8 @@
 #include "kit/mail/binkd/binkd_mailer.h"
 
+#include <chrono>
+#include <csignal>
+
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/glyphs.h"
 #include "kit/bbs/installation.h"
@@ -67,6 +70,30 @@ const Outbound& BinkdMailer::SendsFrom() const {
 long BinkdMailer::ServerPid(Bbs& bbs) const { return ::kit::ServerPid(bbs); }
 
 std::string_view BinkdMailer::ServerPidFile() const { return kServerPidFile; }
+
+// binkd reads its settings again on SIGHUP, and knows a change by the
+// file's time in whole seconds: a rewrite within the same second gets the
+// next one.
+Reread BinkdMailer::ReadSettingsAgain(Bbs& bbs,
+                                      const platform::FileTime& before) const {
+  Context& context = bbs.context();
+  const std::string cfg = bbs.Path(kBinkdFile);
+  const auto now = context.folders.Status(cfg);
+  if (now && now->modified.seconds == before.seconds)
+    context.folders.SetModified(cfg, {before.seconds + 1, 0});
+  Reread reread{ServerPid(bbs), false};
+  if (reread.pid == 0) return reread;
+  const std::string log = bbs.Path(kBinkdLog);
+  const uint64_t start = LengthOf(context, log);
+  context.folders.Signal(reread.pid, SIGHUP);
+  for (int round = 0; round < 100 && !reread.read; ++round) {
+    reread.read =
+        ReadFrom(context, log, start).find("Reloading configuration") !=
+        std::string::npos;
+    if (!reread.read) context.folders.Pause(std::chrono::milliseconds(50));
+  }
+  return reread;
+}
 
 int BinkdMailer::Serve(Bbs& bbs) const { return ServeBinkd(bbs); }
 

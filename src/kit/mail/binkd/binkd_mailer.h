@@ -21,6 +21,8 @@ class BinkdMailer final : public Mailer {
   const Outbound& SendsFrom() const override;
   long ServerPid(Bbs& bbs) const override;
   std::string_view ServerPidFile() const override;
+  Reread ReadSettingsAgain(Bbs& bbs,
+                           const platform::FileTime& before) const override;
   int Serve(Bbs& bbs) const override;
   void CheckSettings(Bbs& bbs, Report& report,
                      const std::string& mend) const override;
