@@ -22,23 +22,21 @@ void Report::Wait(std::string_view message) {
   bbs_.Log(command_, "WAITING " + line);
 }
 
-void Report::FailIfStillThere(const std::string& path,
-                              std::string_view message) {
-  for (const auto& [file, line] : unsettled_) {
-    if (file == path) return;
+void Report::FailIfStillThere(const std::string& path, std::string_view message,
+                              std::string_view gone) {
+  for (const Unsettled& unsettled : unsettled_) {
+    if (unsettled.path == path) return;
   }
-  unsettled_.emplace_back(path, std::string(message));
+  unsettled_.push_back({path, std::string(message), std::string(gone)});
 }
 
 void Report::Settle() {
-  for (const auto& [path, line] : unsettled_) {
-    if (bbs_.context().folders.Status(path))
-      Fail(line);
+  for (const Unsettled& unsettled : unsettled_) {
+    if (bbs_.context().folders.Status(unsettled.path))
+      Fail(unsettled.line);
     else
-      bbs_.Log(command_,
-               "gone by the end of the run (binkd removes a stale "
-               "busy flag itself): " +
-                   line);
+      bbs_.Log(command_, "gone by the end of the run (" + unsettled.gone +
+                             "): " + unsettled.line);
   }
   unsettled_.clear();
 }

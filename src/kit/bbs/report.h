@@ -26,10 +26,12 @@ class Report {
   void Fail(std::string_view message);
   void Wait(std::string_view message);
   // A problem that stands only if `path` is still there when the run is
-  // settled: a busy flag held too long, which binkd removes as stale when
-  // it calls that link. Settle (Finish settles first) turns each whose
-  // file stands into a problem and logs the others as gone.
-  void FailIfStillThere(const std::string& path, std::string_view message);
+  // settled: a busy flag held too long, which the mailer removes as stale
+  // when it calls that link (`gone` says so, for the log). Settle (Finish
+  // settles first) turns each whose file stands into a problem and logs
+  // the others as gone.
+  void FailIfStillThere(const std::string& path, std::string_view message,
+                        std::string_view gone);
   void Settle();
   // Whether some problem holds `text`.
   bool FailedWith(std::string_view text) const;
@@ -46,7 +48,12 @@ class Report {
   std::string command_;
   std::vector<std::string> failures_;
   std::vector<std::string> waits_;
-  std::vector<std::pair<std::string, std::string>> unsettled_;  // path, line
+  struct Unsettled {
+    std::string path;
+    std::string line;
+    std::string gone;
+  };
+  std::vector<Unsettled> unsettled_;
 };
 
 // A note that is neither a problem nor a wait: said on standard error and

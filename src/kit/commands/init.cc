@@ -167,14 +167,14 @@ std::vector<Planned> PlanFiles(Context& context, const Bbs& bbs,
         ReadWhole(context, platform::JoinPath(templates, std::string(name))),
         values, name);
   };
-  const std::string prefs = filled(TosserOf(bbs).Template());
+  const std::string tosser_settings = filled(TosserOf(bbs).Template());
   const Mailer& mailer = MailerOf(bbs);
-  const std::string binkd =
+  const std::string mailer_settings =
       mailer.ForServer(filled(mailer.Template()), AnyHost(v.listen.host));
   std::vector<Planned> planned = {
       {bbs.ModulePath(core::kConfigurationFile), config.ToBytes(), 0644},
-      {TosserSettings(bbs), prefs, 0644},
-      {MailerSettings(bbs), binkd, 0600},
+      {TosserSettings(bbs), tosser_settings, 0644},
+      {MailerSettings(bbs), mailer_settings, 0600},
   };
   if (v.role == kCoordinator) {
     // An empty node list: add-member fills it.

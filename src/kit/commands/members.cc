@@ -29,8 +29,8 @@ namespace {
 
 struct League {
   std::vector<setup::NodeListEntry> entries;
-  std::string prefs;
-  std::string binkd;
+  std::string tosser_settings;
+  std::string mailer_settings;
 };
 
 void NeedCoordinator(Bbs& bbs) {
@@ -49,8 +49,8 @@ League ReadLeague(Bbs& bbs) {
     throw KitError(NodeListFaults(list, bbs.root()).front() +
                    "; nothing was changed");
   league.entries = std::move(list.entries);
-  league.prefs = ReadWhole(context, TosserSettings(bbs));
-  league.binkd = ReadWhole(context, MailerSettings(bbs));
+  league.tosser_settings = ReadWhole(context, TosserSettings(bbs));
+  league.mailer_settings = ReadWhole(context, MailerSettings(bbs));
   return league;
 }
 
@@ -270,16 +270,17 @@ int RunAddMember(Context& context, const Arguments& arguments) {
   RefuseClashes(bbs, own, league, entries, address);
   // A ROUTE or node line of an add-member that stopped before its node list
   // was written is replaced by this one's.
-  const std::string prefs = TosserOf(bbs).WithRoute(league.prefs, address, own);
+  const std::string tosser_settings =
+      TosserOf(bbs).WithRoute(league.tosser_settings, address, own);
   // The co-ordinator's mailer sized for the league it now has.
   const Mailer& mailer = MailerOf(bbs);
   std::vector<std::string> raised;
-  const std::string binkd = mailer.SizedFor(
-      mailer.WithPeer(league.binkd, address, host.Text(), *password),
+  const std::string mailer_settings = mailer.SizedFor(
+      mailer.WithPeer(league.mailer_settings, address, host.Text(), *password),
       entries.size(), raised);
 
-  WriteWhole(context, TosserSettings(bbs), prefs, 0644);
-  WriteMailerSettings(bbs, binkd);
+  WriteWhole(context, TosserSettings(bbs), tosser_settings, 0644);
+  WriteMailerSettings(bbs, mailer_settings);
   WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
   WriteWhole(context, bbs.ModulePath(setup::kNodeListFile),
              setup::NodeListText(entries), 0644);
@@ -305,8 +306,9 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   const bool listed = Listed(league, address);
   const Mailer& mailer = MailerOf(bbs);
   const Tosser& tosser = TosserOf(bbs);
-  const bool node_line = mailer.FindPeer(league.binkd, address).has_value();
-  const bool route = tosser.HasRouteOf(league.prefs, address);
+  const bool node_line =
+      mailer.FindPeer(league.mailer_settings, address).has_value();
+  const bool route = tosser.HasRouteOf(league.tosser_settings, address);
   const std::vector<std::string> waiting =
       OutboundOf(bbs).WaitingFor(bbs, address);
   if (!listed && !node_line && !route && waiting.empty())
@@ -322,10 +324,11 @@ int RunRemoveMember(Context& context, const Arguments& arguments) {
   if (ReadIfPresent(context, bbs.ModulePath(core::kNodeFile)) != nodes)
     WriteWhole(context, bbs.ModulePath(core::kNodeFile), nodes, 0644);
   if (node_line)
-    WriteMailerSettings(bbs, mailer.WithoutPeer(league.binkd, address));
+    WriteMailerSettings(bbs,
+                        mailer.WithoutPeer(league.mailer_settings, address));
   if (route)
     WriteWhole(context, TosserSettings(bbs),
-               tosser.WithoutRoute(league.prefs, address), 0644);
+               tosser.WithoutRoute(league.tosser_settings, address), 0644);
   if (listed || node_line || route) {
     bbs.Log("remove-member", address + " removed");
     context.out << "Member " << address << " removed: " << entries.size()

@@ -111,7 +111,7 @@ int RunStatus(Context& context, const Arguments& arguments) {
   if (!list.unreadable.empty())
     throw KitError("the node list cannot be read: " + list.unreadable);
   const std::vector<setup::NodeListEntry>& entries = list.entries;
-  const std::string binkd =
+  const std::string mailer_settings =
       ReadIfPresent(context, MailerSettings(bbs)).value_or("");
   std::vector<scores::ConnectedGame> connected;
   FolderFiles module(context.files(), bbs.Path("module"));
@@ -132,7 +132,7 @@ int RunStatus(Context& context, const Arguments& arguments) {
     } catch (const platform::Failure&) {
       // An address the compiler cannot read has no Node ID: shown as "?".
     }
-    const auto node = MailerOf(bbs).FindPeer(binkd, address);
+    const auto node = MailerOf(bbs).FindPeer(mailer_settings, address);
     const auto [last, mark] = LastPacket(connected, node_id, now);
     late += mark.rfind("  LATE", 0) == 0;
     never += mark == "  NEVER";

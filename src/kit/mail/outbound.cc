@@ -31,7 +31,9 @@ void ClearBusyFlags(Bbs& bbs, Report& report, Queue& queue) {
             AgeText(flag.age) + " (" + flag.file + ", " + owner +
             "): no session lasts that long; if no " +
             std::string(MailerOf(bbs).Name()) + " works with " + flag.address +
-            ", end that process or remove the flag");
+            ", end that process or remove the flag",
+        std::string(MailerOf(bbs).Name()) +
+            " removes a stale busy flag itself");
   }
 }
 

@@ -76,7 +76,7 @@ bool HeldByItsProcess(Bbs& bbs, const BusyFlag& flag) {
 void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
   Context& context = bbs.context();
   std::vector<BusyFlag> live;
-  std::optional<bool> crashmail_runs;
+  std::optional<bool> tosser_runs;
   for (const BusyFlag& flag : queue.busy) {
     if (flag.pid > 0 && !HeldByItsProcess(bbs, flag)) {
       const bool ended = !context.folders.ProcessAlive(flag.pid);
@@ -95,8 +95,8 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
     // the flag was left by one that was killed. (A flag binkd has just
     // made is empty for a moment too, before its pid is in it.)
     if (flag.pid == 0) {
-      if (!crashmail_runs) crashmail_runs = !TosserOf(bbs).Running(bbs).empty();
-      if (!*crashmail_runs && flag.age < kEmptyFlagAge) {
+      if (!tosser_runs) tosser_runs = !TosserOf(bbs).Running(bbs).empty();
+      if (!*tosser_runs && flag.age < kEmptyFlagAge) {
         // Young: look again once binkd would have written its pid.
         context.folders.Pause(std::chrono::seconds(kEmptyFlagAge));
         const std::string path = bbs.Path(flag.file);
@@ -109,7 +109,7 @@ void RemoveDeadBusyFlags(Bbs& bbs, const std::string& command, Queue& queue) {
           continue;
         }
       }
-      if (!*crashmail_runs) {
+      if (!*tosser_runs) {
         if (!RemoveIfThere(context, bbs.Path(flag.file))) continue;
         Note(bbs, command,
              "removed " + flag.file + ", the busy flag of " + flag.address +
