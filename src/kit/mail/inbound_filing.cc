@@ -24,12 +24,6 @@ namespace {
 // How long binkd is given to log a file it has put in the inbound.
 constexpr std::chrono::milliseconds kLateLogLine{2000};
 
-bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
-  return name.size() >= suffix.size() &&
-         core::Upper(name.substr(name.size() - suffix.size())) ==
-             core::Upper(suffix);
-}
-
 std::string KindText(platform::EntryKind kind) {
   switch (kind) {
     case platform::EntryKind::kDirectory:
@@ -263,38 +257,16 @@ std::string Refuse(Bbs& bbs, const std::string& command,
 }
 
 void Toss(Bbs& bbs, Report& report) {
-  Context& context = bbs.context();
-  // Only what was there before crashmail ran is judged after it: binkd's
-  // server may finish receiving a packet while crashmail works, and that
-  // one waits for the next toss. Also one of a name crashmail tossed
-  // meanwhile: two members' crashmail name their packets from the time,
-  // and binkd keeps the sender's file time, so only the entry's own change
-  // time (its rename into the inbound) tells the two apart.
-  std::map<std::string, platform::EntryStatus> before;
-  for (platform::Entry& entry : context.folders.ListAll(bbs.Path("inbound")))
-    before.emplace(std::move(entry.name), entry.status);
-  if (!TosserOf(bbs).Toss(bbs, report)) return;
-  const auto was_there = [&before](const platform::Entry& entry) {
-    const auto found = before.find(entry.name);
-    if (found != before.end())
-      return found->second.size == entry.status.size &&
-             found->second.modified == entry.status.modified &&
-             found->second.changed == entry.status.changed;
-    // crashmail names a packet it cannot read NAME.bad.
-    return EndsWithNoCase(entry.name, ".bad") &&
-           before.count(entry.name.substr(0, entry.name.size() - 4)) != 0;
-  };
-  for (const platform::Entry& entry :
-       context.folders.ListAll(bbs.Path("inbound"))) {
-    if (!EndsWithNoCase(entry.name, ".pkt") &&
-        !EndsWithNoCase(entry.name, ".bad"))
-      continue;
-    if (!was_there(entry)) continue;
-    const std::string why = std::string(TosserOf(bbs).Name()) +
+  const Tosser& tosser = TosserOf(bbs);
+  const std::optional<std::vector<std::string>> untossed =
+      tosser.Toss(bbs, report);
+  if (!untossed) return;
+  for (const std::string& name : *untossed) {
+    const std::string why = std::string(tosser.Name()) +
                             " could not toss it: not a mail packet it reads (" +
-                            std::string(TosserOf(bbs).LogFile()) + ")";
-    MoveRefused(bbs, report, entry.name, why,
-                "inbound/" + Shown(entry.name) + " was refused: " + why);
+                            std::string(tosser.LogFile()) + ")";
+    MoveRefused(bbs, report, name, why,
+                "inbound/" + Shown(name) + " was refused: " + why);
   }
 }
 

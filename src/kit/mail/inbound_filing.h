@@ -1,14 +1,14 @@
 #ifndef KIT_MAIL_INBOUND_FILING_H_
 #define KIT_MAIL_INBOUND_FILING_H_
 
-// What comes in: crashmail TOSS of the netmail packets binkd received,
-// the files that came without a session password, each sender's packets
-// put in filing order, and TLM-IBBS -IBBSIN. A packet the module leaves in
-// the inbound (wrong size, records that disagree, a Node ID of no member,
-// not a file at all) would stay there unseen: the kit moves it to
+// What comes in: the tosser's toss of the netmail packets the mailer
+// received, the files that came without a session password, each sender's
+// packets put in filing order, and TLM-IBBS -IBBSIN. A packet the module
+// leaves in the inbound (wrong size, records that disagree, a Node ID of no
+// member, not a file at all) would stay there unseen: the kit moves it to
 // fido/refused, with a note of who sent it and why beside it
 // ("NAME.why"), logs it, and `check` names it until the sysop removes it.
-// A netmail packet crashmail cannot toss goes the same way.
+// A netmail packet the tosser cannot toss goes the same way.
 
 #include <map>
 #include <string>
@@ -26,7 +26,7 @@ inline constexpr char kWhySuffix[] = ".why";
 // A member's older results, set aside once a newer one came.
 inline constexpr char kSupersededFolder[] = "fido/superseded";
 
-// crashmail TOSS; a netmail packet left untossed is refused.
+// The tosser's toss; a netmail packet it left untossed is refused.
 void Toss(Bbs& bbs, Report& report);
 
 // The sender of each file binkd received, by the name it was saved under,

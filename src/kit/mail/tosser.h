@@ -44,8 +44,11 @@ class Tosser {
   virtual std::string_view Name() const = 0;
 
   // Files what the mailer received into the BBS's areas. Its failures go
-  // into the report; gives whether it ran to a good end.
-  virtual bool Toss(Bbs& bbs, Report& report) const = 0;
+  // into the report; gives the netmail packets of inbound/ it could not
+  // toss, by name (those that came while it ran are judged by the next
+  // toss), nullopt when it did not run to a good end.
+  virtual std::optional<std::vector<std::string>> Toss(
+      Bbs& bbs, Report& report) const = 0;
 
   // Exports the module's netmail to the outbound, each attached packet as
   // a copy of it in CopiesFolder, and takes the messages it exported out

@@ -154,10 +154,11 @@ struct FakeTosser final : kit::Tosser {
   std::vector<kit::KeptAside> kept;
 
   std::string_view Name() const override { return "tosser"; }
-  bool Toss(kit::Bbs& /*bbs*/, kit::Report& /*report*/) const override {
+  std::optional<std::vector<std::string>> Toss(
+      kit::Bbs& /*bbs*/, kit::Report& /*report*/) const override {
     ++tossed;
     on_toss();
-    return true;
+    return std::vector<std::string>{};
   }
   std::optional<kit::Exported> Scan(kit::Bbs& /*bbs*/,
                                     kit::Report& /*report*/) const override {

@@ -1,8 +1,10 @@
 #include "kit/mail/crashmail/crashmail_tosser.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
+#include "core/text.h"
 #include "kit/bbs/file_ops.h"
 #include "kit/bbs/process.h"
 #include "kit/mail/crashmail/crashmail_attach.h"
@@ -17,6 +19,12 @@ namespace kit {
 namespace {
 
 constexpr char kBadFolder[] = "fido/bad";
+
+bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         core::Upper(name.substr(name.size() - suffix.size())) ==
+             core::Upper(suffix);
+}
 
 // Moves `names` (files of `from`, in order) into `to` under the next free
 // message numbers there; gives their new names, in the same order.
@@ -126,8 +134,38 @@ std::optional<Said> ScanInBatches(Bbs& bbs, Report& report, size_t scan_batch) {
 
 }  // namespace
 
-bool CrashmailTosser::Toss(Bbs& bbs, Report& report) const {
-  return RunCrashmail(bbs, report, "TOSS").has_value();
+// Only what was there before crashmail ran is judged after it: binkd's
+// server may finish receiving a packet while crashmail works, and that one
+// waits for the next toss. Also one of a name crashmail tossed meanwhile:
+// two members' crashmail name their packets from the time, and binkd keeps
+// the sender's file time, so only the entry's own change time (its rename
+// into the inbound) tells the two apart.
+std::optional<std::vector<std::string>> CrashmailTosser::Toss(
+    Bbs& bbs, Report& report) const {
+  Context& context = bbs.context();
+  std::map<std::string, platform::EntryStatus> before;
+  for (platform::Entry& entry : context.folders.ListAll(bbs.Path("inbound")))
+    before.emplace(std::move(entry.name), entry.status);
+  if (!RunCrashmail(bbs, report, "TOSS")) return std::nullopt;
+  const auto was_there = [&before](const platform::Entry& entry) {
+    const auto found = before.find(entry.name);
+    if (found != before.end())
+      return found->second.size == entry.status.size &&
+             found->second.modified == entry.status.modified &&
+             found->second.changed == entry.status.changed;
+    // crashmail names a packet it cannot read NAME.bad.
+    return EndsWithNoCase(entry.name, ".bad") &&
+           before.count(entry.name.substr(0, entry.name.size() - 4)) != 0;
+  };
+  std::vector<std::string> untossed;
+  for (const platform::Entry& entry :
+       context.folders.ListAll(bbs.Path("inbound"))) {
+    if ((EndsWithNoCase(entry.name, ".pkt") ||
+         EndsWithNoCase(entry.name, ".bad")) &&
+        was_there(entry))
+      untossed.push_back(entry.name);
+  }
+  return untossed;
 }
 
 std::optional<Exported> CrashmailTosser::Scan(Bbs& bbs, Report& report) const {

@@ -24,7 +24,8 @@ class CrashmailTosser final : public Tosser {
   explicit CrashmailTosser(size_t scan_batch = kScanBatch)
       : scan_batch_(scan_batch) {}
   std::string_view Name() const override { return "crashmail"; }
-  bool Toss(Bbs& bbs, Report& report) const override;
+  std::optional<std::vector<std::string>> Toss(Bbs& bbs,
+                                               Report& report) const override;
   std::optional<Exported> Scan(Bbs& bbs, Report& report) const override;
   std::vector<KeptAside> KeptAsideCopies(Bbs& bbs) const override;
   std::vector<std::string> UnqueuedCopies(Bbs& bbs,
