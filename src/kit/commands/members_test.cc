@@ -254,11 +254,11 @@ TEST_F(AdminTest, AddMemberRaisesBinkdsSessionLimitsForTheLeagueOnly) {
   EXPECT_NE(Get(cfg).find("\nmaxservers 64\n"), std::string::npos);
   EXPECT_NE(Get(cfg).find("\nmaxclients 200\n"), std::string::npos);
   // The league's size decides: every member's session at once, a call
-  // for every 8 members, 64 to 128 calls.
+  // for every 4 members, 64 to 256 calls.
   for (const auto& [members, clients, servers] :
        {std::tuple{size_t{1}, 64, 64}, std::tuple{size_t{250}, 64, 250},
-        std::tuple{size_t{1000}, 125, 1000},
-        std::tuple{size_t{5000}, 128, 5000}}) {
+        std::tuple{size_t{1000}, 250, 1000},
+        std::tuple{size_t{5000}, 256, 5000}}) {
     EXPECT_EQ(LimitsFor(members).clients, clients) << members;
     EXPECT_EQ(LimitsFor(members).servers, servers) << members;
   }

@@ -10,10 +10,12 @@ namespace kit {
 namespace {
 
 // The co-ordinator's sessions at once (see LimitsFor): never fewer than
-// binkd.cfg's own 64; one call at once for every 8 members up to 128.
+// binkd.cfg's own 64; one call at once for every 4 members up to 256 (a
+// 1,000-member cycle over 100 ms links: 6 s at 250 calls, 9.6 to 9.9 s
+// at 125).
 constexpr int kLeastSessions = 64;
-constexpr int kMembersPerCall = 8;
-constexpr int kMostCalls = 128;
+constexpr int kMembersPerCall = 4;
+constexpr int kMostCalls = 256;
 
 }  // namespace
 
