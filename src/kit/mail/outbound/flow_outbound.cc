@@ -72,8 +72,10 @@ void FlowOutbound::DropTorn(Bbs& bbs, const std::string& command) const {
       if (!RemoveIfThere(context, path)) continue;
       Note(bbs, command,
            "removed " + folder + "/" + entry.name +
-               ", a netmail packet a stopped crashmail left half written (the "
-               "league's packets travel by the flow files)");
+               ", a netmail packet a stopped " +
+               std::string(TosserOf(bbs).Name()) +
+               " left half written (the league's packets travel by the flow "
+               "files)");
     }
   }
 }
