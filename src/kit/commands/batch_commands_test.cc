@@ -947,6 +947,62 @@ TEST_F(BatchTest, AnEmptyPacketAStoppedModuleLeftGoesWhenNoModuleRuns) {
                   "data/TM863541.003 removed: an empty packet"));
 }
 
+TEST_F(BatchTest, APacketNoMessageNamesGoesOnlyWhenNothingCanStillSendIt) {
+  // TLM-IBBS was stopped between writing a packet and its message. A
+  // message elsewhere that names the packet, a copy the tosser keeps aside,
+  // or a module running keeps it.
+  const std::string packet = "/hub/data/TM863541.003";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message_at;  // a message naming the packet, or null
+    bool kept_aside, module_runs, removed;
+  };
+  const Case cases[] = {
+      {"empty", "", nullptr, false, false, true},
+      {"partial", std::string(100, 'x'), nullptr, false, false, true},
+      {"whole", std::string(888, 'x'), nullptr, false, false, true},
+      {"held", std::string(888, 'x'), "/hub/fido/held/1.msg", false, false,
+       false},
+      {"bad", std::string(888, 'x'), "/hub/fido/bad/1.msg", false, false,
+       false},
+      {"kept aside", std::string(888, 'x'), nullptr, true, false, false},
+      {"module runs", std::string(888, 'x'), nullptr, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    league.disk.Put(packet, c.bytes);
+    if (c.message_at) league.disk.Put(c.message_at, league.Message(al, packet));
+    if (c.kept_aside) {
+      // crashmail met the member busy (a server session that still runs)
+      // and keeps its copy under a name of its own.
+      league.disk.Put("/hub/fido/attach/TM863541.003.orphan",
+                      "Crash 1:234/6.0 Delete\n");
+      league.disk.Put(hub_flow + ".bsy", "4711\n");
+    }
+    league.kit.folders.SetLockBusy(c.module_runs);
+    league.kit.folders.SetAlive(4711, c.kept_aside);
+    Bbs bbs(league.kit.context, "/hub");
+    Report report(bbs, "cycle");
+    EXPECT_TRUE(Scan(bbs, report).ran);
+    league.kit.folders.SetLockBusy(false);
+    EXPECT_EQ(league.disk.Has(packet), !c.removed);
+    EXPECT_EQ(Has(league.Log(hub, "tlm-kit.log"),
+                  "data/TM863541.003 removed: " +
+                      std::string(c.bytes.empty() ? "an empty packet"
+                                                  : "a packet no message "
+                                                    "names (a TLM-IBBS run "
+                                                    "stopped before it wrote "
+                                                    "its message)")),
+              c.removed);
+    for (const char* left :
+         {packet.c_str(), "/hub/log/tlm-kit.log",
+          c.message_at ? c.message_at : "",
+          "/hub/fido/attach/TM863541.003.orphan", (hub_flow + ".bsy").c_str()})
+      if (league.disk.Has(left)) league.disk.Remove(left);
+  }
+}
+
 }  // namespace
 }  // namespace kit
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "core/text.h"
@@ -200,11 +202,22 @@ void RouteMessages(Bbs& bbs, Report& report) {
 
 namespace {
 
-// Whether no TLM-IBBS runs in the BBS's module folder now: its run lock
-// is free.
-bool ModuleAtRest(Bbs& bbs) {
-  return bbs.context().folders.LockFolder(
-             bbs.Path("module"), std::chrono::milliseconds(0)) != nullptr;
+// The packets any league message of the BBS names, sent or not: in
+// netmail/, waiting in fido/held or lying in fido/bad, and the copies the
+// tosser keeps aside for a busy node. Upper-cased.
+std::set<std::string> PacketsAnyMessageNames(Bbs& bbs) {
+  Context& context = bbs.context();
+  std::set<std::string> named;
+  for (const char* folder : {"netmail", kHeldFolder, "fido/bad"}) {
+    const std::string path = bbs.Path(folder);
+    for (const std::string& name : MessageFiles(context, path)) {
+      const auto message = MessageAt(context, platform::JoinPath(path, name));
+      if (message) named.insert(core::Upper(message->packet));
+    }
+  }
+  for (const KeptAside& kept : TosserOf(bbs).KeptAsideCopies(bbs))
+    named.insert(core::Upper(kept.copy.substr(kept.copy.rfind('/') + 1)));
+  return named;
 }
 
 // The name under which the tosser keeps the copy `copy` ("fido/attach/X").
@@ -271,11 +284,48 @@ std::vector<std::string> JudgeUnqueuedCopies(
   return unqueued;
 }
 
+// Judges packets no message names, under the module's run lock: taken at
+// the first packet judged and held while this lives, so no TLM-IBBS runs
+// and none starts and names a packet between the look at the messages and
+// the removal.
+class UnnamedPackets {
+ public:
+  explicit UnnamedPackets(Bbs& bbs) : bbs_(bbs) {}
+  bool Unnamed(const std::string& name) {
+    if (!named_) {
+      lock_ = bbs_.context().folders.LockFolder(bbs_.Path("module"),
+                                                std::chrono::milliseconds(0));
+      named_ = lock_ ? PacketsAnyMessageNames(bbs_) : std::set<std::string>{};
+    }
+    return lock_ && !named_->count(core::Upper(name));
+  }
+
+ private:
+  Bbs& bbs_;
+  std::unique_ptr<platform::FolderLock> lock_;
+  std::optional<std::set<std::string>> named_;
+};
+
+// A TLM-IBBS stopped after it made the packet, before its message was
+// written: nothing sends it, its send flag stayed, and the next run puts
+// the scores in a new packet.
+void RemoveUnnamedPacket(Bbs& bbs, const std::string& command,
+                         const std::string& name, bool empty) {
+  bbs.context().folders.RemoveEntry(bbs.Path("data/" + name));
+  bbs.Log(command,
+          "data/" + name +
+              (empty ? " removed: an empty packet no message names (a "
+                       "TLM-IBBS run stopped as it began it)"
+                     : " removed: a packet no message names (a TLM-IBBS run "
+                       "stopped before it wrote its message)"));
+}
+
 // The packets of data/ after the scan: removed once the tosser holds a
 // whole queued copy (or the mailer sent one), else a wait or a problem
 // that says why.
 void SettleDataPackets(Bbs& bbs, Report& report,
                        const std::set<std::string>& offered, bool met_busy,
+                       bool kept_aside,
                        const std::vector<std::string>& unqueued,
                        std::optional<std::set<std::string>>& sent) {
   Context& context = bbs.context();
@@ -290,6 +340,7 @@ void SettleDataPackets(Bbs& bbs, Report& report,
     if (!sent) sent = SentCopies(bbs);
     return sent->count(name) != 0;
   };
+  UnnamedPackets unnamed(bbs);
   for (const std::string& name : RegularFiles(context, bbs.Path("data"))) {
     if (!IsPacketName(name) || kept.count(core::Upper(name))) continue;
     const std::string source = bbs.Path("data/" + name);
@@ -320,23 +371,20 @@ void SettleDataPackets(Bbs& bbs, Report& report,
       bbs.Log(report.command(), "data/" + name + " removed: " +
                                     std::string(MailerOf(bbs).Name()) +
                                     " sent its copy");
-    } else if (!present(name) && LengthOf(context, source) == 0 &&
-               ModuleAtRest(bbs)) {
-      // A TLM-IBBS stopped just after it made the packet, before a byte or
-      // its message was written: nothing of it can be sent, and its
-      // scores go in the next packet.
-      context.folders.RemoveEntry(source);
-      bbs.Log(report.command(), "data/" + name +
-                                    " removed: an empty packet no message "
-                                    "names (a TLM-IBBS run stopped as it "
-                                    "began it)");
+    } else if (const bool empty = LengthOf(context, source) == 0;
+               !present(name) && (empty || !kept_aside) &&
+               unnamed.Unnamed(name)) {
+      // While the tosser keeps mail for a busy node under names of its own
+      // (it met one in this scan or the one before), a packet with bytes
+      // may be that mail's and stays.
+      RemoveUnnamedPacket(bbs, report.command(), name, empty);
     }
   }
 }
 
 }  // namespace
 
-Scanned Scan(Bbs& bbs, Report& report) {
+Scanned Scan(Bbs& bbs, Report& report, bool met_busy_before) {
   Scanned scanned;
   Context& context = bbs.context();
   const std::string netmail = bbs.Path("netmail");
@@ -350,7 +398,8 @@ Scanned Scan(Bbs& bbs, Report& report) {
   std::optional<std::set<std::string>> sent;
   const std::vector<std::string> unqueued =
       JudgeUnqueuedCopies(bbs, report, offered, sent);
-  SettleDataPackets(bbs, report, offered, !said->busy.empty(), unqueued, sent);
+  SettleDataPackets(bbs, report, offered, !said->busy.empty(),
+                    met_busy_before || !said->busy.empty(), unqueued, sent);
   const Tosser& tosser = TosserOf(bbs);
   for (const std::string& name : MessageFiles(context, netmail))
     report.Fail(std::string(tosser.Name()) + " did not export netmail/" + name +
@@ -491,7 +540,7 @@ Delivered Deliver(Bbs& bbs, Report& report,
     if ((scanned.busy.empty() && !answered_busy) || round == 1) break;
     WaitForSessionsToEnd(bbs);
     if (answered_busy) bbs.context().folders.Pause(kBusyAnswerWait);
-    if (!scanned.busy.empty()) scanned = Scan(bbs, report);
+    if (!scanned.busy.empty()) scanned = Scan(bbs, report, true);
     if (scanned.busy.empty() && !answered_busy &&
         OutboundOf(bbs).Read(bbs).waiting.empty())
       break;

@@ -49,8 +49,9 @@ void DropNewMessagesExcept(Bbs& bbs, const std::string& command,
                            const std::vector<std::string>& before,
                            const std::set<std::string>& keep);
 
-// The tosser's export and the checks after it.
-Scanned Scan(Bbs& bbs, Report& report);
+// The tosser's export and the checks after it; `met_busy_before` when it
+// follows a scan of the same command that met a node busy.
+Scanned Scan(Bbs& bbs, Report& report, bool met_busy_before = false);
 
 // The names of the files the mailer sent, by the recent part of its log (its
 // server's sessions too).
