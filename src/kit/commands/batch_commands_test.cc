@@ -995,10 +995,10 @@ TEST_F(BatchTest, APacketNoMessageNamesGoesOnlyWhenNothingCanStillSendIt) {
                                                     "stopped before it wrote "
                                                     "its message)")),
               c.removed);
-    for (const char* left :
-         {packet.c_str(), "/hub/log/tlm-kit.log",
-          c.message_at ? c.message_at : "",
-          "/hub/fido/attach/TM863541.003.orphan", (hub_flow + ".bsy").c_str()})
+    const std::string left_behind[] = {
+        packet, "/hub/log/tlm-kit.log", c.message_at ? c.message_at : "",
+        "/hub/fido/attach/TM863541.003.orphan", hub_flow + ".bsy"};
+    for (const std::string& left : left_behind)
       if (league.disk.Has(left)) league.disk.Remove(left);
   }
 }
