@@ -29,15 +29,24 @@ std::string Joined(const std::vector<std::string>& names) {
   return text;
 }
 
-// The packet names the messages of a folder carry, upper-cased; those
-// the tosser has exported already (marked Sent) are left out.
+// The packet names the messages of a folder carry, upper-cased, into
+// `named`; those the tosser has exported already (marked Sent) only with
+// `sent_too`.
+void AddPacketsNamed(Context& context, const std::string& folder, bool sent_too,
+                     std::set<std::string>& named) {
+  for (const std::string& name : MessageFiles(context, folder)) {
+    const auto message = MessageAt(context, platform::JoinPath(folder, name));
+    if (message && (sent_too || !message->sent))
+      named.insert(core::Upper(message->packet));
+  }
+}
+
+// The packet names the messages of a folder carry that are not exported
+// yet, upper-cased.
 std::set<std::string> PacketsNamed(Context& context,
                                    const std::string& folder) {
   std::set<std::string> named;
-  for (const std::string& name : MessageFiles(context, folder)) {
-    const auto message = MessageAt(context, platform::JoinPath(folder, name));
-    if (message && !message->sent) named.insert(core::Upper(message->packet));
-  }
+  AddPacketsNamed(context, folder, false, named);
   return named;
 }
 
@@ -208,13 +217,8 @@ namespace {
 std::set<std::string> PacketsAnyMessageNames(Bbs& bbs) {
   Context& context = bbs.context();
   std::set<std::string> named;
-  for (const char* folder : {"netmail", kHeldFolder, "fido/bad"}) {
-    const std::string path = bbs.Path(folder);
-    for (const std::string& name : MessageFiles(context, path)) {
-      const auto message = MessageAt(context, platform::JoinPath(path, name));
-      if (message) named.insert(core::Upper(message->packet));
-    }
-  }
+  for (const char* folder : {"netmail", kHeldFolder, "fido/bad"})
+    AddPacketsNamed(context, bbs.Path(folder), true, named);
   for (const KeptAside& kept : TosserOf(bbs).KeptAsideCopies(bbs))
     named.insert(core::Upper(kept.copy.substr(kept.copy.rfind('/') + 1)));
   return named;
